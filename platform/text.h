@@ -1,0 +1,28 @@
+#pragma once
+// Text helpers: UTF-8 inside the program, Windows code pages at the edges (INI, stage and
+// language files, wire text, web replies). Conversion uses iconv; characters that a code page
+// cannot hold become '?'; bytes that are not valid in the source become U+FFFD / '?'.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+std::string ToUtf8(std::string_view bytes, std::string_view codePage);     // e.g. "CP1252", "CP1251"
+std::string FromUtf8(std::string_view utf8, std::string_view codePage);
+// The code page of a Windows font character-set name ("ANSI_CHARSET", "RUSSIAN_CHARSET", ...);
+// unknown names give "CP1252".
+std::string CodePageOfCharSet(std::string_view charSet);
+
+std::string Trim(std::string_view s);
+std::string ToLowerAscii(std::string_view s);
+std::string ToUpperAscii(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);   // ASCII case-insensitive
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+// Lower-case of UTF-8 text covering Latin-1 and Cyrillic letters (file names like "Español").
+std::string ToLowerUtf8(std::string_view s);
+bool EqualsNoCaseUtf8(std::string_view a, std::string_view b);
+std::vector<std::string> Split(std::string_view s, char sep);
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds, then runs every test headless: the Release suites (unit and end-to-end), the file and
+# wire parsers again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
+# bounded time, and the benchmarks (figures printed, never pass/fail; SKARNID_BENCH=0 skips them).
+set -uo pipefail
+cd "$(dirname "$0")"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+JOBS=$(nproc)
+failed=()
+
+step() { echo; echo "== $*"; }
+
+step "set-up and Release build"
+scripts/setup.sh || { echo "SUMMARY: FAILED (build)"; exit 1; }
+
+step "Release test suites"
+ctest --test-dir build/release --output-on-failure -j "$JOBS" || failed+=("release suites")
+
+step "parsers under ASan + UBSan"
+if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=OFF >/dev/null &&
+   cmake --build build/asan -j "$JOBS"; then
+  ctest --test-dir build/asan --output-on-failure -j "$JOBS" || failed+=("sanitizer suites")
+else
+  failed+=("sanitizer build")
+fi
+
+step "fuzzers (libFuzzer, clang)"
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  if CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DSKARNID_PROGRAMS=OFF -DSKARNID_FUZZ=ON >/dev/null && cmake --build build/fuzz -j "$JOBS"; then
+    for f in build/fuzz/tests/fuzz/fuzz_*; do
+      [ -x "$f" ] || continue
+      name=$(basename "$f")
+      corpus="tests/fuzz/corpus/${name#fuzz_}"
+      mkdir -p "build/fuzz/work/$name"
+      echo "-- $name"
+      "$f" -max_total_time="${SKARNID_FUZZ_SECONDS:-20}" -print_final_stats=0 "build/fuzz/work/$name" \
+        $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3 || failed+=("$name")
+    done
+  else
+    failed+=("fuzz build")
+  fi
+fi
+
+if [ "${SKARNID_BENCH:-1}" != 0 ]; then
+  step "benchmarks (figures only)"
+  for b in build/release/bench/bench_*; do
+    [ -x "$b" ] || continue
+    echo "-- $(basename "$b")"
+    "$b" --benchmark_min_time=0.2 2>&1 | grep -v '^\*\*\*' || true
+  done
+fi
+
+echo
+if ((${#failed[@]})); then
+  echo "SUMMARY: FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "SUMMARY: ALL TESTS PASSED"

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+
+using platform::IniFile;
+
+namespace {
+
+IniFile FromText(const char* text) {
+  IniFile ini;
+  ini.LoadFromString(text);
+  return ini;
+}
+
+}  // namespace
+
+TEST(Ini, ReadsWithProfileSemantics) {
+  IniFile ini = FromText(
+      "; comment\n"
+      "[Config]\n"
+      "  Name  =  Skarnid  \n"
+      "name=second\n"
+      "Count=12\n"
+      "Bad=12abc\n"
+      "Hex=$1F\n"
+      "Neg=-7\n"
+      "broken line without equals\n"
+      "Flag=1\r\n"
+      "[config]\n"
+      "Late=1\n");
+  EXPECT_EQ(ini.ReadString("CONFIG", "NAME", "x"), "Skarnid");  // case, first wins, trimmed
+  EXPECT_EQ(ini.ReadInteger("config", "count", 0), 12);
+  EXPECT_EQ(ini.ReadInteger("config", "bad", 5), 5);            // not a number -> default
+  EXPECT_EQ(ini.ReadInteger("config", "hex", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("config", "neg", 0), -7);
+  EXPECT_EQ(ini.ReadInteger("config", "missing", 42), 42);
+  EXPECT_EQ(ini.ReadString("nosection", "Name", "def"), "def");
+  EXPECT_TRUE(ini.ReadBool("Config", "Flag", false));
+  EXPECT_FALSE(ini.ReadBool("Config", "Nope", false));
+  // The first section of a duplicated name is the one read.
+  EXPECT_EQ(ini.ReadInteger("Config", "Late", 0), 0);
+}
+
+TEST(Ini, IntegerParsingTable) {
+  struct Case { const char* text; int def; int want; } cases[] = {
+      {"0", 9, 0}, {"+15", 9, 15}, {"2147483647", 9, 2147483647}, {"2147483648", 9, 9},
+      {"-2147483648", 9, -2147483647 - 1}, {"0x10", 9, 16}, {"$", 9, 9}, {"", 9, 9},
+      {"1.5", 9, 9}, {" 33 ", 9, 33}, {"--1", 9, 9},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ParseIntDef(c.text, c.def), c.want) << c.text;
+  EXPECT_DOUBLE_EQ(platform::ParseFloatDef("0,44", 0), 0.44);
+  EXPECT_DOUBLE_EQ(platform::ParseFloatDef("x", 1.5), 1.5);
+  EXPECT_EQ(platform::FormatFloat(0.44), "0.44");
+}
+
+TEST(Ini, WritingKeepsEverythingElseInPlace) {
+  IniFile ini = FromText(
+      "; top comment\n"
+      "[A]\n"
+      "One=1\n"
+      "Unknown=keep me\n"
+      "\n"
+      "[B]\n"
+      "Two=2\n");
+  ini.WriteInteger("a", "ONE", 10);   // replaces in place, keeps the existing line position
+  ini.WriteString("A", "New", "n");   // new key at the end of its section, before the blank line
+  ini.WriteString("C", "Three", "3"); // new section at the end
+  EXPECT_EQ(ini.ToString(),
+            "; top comment\r\n[A]\r\nONE=10\r\nUnknown=keep me\r\nNew=n\r\n\r\n[B]\r\nTwo=2\r\n\r\n[C]\r\nThree=3\r\n");
+  ini.WriteBool("B", "Flag", true);
+  EXPECT_EQ(ini.ReadString("B", "Flag", ""), "1");
+}
+
+TEST(Ini, FileRoundTripInCodePage) {
+  std::string path = testing::TempDir() + "/ini_roundtrip.ini";
+  platform::WriteFileBytes(path, "[Perfil]\nNombreJugador=Espa\xf1ol\n");  // Windows-1252 on disk
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("perfil", "nombrejugador", ""), "Espa\xc3\xb1ol");
+  ini.WriteString("Perfil", "Pais", "es");
+  ASSERT_TRUE(ini.Save());
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes(path, bytes));
+  EXPECT_EQ(bytes, "[Perfil]\r\nNombreJugador=Espa\xf1ol\r\nPais=es\r\n");
+  IniFile missing(testing::TempDir() + "/does_not_exist.ini");
+  EXPECT_EQ(missing.ReadInteger("x", "y", 3), 3);
+  std::remove(path.c_str());
+}
