@@ -1,0 +1,211 @@
+#include "platform/display.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+void SetError(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+bool EndsWith(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() && EqualsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
+}
+
+}  // namespace
+
+Display::~Display() { Close(); }
+
+bool Display::Open(const std::string& title, const DisplayOptions& options, std::string* error) {
+  Close();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SetError(error, std::string("Cannot start the video system: ") + SDL_GetError());
+    return false;
+  }
+  videoInitialised_ = true;
+  options_ = options;
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width(),
+                             Height(), flags);
+  if (!window_) {
+    SetError(error, std::string("Cannot create the window: ") + SDL_GetError());
+    Close();
+    return false;
+  }
+  if (!CreateRenderer(error)) {
+    Close();
+    return false;
+  }
+  ApplyWindowMode();
+  return true;
+}
+
+bool Display::CreateRenderer(std::string* error) {
+  const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  // SDL honours SDL_RENDER_DRIVER by itself when it is set.
+  renderer_ = SDL_CreateRenderer(window_, -1,
+                                 (options_.hardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) | vsync);
+  if (!renderer_ && options_.hardware) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+  }
+  if (!renderer_) {
+    SetError(error, std::string("Cannot create the renderer: ") + SDL_GetError());
+    return false;
+  }
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+              ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string_view(info.name) == "software");
+  SDL_RenderSetLogicalSize(renderer_, Width(), Height());
+  if (!CreateFrame()) {
+    SetError(error, std::string("Cannot create the frame: ") + SDL_GetError());
+    DestroyRenderer();
+    return false;
+  }
+  return true;
+}
+
+bool Display::CreateFrame() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  inScene_ = false;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (!SDL_RenderTargetSupported(renderer_)) return true;   // drawing goes straight to the window
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Width(), Height());
+  if (!frame_) return false;
+  SDL_SetRenderTarget(renderer_, frame_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return true;
+}
+
+void Display::DestroyRenderer() {
+  if (!renderer_) return;
+  if (releaseHandler_) releaseHandler_(renderer_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  inScene_ = false;
+}
+
+bool Display::ApplyWindowMode() {
+  bool ok = true;
+  if (options_.fullScreen && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    options_.fullScreen = false;
+    ok = false;
+  }
+  if (!options_.fullScreen) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, Width(), Height());
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  return ok;
+}
+
+bool Display::Apply(const DisplayOptions& options, std::string* error) {
+  if (!window_) {
+    SetError(error, "The display is not open");
+    return false;
+  }
+  const DisplayOptions old = options_;
+  options_ = options;
+  if (old.hardware != options.hardware || !renderer_) {
+    DestroyRenderer();
+    if (!CreateRenderer(error)) return false;
+  } else {
+    if (old.vsync != options.vsync && SDL_RenderSetVSync(renderer_, options.vsync ? 1 : 0) != 0) {
+      DestroyRenderer();
+      if (!CreateRenderer(error)) return false;
+    }
+    if (old.wide != options.wide) {
+      SDL_RenderSetLogicalSize(renderer_, Width(), Height());
+      if (!CreateFrame()) {
+        SetError(error, std::string("Cannot create the frame: ") + SDL_GetError());
+        return false;
+      }
+    }
+  }
+  ApplyWindowMode();
+  return true;
+}
+
+void Display::Close() {
+  DestroyRenderer();
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoInitialised_ = false;
+}
+
+void Display::Show() {
+  if (window_) SDL_ShowWindow(window_);
+}
+
+void Display::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Display::BeginScene() {
+  if (!renderer_) return;
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  inScene_ = true;
+}
+
+void Display::Fill(uint32_t rgb) {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+  SDL_RenderClear(renderer_);
+}
+
+void Display::EndScene() {
+  inScene_ = false;
+  if (!renderer_ || !frame_) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+void Display::Present() {
+  if (!renderer_) return;
+  if (inScene_) EndScene();
+  SDL_RenderPresent(renderer_);
+}
+
+bool Display::Screenshot(const std::string& path, int jpegQuality, std::string* error) const {
+  const bool png = EndsWith(path, ".png");
+  const bool jpeg = EndsWith(path, ".jpg") || EndsWith(path, ".jpeg");
+  if (!png && !jpeg) {
+    SetError(error, "Snapshots are written as .png or .jpg: " + path);
+    return false;
+  }
+  if (!renderer_ || !frame_) {
+    SetError(error, "There is no frame to write to " + path);
+    return false;
+  }
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, Width(), Height(), 24, SDL_PIXELFORMAT_RGB24);
+  if (!shot) {
+    SetError(error, std::string("Cannot write ") + path + ": " + SDL_GetError());
+    return false;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, frame_);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+  SDL_SetRenderTarget(renderer_, previous);
+  if (ok) {
+    ok = (png ? IMG_SavePNG(shot, path.c_str())
+              : IMG_SaveJPG(shot, path.c_str(), std::clamp(jpegQuality, 1, 100))) == 0;
+  }
+  if (!ok) SetError(error, std::string("Cannot write ") + path + ": " + SDL_GetError());
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace platform

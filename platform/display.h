@@ -1,0 +1,102 @@
+#pragma once
+// The display: an SDL window and renderer showing a logical frame of 640 or 720 x 480 pixels,
+// windowed or in desktop full screen (scaled, letter-boxed).
+//
+// A frame is drawn between BeginScene and EndScene into the logical frame (a render target
+// texture where the renderer has them), so Screenshot reads back exactly the logical pixels
+// and a modal window can show the last frame again (EndScene without BeginScene) under its
+// own drawing before Present.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+// The display options the settings file stores. Those with an SDL equivalent are applied;
+// the DirectX-only ones are kept so they can be read and written back unchanged.
+struct DisplayOptions {
+  bool fullScreen = false;   // desktop full screen, scaled
+  bool wide = false;         // 720 x 480 instead of 640 x 480
+  bool hardware = true;      // accelerated renderer (else the software renderer)
+  bool vsync = false;        // wait for the vertical blank when presenting
+  // Kept only (no SDL equivalent).
+  bool do3D = true;
+  bool doSelectDriver = true;
+  bool doAllowReboot = true;
+  bool doAllowPalette256 = true;
+  bool doRetainedMode = false;
+  bool doZBuffer = false;
+};
+
+class Display {
+ public:
+  static constexpr int kHeight = 480;
+  static constexpr int kNarrowWidth = 640;
+  static constexpr int kWideWidth = 720;
+
+  Display() = default;
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  // Creates the window (hidden until Show) and the renderer. The renderer is the one
+  // SDL_RENDER_DRIVER names when set, else accelerated (options.hardware) or software; an
+  // accelerated renderer that cannot be made falls back to software. False with `error`
+  // when neither works. Opening again first closes.
+  bool Open(const std::string& title, const DisplayOptions& options, std::string* error = nullptr);
+  // Applies changed options. Full screen, width and vsync change in place; a change of
+  // `hardware` re-creates the renderer (the release handler runs first). False with `error`
+  // when the display cannot be made again; a full-screen failure falls back to windowed.
+  bool Apply(const DisplayOptions& options, std::string* error = nullptr);
+  void Close();
+  bool IsOpen() const { return renderer_ != nullptr; }
+  void Show();
+  void SetTitle(const std::string& title);
+
+  // Called with the renderer just before it is destroyed (Close, Apply, destructor), so the
+  // owners of textures (image lists, fonts) can release them.
+  void SetRendererReleaseHandler(std::function<void(SDL_Renderer*)> handler) {
+    releaseHandler_ = std::move(handler);
+  }
+
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  const DisplayOptions& Options() const { return options_; }
+  int Width() const { return options_.wide ? kWideWidth : kNarrowWidth; }
+  int Height() const { return kHeight; }
+  bool IsSoftware() const { return software_; }
+
+  // Directs drawing to the logical frame.
+  void BeginScene();
+  void Fill(uint32_t rgb);   // 0xRRGGBB over the whole current target
+  // Puts the logical frame on the window (scaled); later drawing (dialogs) goes on top of it
+  // in logical coordinates.
+  void EndScene();
+  // Ends the scene when still open and shows the window's contents.
+  void Present();
+
+  // Writes the last logical frame: PNG when the name ends in ".png", JPEG (quality 1..100)
+  // when it ends in ".jpg" or ".jpeg". False with `error` otherwise or when writing fails.
+  bool Screenshot(const std::string& path, int jpegQuality = 80, std::string* error = nullptr) const;
+
+ private:
+  bool CreateRenderer(std::string* error);
+  void DestroyRenderer();
+  bool ApplyWindowMode();
+  bool CreateFrame();
+
+  DisplayOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;    // the logical frame (nullptr: drawing goes to the window)
+  bool software_ = false;
+  bool inScene_ = false;
+  bool videoInitialised_ = false;
+  std::function<void(SDL_Renderer*)> releaseHandler_;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#include "platform/draw.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "platform/image_list.h"
+
+namespace platform {
+namespace {
+
+// dst - src * srcAlpha on the colour channels; the destination's alpha is kept.
+SDL_BlendMode SubtractiveBlendMode() {
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE,
+                                    SDL_BLENDOPERATION_REV_SUBTRACT, SDL_BLENDFACTOR_ZERO,
+                                    SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+}
+
+}  // namespace
+
+bool SupportsExactSubtractive(SDL_Renderer* renderer) {
+  if (!renderer) return false;
+  SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (!probe) return false;
+  const bool supported = SDL_SetTextureBlendMode(probe, SubtractiveBlendMode()) == 0;
+  SDL_DestroyTexture(probe);
+  return supported;
+}
+
+bool DrawPicture(SDL_Renderer* renderer, Picture& picture, int frame, const SDL_Rect& dst,
+                 const DrawParams& params) {
+  if (!renderer || dst.w <= 0 || dst.h <= 0) return false;
+  const Uint8 alpha =
+      params.mode == DrawMode::Normal ? 255 : static_cast<Uint8>(std::clamp(params.alpha, 0, 255));
+  if (alpha == 0) return false;
+
+  SDL_Texture* texture = picture.Texture(renderer);
+  if (!texture) return false;
+  Uint8 red = params.red, green = params.green, blue = params.blue;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  switch (params.mode) {
+    case DrawMode::Normal:
+    case DrawMode::Alpha:
+      break;
+    case DrawMode::Additive:
+      blend = SDL_BLENDMODE_ADD;
+      break;
+    case DrawMode::Subtractive:
+      blend = SubtractiveBlendMode();
+      if (SDL_SetTextureBlendMode(texture, blend) != 0) {
+        // No subtracting blend on this renderer: multiply the destination by the picture's
+        // negative. With MUL, dst * (neg * a + 1 - a) = dst * (1 - a * colour * pixelAlpha).
+        texture = picture.NegativeTexture(renderer);
+        if (!texture) return false;
+        blend = SDL_BLENDMODE_MUL;
+        red = green = blue = alpha;
+      }
+      break;
+  }
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetTextureAlphaMod(texture, alpha);
+  SDL_SetTextureColorMod(texture, red, green, blue);
+
+  const SDL_Rect src = picture.FrameRect(frame);
+  if (params.angle != 0) {
+    return SDL_RenderCopyEx(renderer, texture, &src, &dst, params.angle * 360.0 / 256.0, nullptr,
+                            SDL_FLIP_NONE) == 0;
+  }
+  return SDL_RenderCopy(renderer, texture, &src, &dst) == 0;
+}
+
+bool DrawPictureAt(SDL_Renderer* renderer, Picture& picture, int frame, int x, int y,
+                   const DrawParams& params) {
+  const SDL_Rect dst{x, y, picture.FrameWidth(), picture.FrameHeight()};
+  return DrawPicture(renderer, picture, frame, dst, params);
+}
+
+}  // namespace platform

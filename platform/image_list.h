@@ -1,0 +1,123 @@
+#pragma once
+// Image lists: named pictures cut into frames, with a transparent colour. Each picture keeps
+// its pixels in memory (an ARGB8888 SDL_Surface) so PixelAt reads real pixels, and creates its
+// texture lazily, once per renderer.
+//
+// Textures belong to their renderer: call ReleaseTextures(renderer) on every list (or picture)
+// before that renderer is destroyed (Display::SetRendererReleaseHandler is the place to do it).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL_rect.h>
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace platform {
+
+class Picture {
+ public:
+  // Copies `surface` (any format) into an ARGB8888 picture. frameWidth/frameHeight 0 mean the
+  // whole picture is one frame. The picture is transparent and its transparent colour is the
+  // colour of pixel (0, frameHeight - 1) of frame 0. nullptr (with `error`) when the surface is
+  // empty or the frame size is negative or larger than the picture.
+  static std::unique_ptr<Picture> FromSurface(std::string name, SDL_Surface* surface,
+                                              int frameWidth, int frameHeight,
+                                              std::string* error = nullptr);
+  // Takes ownership of an ARGB8888 surface without copying (used by the list loaders).
+  static std::unique_ptr<Picture> Adopt(std::string name, SDL_Surface* argbSurface,
+                                        int frameWidth, int frameHeight, std::string* error);
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  const std::string& Name() const { return name_; }
+  int Width() const;
+  int Height() const;
+  int FrameWidth() const { return frameWidth_; }
+  int FrameHeight() const { return frameHeight_; }
+  int FrameCount() const { return framesAcross_ * framesDown_; }
+  int FramesAcross() const { return framesAcross_; }
+  // Re-cuts the picture (0 = whole picture); the transparent colour follows the rule above.
+  // False, and nothing changes, when the size is negative or larger than the picture.
+  bool SetFrameSize(int frameWidth, int frameHeight);
+  // Frame rectangles run left to right, then top to bottom; `frame` wraps into the count.
+  SDL_Rect FrameRect(int frame) const;
+
+  bool Transparent() const { return transparent_; }
+  uint32_t TransparentColor() const { return transparentColor_; }   // 0xRRGGBB
+  void SetTransparent(bool on);
+  void SetTransparentColor(uint32_t rgb);
+
+  // The pixel 0xAARRGGBB at (x, y) of the whole picture; coordinates are clamped into it.
+  uint32_t PixelAt(int x, int y) const;
+  SDL_Surface* Surface() const { return surface_; }
+
+  // The texture for `renderer` (created on first use; the transparent colour keyed to alpha 0).
+  // nullptr when the renderer cannot make it.
+  SDL_Texture* Texture(SDL_Renderer* renderer);
+  // The light-removing texture DrawPicture uses for Subtractive on renderers without a
+  // subtracting blend mode: each pixel is 255 - colour * alpha, keyed pixels white.
+  SDL_Texture* NegativeTexture(SDL_Renderer* renderer);
+  void ReleaseTextures(SDL_Renderer* renderer);
+  void ReleaseAllTextures();
+
+ private:
+  struct RendererTextures {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Texture* negative = nullptr;
+  };
+  Picture(std::string name, SDL_Surface* surface);
+  RendererTextures& Slot(SDL_Renderer* renderer);
+  SDL_Surface* KeyedCopy(bool negative) const;
+
+  std::string name_;
+  SDL_Surface* surface_ = nullptr;
+  int frameWidth_ = 0, frameHeight_ = 0;
+  int framesAcross_ = 1, framesDown_ = 1;
+  bool transparent_ = true;
+  uint32_t transparentColor_ = 0;
+  std::vector<RendererTextures> textures_;
+};
+
+class ImageList {
+ public:
+  using Items = std::vector<std::unique_ptr<Picture>>;
+
+  ImageList() = default;
+  ImageList(const ImageList&) = delete;
+  ImageList& operator=(const ImageList&) = delete;
+
+  // Replaces the list with the pictures of a .dxg file. A refused file leaves the list empty
+  // and returns false with a message naming the file.
+  bool LoadDxg(const std::string& path, std::string* error = nullptr);
+  // Adds a BMP (1, 4, 8, 16, 24 or 32 bits), GIF or PNG file cut into frames (0 = whole
+  // picture). False with a message naming the file when it cannot be read or cut.
+  bool AddFromFile(const std::string& name, const std::string& path, int frameWidth = 0,
+                   int frameHeight = 0, std::string* error = nullptr);
+  // Appends a picture; returns it (the list owns it). A name already present stays found
+  // first: lookups return the earliest picture of a name.
+  Picture* Add(std::unique_ptr<Picture> picture);
+
+  Picture* Find(std::string_view name) const;   // without regard to case; nullptr if absent
+  int IndexOf(std::string_view name) const;     // -1 if absent
+  Picture* At(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
+  size_t Count() const { return items_.size(); }
+  void Clear();
+  void ReleaseTextures(SDL_Renderer* renderer);
+
+  Items::const_iterator begin() const { return items_.begin(); }
+  Items::const_iterator end() const { return items_.end(); }
+
+ private:
+  Items items_;
+  std::unordered_map<std::string, size_t> index_;   // lower-case name -> first position
+};
+
+}  // namespace platform

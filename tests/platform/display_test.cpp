@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/display.h"
+#include "tests/platform/graphics_canvas.h"
+
+using platform::Display;
+using platform::DisplayOptions;
+
+namespace {
+
+class DisplayTest : public testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+
+  // Draws a known frame: a blue-grey background with a green square at (10, 10).
+  static void DrawFrame(Display& display) {
+    display.BeginScene();
+    display.Fill(0x336699);
+    SDL_SetRenderDrawColor(display.Renderer(), 0, 255, 0, 255);
+    const SDL_Rect square{10, 10, 5, 5};
+    SDL_RenderFillRect(display.Renderer(), &square);
+    display.Present();
+  }
+
+  static uint32_t PixelOf(SDL_Surface* s, int x, int y) {
+    Uint8 r, g, b;
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 v = 0;
+    SDL_memcpy(&v, p, s->format->BytesPerPixel);
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+  }
+};
+
+TEST_F(DisplayTest, ScreenshotsHoldTheLogicalFrame) {
+  struct Case {
+    const char* file;
+    bool wide, fullScreen;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"shot.png", false, false, 0},
+      {"shot_wide.PNG", true, false, 0},
+      {"shot_full.png", false, true, 0},
+      {"shot.jpg", false, false, 12},
+      {"shot.jpeg", true, false, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    DisplayOptions options;
+    options.wide = c.wide;
+    options.fullScreen = c.fullScreen;
+    Display display;
+    std::string error;
+    ASSERT_TRUE(display.Open("Skarnid Online", options, &error)) << error;
+    EXPECT_EQ(display.Width(), c.wide ? 720 : 640);
+    DrawFrame(display);
+    const std::string path = testing::TempDir() + "/" + c.file;
+    ASSERT_TRUE(display.Screenshot(path, 90, &error)) << error;
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, display.Width());
+    EXPECT_EQ(shot->h, 480);
+    const auto near = [&](uint32_t got, uint32_t want) {
+      EXPECT_NEAR(graphics_test::Red(got), graphics_test::Red(want), c.tolerance);
+      EXPECT_NEAR(graphics_test::Green(got), graphics_test::Green(want), c.tolerance);
+      EXPECT_NEAR(graphics_test::Blue(got), graphics_test::Blue(want), c.tolerance);
+    };
+    near(PixelOf(shot, 0, 0), 0x336699);
+    near(PixelOf(shot, 12, 12), 0x00FF00);
+    near(PixelOf(shot, display.Width() - 1, 479), 0x336699);
+    SDL_FreeSurface(shot);
+  }
+}
+
+TEST_F(DisplayTest, ScreenshotRefusesOtherFileKinds) {
+  Display display;
+  ASSERT_TRUE(display.Open("t", {}));
+  std::string error;
+  const std::string path = testing::TempDir() + "/shot.bmp";
+  EXPECT_FALSE(display.Screenshot(path, 80, &error));
+  EXPECT_NE(error.find(path), std::string::npos);
+  EXPECT_FALSE(display.Screenshot(testing::TempDir() + "/no_such_dir/shot.png", 80, &error));
+  Display closed;
+  EXPECT_FALSE(closed.Screenshot(testing::TempDir() + "/closed.png", 80, &error));
+}
+
+TEST_F(DisplayTest, ApplyChangesWidthInPlaceAndRecreatesOnlyForTheRendererKind) {
+  std::vector<SDL_Renderer*> released;
+  Display display;
+  display.SetRendererReleaseHandler([&](SDL_Renderer* r) { released.push_back(r); });
+  DisplayOptions options;
+  ASSERT_TRUE(display.Open("t", options));
+  SDL_Renderer* first = display.Renderer();
+  options.wide = true;
+  options.vsync = true;
+  options.doZBuffer = true;
+  ASSERT_TRUE(display.Apply(options));
+  EXPECT_EQ(display.Width(), 720);
+  EXPECT_TRUE(display.Options().doZBuffer);
+  DrawFrame(display);
+  const std::string path = testing::TempDir() + "/wide.png";
+  ASSERT_TRUE(display.Screenshot(path));
+  SDL_Surface* shot = IMG_Load(path.c_str());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 720);
+  SDL_FreeSurface(shot);
+
+  options.hardware = !options.hardware;
+  ASSERT_TRUE(display.Apply(options));
+  ASSERT_FALSE(released.empty());
+  EXPECT_EQ(released.front(), first);
+  EXPECT_TRUE(display.IsOpen());
+  const size_t before = released.size();
+  SDL_Renderer* last = display.Renderer();
+  display.Close();
+  ASSERT_EQ(released.size(), before + 1);
+  EXPECT_EQ(released.back(), last);
+  EXPECT_FALSE(display.IsOpen());
+}
+
+TEST_F(DisplayTest, AcceleratedRequestFollowsTheDriverHintOrFallsBack) {
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  DisplayOptions options;
+  options.hardware = true;
+  Display display;
+  std::string error;
+  ASSERT_TRUE(display.Open("t", options, &error)) << error;
+  EXPECT_TRUE(display.IsSoftware());
+}
+
+TEST_F(DisplayTest, EndSceneWithoutANewSceneShowsTheLastFrameAgain) {
+  Display display;
+  ASSERT_TRUE(display.Open("t", {}));
+  DrawFrame(display);
+  // A modal window's loop: the last frame underneath, its own drawing on top.
+  display.EndScene();
+  Uint32 pixel = 0;
+  const SDL_Rect one{0, 0, 1, 1};
+  ASSERT_EQ(SDL_RenderReadPixels(display.Renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+  EXPECT_EQ(pixel & 0xFFFFFFu, 0x336699u);
+  display.Present();
+}
+
+}  // namespace
