@@ -1,0 +1,165 @@
+#include "platform/automation.h"
+
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <charconv>
+#include <limits>
+
+namespace platform {
+namespace {
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions& options,
+                            std::vector<std::string>& rest, std::string& error) {
+  static constexpr std::string_view kNames[] = {"--root", "--seed", "--fixed-step", "--frames",
+                                                "--script", "--screenshot", "--trace"};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i] ? argv[i] : "";
+    std::string_view name = arg, value;
+    bool hasValue = false;
+    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      hasValue = true;
+    }
+    bool known = false;
+    for (std::string_view n : kNames) known = known || n == name;
+    if (!known) {
+      rest.emplace_back(arg);
+      continue;
+    }
+    if (!hasValue) {
+      if (i + 1 >= argc || !argv[i + 1]) {
+        error = std::string(name) + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    const std::string bad = "bad value for " + std::string(name) + ": \"" + std::string(value) + "\"";
+    if (name == "--root") {
+      if (value.empty()) { error = bad; return false; }
+      options.root = value;
+    } else if (name == "--seed") {
+      uint64_t seed = 0;
+      if (!ParseNumber(value, seed)) { error = bad; return false; }
+      options.seed = seed;
+    } else if (name == "--fixed-step") {
+      if (!ParseNumber(value, options.fixedStepMs) || options.fixedStepMs < 1 || options.fixedStepMs > 10000) {
+        error = bad + " (1 to 10000 ms)";
+        return false;
+      }
+    } else if (name == "--frames") {
+      if (!ParseNumber(value, options.frames) || options.frames < 1) { error = bad; return false; }
+    } else if (name == "--script") {
+      if (value.empty()) { error = bad; return false; }
+      options.script = value;
+    } else if (name == "--trace") {
+      if (value.empty()) { error = bad; return false; }
+      options.trace = value;
+    } else {  // --screenshot N:FILE
+      const size_t colon = value.find(':');
+      ScreenshotRequest shot;
+      if (colon == std::string_view::npos || !ParseNumber(value.substr(0, colon), shot.frame) ||
+          shot.frame < 1 || colon + 1 == value.size()) {
+        error = bad + " (expected N:FILE)";
+        return false;
+      }
+      shot.path = value.substr(colon + 1);
+      options.screenshots.push_back(std::move(shot));
+    }
+  }
+  return true;
+}
+
+SDL_Surface* CaptureRenderer(SDL_Renderer* renderer) {
+  if (!renderer) return nullptr;
+  // The viewport in output pixels (with a logical size the renderer scales it).
+  SDL_Rect viewport;
+  float sx = 1, sy = 1;
+  SDL_RenderGetViewport(renderer, &viewport);
+  SDL_RenderGetScale(renderer, &sx, &sy);
+  const int w = static_cast<int>(viewport.w * sx + 0.5f), h = static_cast<int>(viewport.h * sy + 0.5f);
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface &&
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+    SDL_FreeSurface(surface);
+    surface = nullptr;
+  }
+  return surface;
+}
+
+bool SaveRendererPicture(SDL_Renderer* renderer, const std::string& path, std::string* error) {
+  SDL_Surface* surface = CaptureRenderer(renderer);
+  bool ok = surface != nullptr;
+  std::string why = ok ? "" : std::string(renderer ? SDL_GetError() : "no renderer");
+  if (ok) {
+    const std::string lower = ToLowerAscii(path);
+    const bool jpeg = lower.ends_with(".jpg") || lower.ends_with(".jpeg");
+    ok = (jpeg ? IMG_SaveJPG(surface, path.c_str(), 90) : IMG_SavePNG(surface, path.c_str())) == 0;
+    if (!ok) why = IMG_GetError();
+    SDL_FreeSurface(surface);
+  }
+  if (!ok && error) *error = "cannot save " + path + ": " + why;
+  return ok;
+}
+
+Automation::Automation() : clock_(std::make_unique<RealClock>()), random_(Random::FromEntropy()) {}
+
+Automation::~Automation() = default;
+
+bool Automation::Configure(const AutomationOptions& options, std::string& error) {
+  options_ = options;
+  if (options.fixedStepMs > 0) clock_ = std::make_unique<FixedStepClock>(options.fixedStepMs);
+  else clock_ = std::make_unique<RealClock>();
+  random_ = options.seed ? Random(*options.seed) : Random::FromEntropy();
+  frame_ = 1;
+  limitReached_ = false;
+  script_ = ScriptPlayer();
+  trace_.Close();
+  if (!options.script.empty() && !script_.Load(options.script)) {
+    error = "script " + options.script + ":";
+    for (const std::string& e : script_.Errors()) error += "\n  " + e;
+    return false;
+  }
+  if (!options.trace.empty() && !trace_.Open(options.trace, &error)) return false;
+  return true;
+}
+
+std::string Automation::ProgramFolder() const {
+  return options_.root.empty() ? ExecutableFolder() : options_.root;
+}
+
+void Automation::TraceEvent(std::string_view event, std::initializer_list<TraceField> fields) {
+  trace_.Write(frame_, event, fields);
+}
+
+void Automation::BeginFrame(uint32_t windowId) { script_.Inject(frame_, windowId); }
+
+bool Automation::FinishFrame(SDL_Renderer* renderer) {
+  for (const ScreenshotRequest& shot : options_.screenshots) {
+    if (shot.frame != frame_) continue;
+    std::string error;
+    const bool saved = SaveRendererPicture(renderer, shot.path, &error);
+    TraceEvent("screenshot", {{"file", shot.path}, {"ok", saved}});
+    if (!saved) LogWarning(error);
+  }
+  clock_->FrameDone();
+  if (options_.frames > 0 && frame_ >= options_.frames) limitReached_ = true;
+  if (frame_ < std::numeric_limits<int>::max()) ++frame_;
+  return !limitReached_;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// HTTP GET with libcurl: connect and read time-outs, cookies (in memory, or kept in a file), no
+// redirects, http and https only. WebRequest runs one GET on a short-lived thread; the caller
+// polls Busy() (an atomic flag) and reads the result after it turned false.
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+struct HttpResult {
+  bool ok = false;          // a 2xx reply arrived whole
+  long status = 0;          // HTTP status, 0 when none arrived
+  std::string body;         // the reply's bytes; empty on any failure
+  std::string error;        // why it failed
+};
+
+struct HttpOptions {
+  int connectTimeoutMs = 15000;
+  int readTimeoutMs = 15000;     // longest time without receiving anything (checked about every second)
+  std::string cookieFile;        // empty: cookies kept in memory for this request only
+  size_t maxBodyBytes = 16u << 20;
+};
+
+// Runs a GET on the calling thread.
+HttpResult HttpGet(const std::string& url, const HttpOptions& options = {});
+
+class WebRequest {
+public:
+  WebRequest() = default;
+  ~WebRequest();                   // waits for a running request
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // Starts the GET on its own thread; false (nothing started) while one is still running.
+  bool Start(std::string url, HttpOptions options = {});
+  bool Busy() const { return busy_.load(std::memory_order_acquire); }
+  // Once Busy() is false: the result of the last request (joins its thread).
+  const HttpResult& Result();
+
+private:
+  std::thread thread_;
+  std::atomic<bool> busy_{false};
+  HttpResult result_;
+};
+
+}  // namespace platform

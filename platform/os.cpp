@@ -1,0 +1,64 @@
+#include "platform/os.h"
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+
+bool IsWebUrl(const std::string& url) {
+  const size_t prefix = StartsWithNoCase(url, "http://") ? 7 : StartsWithNoCase(url, "https://") ? 8 : 0;
+  if (prefix == 0 || url.size() == prefix) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool OpenUrl(const std::string& url, std::string* error, const char* launcher) {
+  if (!IsWebUrl(url)) {
+    if (error) *error = "only http:// and https:// addresses are opened";
+    return false;
+  }
+  std::string program = launcher ? launcher : "";
+  std::string argument = url;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    if (error) *error = "cannot start " + program + ": " + std::strerror(rc);
+    return false;
+  }
+  // The handler usually returns at once; collect it in the background so no zombie is left.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+bool SetProcessPriority(bool high) { return setpriority(PRIO_PROCESS, 0, high ? -10 : 0) == 0; }
+
+void TrimMemory() { malloc_trim(0); }
+
+int RegisterFonts(const std::string& folder) {
+  if (!FcInit()) return 0;
+  FcConfig* config = FcConfigGetCurrent();
+  int count = 0;
+  for (const std::string& name : ListFiles(folder, ".ttf")) {
+    const std::string path = folder + "/" + name;
+    if (FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) ++count;
+  }
+  return count;
+}
+
+}  // namespace platform

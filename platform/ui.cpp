@@ -1,0 +1,267 @@
+#include "platform/ui.h"
+
+#include "platform/automation.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kModalFrameMs = 16;
+
+int MouseIndex(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+// Only a file FreeType can read goes to ImGui's rasteriser, which trusts its input.
+bool IsReadableFont(const std::string& path) {
+  if (path.empty() || !FileExists(path)) return false;
+  int count = 0;
+  FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+  if (pattern) FcPatternDestroy(pattern);
+  return pattern != nullptr;
+}
+
+ImFont* LoadFont(const std::string& path, float sizePx) {
+  if (!IsReadableFont(path)) return nullptr;
+  ImGuiIO& io = ImGui::GetIO();
+  // Basic Latin, Latin-1 and Cyrillic.
+  return io.Fonts->AddFontFromFileTTF(path.c_str(), sizePx, nullptr, io.Fonts->GetGlyphRangesCyrillic());
+}
+
+}  // namespace
+
+Ui::~Ui() { Shutdown(); }
+
+void Ui::Activate() const { ImGui::SetCurrentContext(context_); }
+
+bool Ui::Init(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontPath, float sizePx,
+              std::string* error) {
+  Shutdown();
+  if (!window || !renderer) {
+    if (error) *error = "no window or renderer for the user interface";
+    return false;
+  }
+  window_ = window;
+  renderer_ = renderer;
+  context_ = ImGui::CreateContext();
+  Activate();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // window placement is the program's, not a file in the working folder
+  io.LogFilename = nullptr;
+  ApplyGameStyle();
+  font_ = LoadFont(fontPath, sizePx);
+  if (!font_ && fontPath != kFallbackFontPath) {
+    LogWarning("font " + fontPath + " cannot be read, using DejaVu Sans");
+    font_ = LoadFont(kFallbackFontPath, sizePx);
+  }
+  if (!font_) font_ = io.Fonts->AddFontDefault();
+  io.Fonts->Build();
+  if (!ImGui_ImplSDL2_InitForSDLRenderer(window) || !ImGui_ImplSDLRenderer_Init(renderer)) {
+    if (error) *error = "the user interface could not start on this renderer";
+    Shutdown();
+    return false;
+  }
+  return true;
+}
+
+void Ui::Shutdown() {
+  if (!context_) return;
+  Activate();
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.BackendRendererUserData) ImGui_ImplSDLRenderer_Shutdown();
+  if (io.BackendPlatformUserData) ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(context_);
+  context_ = nullptr;
+  font_ = nullptr;
+  window_ = nullptr;
+  renderer_ = nullptr;
+}
+
+bool Ui::HandleEvent(const SDL_Event& event) {
+  if (!context_) return false;
+  Activate();
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  ImGuiIO& io = ImGui::GetIO();
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      mouseX_ = static_cast<float>(event.motion.x);
+      mouseY_ = static_cast<float>(event.motion.y);
+      mouseKnown_ = true;
+      return io.WantCaptureMouse;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      mouseX_ = static_cast<float>(event.button.x);
+      mouseY_ = static_cast<float>(event.button.y);
+      mouseKnown_ = true;
+      const int i = MouseIndex(event.button.button);
+      if (i >= 0) {
+        mouseHeld_[i] = event.type == SDL_MOUSEBUTTONDOWN;
+        if (mouseHeld_[i]) mousePressed_[i] = true;
+      }
+      return io.WantCaptureMouse;
+    }
+    case SDL_MOUSEWHEEL:
+      return io.WantCaptureMouse;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // Modifiers from the event itself, so scripted keys carry them too.
+      const Uint16 mod = event.key.keysym.mod;
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+      return io.WantCaptureKeyboard;
+    }
+    case SDL_TEXTINPUT:
+      return io.WantTextInput;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouseKnown_ = false;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void Ui::NewFrame(float deltaSeconds) {
+  if (!context_) return;
+  Activate();
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  if (lw > 0 && lh > 0) {  // work in the game's logical pixels; the renderer scales
+    io.DisplaySize = ImVec2(static_cast<float>(lw), static_cast<float>(lh));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+  }
+  io.DeltaTime = deltaSeconds > 0 ? deltaSeconds : 1.0f / 60.0f;
+  io.MousePos = mouseKnown_ ? ImVec2(mouseX_, mouseY_) : ImVec2(-FLT_MAX, -FLT_MAX);
+  for (int i = 0; i < 3; ++i) {
+    // A click shorter than a frame still counts as held for this frame.
+    io.MouseDown[i] = mouseHeld_[i] || mousePressed_[i];
+    mousePressed_[i] = false;
+  }
+  ImGui::NewFrame();
+}
+
+void Ui::Render() {
+  if (!context_) return;
+  Activate();
+  ImGui::Render();
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool Ui::WantsMouse() const {
+  if (!context_) return false;
+  Activate();
+  return ImGui::GetIO().WantCaptureMouse;
+}
+
+bool Ui::WantsKeyboard() const {
+  if (!context_) return false;
+  Activate();
+  return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+bool Ui::InFrame() const {
+  if (!context_) return false;
+  return context_->WithinFrameScope;
+}
+
+void ApplyGameStyle() {
+  ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::StyleColorsDark(&style);
+  style.WindowBorderSize = 0;
+  style.ChildBorderSize = 0;
+  style.PopupBorderSize = 0;
+  style.FrameBorderSize = 1;
+  style.WindowRounding = style.ChildRounding = style.FrameRounding = style.PopupRounding = 0;
+  style.ScrollbarRounding = style.GrabRounding = style.TabRounding = 0;
+  style.WindowPadding = ImVec2(10, 10);
+  ImVec4* c = style.Colors;
+  const ImVec4 black(0, 0, 0, 1), white(1, 1, 1, 1), grey(0.5f, 0.5f, 0.5f, 1), navy(0, 0, 0.5f, 1);
+  const ImVec4 dark(0.1f, 0.1f, 0.1f, 1), hover(0.15f, 0.15f, 0.4f, 1);
+  c[ImGuiCol_Text] = white;
+  c[ImGuiCol_TextDisabled] = grey;
+  c[ImGuiCol_WindowBg] = c[ImGuiCol_PopupBg] = c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = black;
+  c[ImGuiCol_TitleBgCollapsed] = c[ImGuiCol_MenuBarBg] = black;
+  c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
+  c[ImGuiCol_Border] = grey;
+  c[ImGuiCol_FrameBg] = dark;
+  c[ImGuiCol_FrameBgHovered] = hover;
+  c[ImGuiCol_FrameBgActive] = navy;
+  c[ImGuiCol_Button] = c[ImGuiCol_Header] = c[ImGuiCol_Tab] = dark;
+  c[ImGuiCol_ButtonHovered] = c[ImGuiCol_HeaderHovered] = c[ImGuiCol_TabHovered] = hover;
+  c[ImGuiCol_ButtonActive] = c[ImGuiCol_HeaderActive] = c[ImGuiCol_TabActive] = navy;
+  c[ImGuiCol_CheckMark] = c[ImGuiCol_SliderGrabActive] = white;
+  c[ImGuiCol_SliderGrab] = grey;
+  c[ImGuiCol_Separator] = grey;
+  c[ImGuiCol_TextSelectedBg] = navy;
+  c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0.35f);
+}
+
+ModalResult RunModal(Ui& ui, Automation& automation, const std::function<bool()>& body,
+                     const std::function<void()>& drawUnderneath) {
+  if (!ui.Ready()) return ModalResult::Refused;
+  if (ui.InFrame()) {
+    LogError("a modal window was opened inside a user-interface frame");
+    return ModalResult::Refused;
+  }
+  SDL_Renderer* renderer = ui.Renderer();
+  SDL_Texture* underneath = nullptr;
+  if (!drawUnderneath) {
+    if (SDL_Surface* picture = CaptureRenderer(renderer)) {
+      underneath = SDL_CreateTextureFromSurface(renderer, picture);
+      SDL_FreeSurface(picture);
+    }
+  }
+  Clock& clock = automation.GetClock();
+  const uint32_t windowId = SDL_GetWindowID(ui.Window());
+  uint32_t last = clock.Ticks();
+  ModalResult result = ModalResult::Quit;
+  for (;;) {
+    const uint32_t start = clock.Ticks();
+    automation.BeginFrame(windowId);
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) quit = true;
+      ui.HandleEvent(event);
+    }
+    if (quit) break;
+    ui.NewFrame(static_cast<float>(start - last) / 1000.0f);
+    last = start;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (drawUnderneath) drawUnderneath();
+    else if (underneath) SDL_RenderCopy(renderer, underneath, nullptr, nullptr);
+    const bool done = body();
+    ui.Render();
+    const bool more = automation.FinishFrame(renderer);
+    SDL_RenderPresent(renderer);
+    if (done) {
+      result = ModalResult::Done;
+      break;
+    }
+    if (!more) break;
+    const uint32_t spent = clock.Ticks() - start;
+    if (spent < kModalFrameMs) clock.Delay(kModalFrameMs - spent);
+  }
+  if (underneath) SDL_DestroyTexture(underneath);
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// Helpers for end-to-end tests: run a built program headless, read its trace and its pictures.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  int exitCode = -1;       // -1 when it ended by a signal or was killed
+  bool timedOut = false;   // killed after the time limit
+  std::string output;      // standard output and error together
+};
+
+// Runs `program` with `args` in `workDir` (empty: the current folder) with the dummy video and
+// audio drivers and the software renderer, and waits for it; after `timeoutSeconds` it is killed.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir = "", int timeoutSeconds = 120);
+
+// A fresh empty folder under the test's temporary folder, removed with the object.
+class TempFolder {
+public:
+  explicit TempFolder(std::string_view name);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view file) const { return path_ + "/" + std::string(file); }
+private:
+  std::string path_;
+};
+
+// A PNG (or any picture SDL_image reads) as 0xRRGGBB pixels.
+class Picture {
+public:
+  bool Load(const std::string& path);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  uint32_t Pixel(int x, int y) const;   // 0 outside the picture
+  // How many pixels of the rectangle satisfy `match`.
+  template <typename F>
+  int Count(int x0, int y0, int x1, int y1, F match) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += match(Pixel(x, y)) ? 1 : 0;
+    return n;
+  }
+private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+// The lines of a text file (empty when it cannot be read).
+std::vector<std::string> ReadLines(const std::string& path);
+// The trace lines that contain every fragment, e.g. {"\"event\":\"field\"", "\"value\":24"}.
+std::vector<std::string> FindLines(const std::vector<std::string>& lines,
+                                   std::initializer_list<std::string_view> fragments);
+
+}  // namespace e2e
