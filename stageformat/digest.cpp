@@ -1,0 +1,20 @@
+#include "stageformat/digest.h"
+
+#include "platform/md5.h"
+#include "platform/paths.h"
+#include "stageformat/stage_folder.h"
+
+namespace stage {
+
+std::string StageDigest(const std::string& stageDir) {
+  static const std::string kEmpty = platform::Md5Hex("");
+  std::string joined;
+  for (std::string_view name : {kMapFile, kEventsFile, kConfigIni, kEnemigosIni, kGraficosIni}) {
+    std::string path = platform::ResolvePath(stageDir, name);
+    std::string hex = platform::FileExists(path) ? platform::Md5HexOfFile(path) : std::string();
+    joined += hex.empty() ? kEmpty : hex;
+  }
+  return platform::Md5Hex(joined);
+}
+
+}  // namespace stage

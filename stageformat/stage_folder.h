@@ -1,0 +1,46 @@
+#pragma once
+// A stage folder Mapas\<stage>\ beside the program: its file names, when it counts as present,
+// and names read from files or peers that must stay inside it.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stage {
+
+inline constexpr std::string_view kConfigIni = "Config.ini";
+inline constexpr std::string_view kInfoIni = "Info.ini";
+inline constexpr std::string_view kGraficosIni = "Graficos.ini";
+inline constexpr std::string_view kEnemigosIni = "Enemigos.ini";
+inline constexpr std::string_view kMapFile = "mapa.pmg";
+inline constexpr std::string_view kEventsFile = "eventos.pme";
+inline constexpr std::string_view kSharedEnemiesIni = "Enemigos\\Enemigos.ini";  // in the program folder
+
+struct StageLocation {
+  std::string programDir;  // the folder that holds Mapas\ and Enemigos\ ("." style paths allowed)
+  std::string dir;         // the stage folder itself, resolved
+  std::string folder;      // the stage identifier (the folder's name)
+
+  // Path of a file of the stage ("Graficos\roca.bmp"), resolved without regard to case.
+  std::string File(std::string_view relative) const;
+  std::string SharedEnemiesIni() const;
+};
+
+// A stage identifier: one path component, not "." or "..", no separators or drive letters.
+bool IsPlainName(std::string_view name);
+// A path relative to a folder that stays inside it: no "..", not absolute, no drive letter.
+bool IsSafeRelativePath(std::string_view path);
+// `dir` joined with a name read from a file; empty when the name would leave `dir`.
+std::string ResolveInside(const std::string& dir, std::string_view relativePath);
+
+// Mapas\<folder>\ of the program folder; none when the identifier is not a plain name.
+std::optional<StageLocation> LocateStage(const std::string& programDir, std::string_view folder);
+// A stage folder given by path; the program folder is `programDir` when not empty, otherwise the
+// parent of the folder that holds the stage (the parent of Mapas\).
+StageLocation LocateStageDir(const std::string& stageDir, const std::string& programDir);
+
+// The game lists and loads a stage only when Info.ini, mapa.pmg and eventos.pme exist;
+// the editor lists one with Info.ini and mapa.pmg.
+bool PresentForGame(const StageLocation& where);
+bool PresentForEditor(const StageLocation& where);
+
+}  // namespace stage

@@ -1,0 +1,57 @@
+#include "stageformat/stage_list.h"
+
+#include <algorithm>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "stageformat/config_ini.h"
+#include "stageformat/digest.h"
+#include "stageformat/info_ini.h"
+#include "stageformat/stage_folder.h"
+
+namespace stage {
+
+std::vector<StageListing> ListStages(const std::string& programDir) {
+  std::vector<StageListing> out;
+  std::string mapas = platform::ResolvePath(programDir, "Mapas");
+  for (const std::string& folder : platform::ListDirectories(mapas)) {
+    std::optional<StageLocation> where = LocateStage(programDir, folder);
+    if (!where || !PresentForGame(*where)) continue;
+    platform::IniFile config(where->File(kConfigIni));
+    platform::IniFile info(where->File(kInfoIni));
+    StageListing e;
+    e.folder = folder;
+    e.info.Carpeta = platform::ToUpperAscii(folder);
+    StageConfig settings = ReadConfigIni(config, IssueScope{});
+    e.info.Version = settings.Version;
+    e.info.Nivel = settings.Nivel;
+    e.info.Nombre = info.ReadString("Datos", "Nombre", kUnknown);
+    e.info.Autor = info.ReadString("Autor", "Nombre", kUnknown);
+    e.info.Observaciones = info.ReadString("Info", "Observaciones", "");
+    e.info.Digest = StageDigest(where->dir);
+    std::string preview = info.ReadString("Datos", "Preview", "");
+    if (!platform::Trim(preview).empty()) {
+      std::string path = ResolveInside(where->dir, preview);
+      if (!path.empty() && platform::FileExists(path)) e.previewPath = path;
+    }
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const StageListing& a, const StageListing& b) {
+    if (a.info.Nivel != b.info.Nivel) return a.info.Nivel < b.info.Nivel;
+    return platform::ToLowerUtf8(a.info.Nombre) < platform::ToLowerUtf8(b.info.Nombre);
+  });
+  return out;
+}
+
+std::vector<std::string> ListEditorStages(const std::string& programDir) {
+  std::vector<std::string> out;
+  std::string mapas = platform::ResolvePath(programDir, "Mapas");
+  for (const std::string& folder : platform::ListDirectories(mapas)) {
+    std::optional<StageLocation> where = LocateStage(programDir, folder);
+    if (where && PresentForEditor(*where)) out.push_back(folder);
+  }
+  return out;  // ListDirectories already sorts by lower-case name
+}
+
+}  // namespace stage
