@@ -58,6 +58,10 @@ int RegisterFonts(const std::string& folder) {
     const std::string path = folder + "/" + name;
     if (FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) ++count;
   }
+  // Family aliases shipped beside the fonts (names the skins use, answered by the faces here).
+  const std::string aliases = folder + "/fonts.conf";
+  if (FileExists(aliases))
+    FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(aliases.c_str()), FcFalse);
   return count;
 }
 

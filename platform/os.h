@@ -19,7 +19,8 @@ bool SetProcessPriority(bool high);
 void TrimMemory();
 
 // Registers every *.ttf file of `folder` (without regard to case) with fontconfig for this run,
-// so TrueType text can find them by family name. Returns how many were registered.
+// so TrueType text can find them by family name, and loads the folder's "fonts.conf" aliases when
+// present. Returns how many font files were registered.
 int RegisterFonts(const std::string& folder);
 
 }  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// What the game's own windows (message, wait and log-in windows) use of the game window. The
+// game window owns every piece and hands them in by reference; nothing is reached globally.
+#include <functional>
+
+namespace platform {
+class Automation;
+class Input;
+class Ui;
+}  // namespace platform
+
+namespace game {
+
+class CursorControl;
+class Language;
+
+struct WindowHost {
+  platform::Ui& ui;
+  platform::Automation& automation;   // scripted input, frame count, trace
+  platform::Input& input;             // follows the keyboard while a window runs
+  const Language& language;
+  CursorControl& cursor;
+  bool& loopSuspended;                // the frame loop's flag, set while a modal window runs
+  // Redraws the last game frame under a window (for the game window: the display's EndScene).
+  // Empty: a modal window keeps the picture the renderer held when it opened, and the wait
+  // window is only drawn by the frames of the game.
+  std::function<void()> drawUnderneath = {};
+  bool translucent = false;           // the translucent windows setting
+};
+
+}  // namespace game

@@ -1,0 +1,171 @@
+#pragma once
+// TF_Principal, the game window: the hub of the game program. It owns the display, the sprite
+// engine, the four image lists, the input component, the two bitmap fonts, the sound manager,
+// the open settings file, the language texts, the shared lists and flags and the frame loop,
+// and brings them to life and down again in a fixed order. Every other part of the game
+// reaches the shared state through the one game window.
+//
+//   TF_Principal window(automation, programFolder);
+//   if (!window.FormCreate()) return 1;   // a missing splash picture stops the program
+//   window.Run();                         // frame loop until closing, then FormClose
+#include <SDL2/SDL_events.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/frontend/cursor.h"
+#include "game/frontend/language.h"
+#include "game/frontend/message_windows.h"
+#include "game/frontend/window_host.h"
+#include "game/shell/frame_loop.h"
+#include "game/shell/player_state.h"
+#include "game/shell/settings.h"
+#include "game/shell/sonido.h"
+#include "platform/automation.h"
+#include "platform/bitmap_font.h"
+#include "platform/display.h"
+#include "platform/image_list.h"
+#include "platform/ini.h"
+#include "platform/input.h"
+#include "platform/sprite_engine.h"
+#include "platform/ui.h"
+
+namespace game {
+
+class TEnemigo;
+class AttractScene;
+
+inline constexpr const char* kWindowTitle = "Skarnid Online";
+inline constexpr int kProbePort = 6500;   // the first-start port probe uses this literal port
+
+// The data folders beside the program, created at start in this order.
+inline constexpr std::array<const char*, 10> kDataFolders = {
+    "Enemigos", "Fonts", "Graficos", "Lenguajes", "Mapas", "Musica", "Paises", "SnapShots", "Sonidos", "Skins"};
+
+// The work later parts of the game plug into the window. An empty hook is skipped.
+struct ShellHooks {
+  std::array<std::function<void()>, 8> stateSteps;      // game flow states 0..7; 0 has a default
+  std::function<void(int moveCount)> inputStep;         // per-frame input step
+  std::function<void(const SDL_Event&)> onEvent;        // every window event, after the input
+  std::function<bool()> stageLoaded;
+  std::function<void()> enemyPass;
+  std::function<void()> stageEventsPass;
+  std::function<bool()> online;
+  std::function<void(int moveCount)> onlineStep;
+  // FormCreate installs the message window's closing question and notice; others may replace them.
+  std::function<bool()> confirmClose;                   // the closing question; true = close
+  std::function<void(const std::string& text)> showMessage;  // a notice with one button
+  std::function<void()> loadSkin;
+  std::function<void()> freeStage;                      // the running stage and the stage list
+};
+
+class TF_Principal : private FrameSteps {
+public:
+  TF_Principal(platform::Automation& automation, std::string programFolder);
+  ~TF_Principal() override;
+  TF_Principal(const TF_Principal&) = delete;
+  TF_Principal& operator=(const TF_Principal&) = delete;
+
+  // Splash, settings, language, image lists, sounds and music, first-start actions. False
+  // (after telling the user) when the splash picture is missing: the program must stop.
+  bool FormCreate();
+  // Runs the frame loop until the window closes, then FormClose.
+  void Run();
+
+  // Asks to close the window (window close button, exit key, menu): closes when confirmed.
+  void RequestClose();
+  bool FormCloseQuery();
+  void FormClose();     // runs once
+  void FormDblClick();  // windowed -> full screen
+
+  // Settings (the in-memory record and the open file).
+  bool LoadSettings();
+  bool SaveSettings();
+  void SetDisplayMode(bool fullScreen);
+  void TrimMemory();    // when LiberarMemoria is on
+
+  // Sound for every sprite class: plays the named sound once when sound is on.
+  void PlaySoundByName(std::string_view name);
+  // Shows a notice with the button Botones/b1 (the log while there is no user interface yet).
+  void ShowMessage(const std::string& text);
+  // The move and dead passes of the current state (SpriteCycleOf); `stageChosen` for the room.
+  void MoveSprites(bool stageChosen);
+  // Ends the frame's drawing; the frame is shown after the automation has seen it.
+  void PresentFrame();
+  // The next frame measures its time from now (after a pause).
+  void RestartFrameClock() { loop_.RestartClock(); }
+
+  platform::Automation& Automation() { return automation_; }
+  const std::string& ProgramFolder() const { return root_; }
+  // The program folder + a relative path written with "\", resolved without regard to case.
+  std::string DataPath(std::string_view relative) const;
+
+  // Shared state, reached by every part of the game.
+  FrameState Frame;                       // clocks, scroll, flags, Players
+  ShellHooks Hooks;
+  Settings Config;
+  platform::IniFile* Ini() { return ini_.get(); }
+  platform::Display DXDraw;
+  platform::SpriteEngine DXSpriteEngine;
+  platform::ImageList DXImageList, DXImageListEnemigos, DXImageListMapa, DXImageListPreviews;
+  platform::Input DXInput;
+  platform::BitmapFont DXPFPeques, DXPFGrandes;
+  platform::Ui Ui;                        // Dear ImGui on the display, ready once it is open
+  SdlCursor Cursor;
+  TSonido* Sonido() { return sonido_.get(); }
+  Language* Lang() { return language_.get(); }
+  MessageWindows* TF_Mensaje() { return messages_.get(); }   // the message and wait windows
+  PlayerState* LocalPlayer() { return localPlayer_.get(); }
+  std::vector<TEnemigo*> Enemies, Bases;
+  std::vector<std::string> GameMessages, ChatLog, FlagNames;
+  platform::ImageSprite* ChatFrame = nullptr;
+  std::string SelectedStage;
+  bool ExitConfirmed = false;
+  bool InGameChatShown = true, ChatViewShown = true, ResultsShown = false, UnreadChat = false;
+  double ChatPanelOffset = 0;
+  bool FirstStartOfVersion = false;       // set by FormCreate when the version changed
+
+private:
+  // FrameSteps: the work of one frame.
+  void PumpMessages() override;
+  void ReadInput(int moveCount) override;
+  void MoveWorldOrigin(double dx, double dy) override;
+  bool StageLoaded() const override;
+  void EnemyPass() override;
+  void StateStep() override;
+  void StageEventsPass() override;
+  bool Online() const override;
+  void OnlineStep(int moveCount) override;
+  void FrameFinished() override;
+
+  void HandleEvent(const SDL_Event& event);
+  void FormShow();
+  void ListFlags();
+  void LoadSoundsAndMusic();
+  void FirstStartActions();
+  void StartupCheck();    // game flow state 0
+  void StartUserInterface();
+  bool WideScreenAvailable() const;
+
+  platform::Automation& automation_;
+  std::string root_;
+  FrameLoop loop_;
+  std::unique_ptr<platform::IniFile> ini_;
+  std::unique_ptr<TSonido> sonido_;
+  std::unique_ptr<Language> language_;
+  std::unique_ptr<WindowHost> windowHost_;
+  std::unique_ptr<MessageWindows> messages_;
+  std::unique_ptr<PlayerState> localPlayer_;
+  std::unique_ptr<AttractScene> attract_;
+  bool videoStarted_ = false;
+  bool firstShow_ = true;
+  bool closed_ = false;
+  bool frameDrawn_ = false;
+  int tracedState_ = -1;
+};
+
+}  // namespace game

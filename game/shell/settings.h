@@ -1,0 +1,130 @@
+#pragma once
+// The game's settings file "Skarnid Online.ini": the in-memory record of every value the game
+// uses after start-up, read (and clamped) from the open file and written back at exit.
+// Field names are the file's key names; one struct per section.
+#include <string>
+
+#include "platform/ini.h"
+
+namespace game {
+
+inline constexpr const char* kSettingsFileName = "Skarnid Online.ini";
+inline constexpr double kVersion = 0.44;       // written at every exit
+inline constexpr const char* kSubVersion = "B";
+inline constexpr const char* kDefaultServiceUrl = "http://127.0.0.1:8080";
+
+struct PantallaSettings {
+  bool PantallaCompleta = true;   // saved from the current display mode
+  bool VerFrames = true;
+  bool Transparencias = true;
+  bool VTransparentes = false;
+  bool Corte43 = false;           // read, never written
+  bool Panoramico = false;        // default and honoured only when the display offers 720 x 480
+  int CanalAlpha = 1;             // 0..1
+  // Device options of the old display layer: kept and written back; SetDisplayMode maps
+  // AceleracionHardware to the accelerated renderer and doWaitVBlank to vsync.
+  bool AceleracionHardware = true;
+  bool do3D = true;
+  bool doSelectDriver = true;
+  bool doAllowReboot = true;
+  bool doWaitVBlank = false;
+  bool doAllowPalette256 = true;
+  bool doRetainedMode = false;
+  bool doZBuffer = false;
+};
+
+struct VolumenSettings {
+  bool MusicaOn = true;
+  bool SonidosOn = true;
+  int Sonido = 25;    // per cent, 0..100
+  int Musica = 100;   // per cent, 0..100
+};
+
+struct PerfilSettings {
+  std::string Nombre;        // account name, kept lower-case
+  std::string Contrasenya;   // read here; written only by the log-in window
+  std::string Pais = "es";
+  bool SubirOffline = true;
+  bool Teclado = true;
+  bool Joystick = true;
+  int IDJoystick = 0;
+  bool InvertirDireccion = false;
+  int Record = 0;
+};
+
+// The ship's own keys (virtual key codes) and joystick buttons.
+struct ShipKeys {
+  int TeclaArriba = 38;
+  int TeclaAbajo = 40;
+  int TeclaDerecha = 39;
+  int TeclaIzquierda = 37;
+  int TeclaDisparo = 32;
+  int TeclaArma = 77;
+  int TeclaVelocidad = 16;
+  int TeclaDisparoJoy = 1;
+  int TeclaArmaJoy = 2;
+  int TeclaVelocidadJoy = 3;
+};
+
+// The command bindings: key codes in section Teclas, joystick buttons (0 = none) in Joystick.
+struct CommandBindings {
+  int Pause, Ayuda, Nombres, VerChat, Chat, VerFrames, Captura, JugadorSiguiente, JugadorAnterior,
+      Salir;
+};
+inline constexpr CommandBindings kDefaultCommandKeys{112, 113, 114, 115, 116, 122, 123, 34, 33, 27};
+inline constexpr CommandBindings kDefaultCommandButtons{5, 4, 3, 6, 7, 8, 9, 10, 11, 12};
+
+struct ConexionesSettings {
+  int Puerto = 6500;
+  int TiempoTramas = 60;
+  int TiempoCaida = 30000;
+  int TiempoSemiCaida = 10000;
+  std::string URL = kDefaultServiceUrl;
+};
+
+struct TrucosSettings {
+  int MaxOptions = 2;
+  int MaxOptionsTotal = 4;
+  bool Invulnerable = false;
+  int NumVidas = 3;
+};
+
+struct FontsSettings {
+  std::string AlfabetoPeques =
+      "0123456789 ?!©'_-=.,:;()<>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string AlfabetoGrandes = "0123456789?!©®[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      ¿_-=.,:;()<>{}#*";
+};
+
+struct ConfiguracionSettings {
+  int Intervalo = 15;        // FrameInterval, 0..50
+  bool LiberarMemoria = true;
+  bool Prioridad = false;
+  std::string Skin = "Default";
+  std::string Idioma = "Español";  // written back lower-cased
+  int IndiC = 0;
+};
+
+struct Settings {
+  PantallaSettings Pantalla;
+  VolumenSettings Volumen;
+  PerfilSettings Perfil;
+  ShipKeys Teclas;
+  CommandBindings TeclasComandos = kDefaultCommandKeys;
+  CommandBindings Joystick = kDefaultCommandButtons;
+  ConexionesSettings Conexiones;
+  TrucosSettings Trucos;
+  FontsSettings Fonts;
+  ConfiguracionSettings Configuracion;
+};
+
+// Reads every key of the record from `ini`, clamping ranged values. `wideAvailable` tells
+// whether the display offers a wide-screen mode: it is the default of Panoramico, and without
+// it Panoramico is off whatever the file says.
+Settings ReadSettings(const platform::IniFile& ini, bool wideAvailable);
+// Rereads only the device options of section Pantalla (SetDisplayMode takes them from the file).
+void ReadDisplayOptions(const platform::IniFile& ini, PantallaSettings& pantalla);
+// Writes every saved key, then Version and SubVersion, and flushes the file to disk.
+// False when the file could not be written; the run goes on.
+bool WriteSettings(platform::IniFile& ini, const Settings& settings);
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+// The program entry of the game: prepares the program folder (data folders, the program's own
+// fonts), then creates the game window and runs it until it closes.
+#include <string>
+
+namespace platform {
+class Automation;
+}
+
+namespace game {
+
+// Creates every missing data folder (a folder that cannot be made is not an error here) and
+// registers Fonts\*.ttf for this run (failures ignored).
+void PrepareProgramFolder(const std::string& programFolder);
+
+// Runs the game in the automation's program folder. Returns the process exit code: 0 after a
+// normal close, 1 when the game window could not start (for example a missing splash picture).
+int RunGame(platform::Automation& automation);
+
+}  // namespace game
