@@ -85,20 +85,53 @@ bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions
 
 SDL_Surface* CaptureRenderer(SDL_Renderer* renderer) {
   if (!renderer) return nullptr;
-  // The viewport in output pixels (with a logical size the renderer scales it).
+  // The whole current target in output pixels.
+  int outW = 0, outH = 0;
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
+    SDL_QueryTexture(target, nullptr, nullptr, &outW, &outH);
+  else
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  if (outW <= 0 || outH <= 0) return nullptr;
+
+  // Read it with the logical scaling switched off, so the size read is exactly the size asked.
+  int logicalW = 0, logicalH = 0;
   SDL_Rect viewport;
   float sx = 1, sy = 1;
+  SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
   SDL_RenderGetViewport(renderer, &viewport);
   SDL_RenderGetScale(renderer, &sx, &sy);
-  const int w = static_cast<int>(viewport.w * sx + 0.5f), h = static_cast<int>(viewport.h * sy + 0.5f);
-  if (w <= 0 || h <= 0) return nullptr;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (surface &&
-      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
-    SDL_FreeSurface(surface);
-    surface = nullptr;
+  SDL_RenderSetLogicalSize(renderer, 0, 0);
+  SDL_RenderSetScale(renderer, 1, 1);
+  SDL_RenderSetViewport(renderer, nullptr);
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (whole && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels, whole->pitch) != 0) {
+    SDL_FreeSurface(whole);
+    whole = nullptr;
   }
-  return surface;
+  if (logicalW > 0 && logicalH > 0) {
+    SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+  } else {
+    SDL_RenderSetScale(renderer, sx, sy);
+    SDL_RenderSetViewport(renderer, &viewport);
+  }
+  if (!whole || logicalW <= 0 || logicalH <= 0) return whole;
+
+  // With a logical size, the picture is the letter-boxed viewport scaled back to logical pixels.
+  SDL_Rect shown = {static_cast<int>(viewport.x * sx + 0.5f), static_cast<int>(viewport.y * sy + 0.5f),
+                    static_cast<int>(viewport.w * sx + 0.5f), static_cast<int>(viewport.h * sy + 0.5f)};
+  SDL_Rect bounds = {0, 0, outW, outH};
+  if (!SDL_IntersectRect(&shown, &bounds, &shown)) return whole;
+  SDL_Surface* logical = SDL_CreateRGBSurfaceWithFormat(0, logicalW, logicalH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!logical) return whole;
+  SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+  const bool copied = shown.w == logicalW && shown.h == logicalH ? SDL_BlitSurface(whole, &shown, logical, nullptr) == 0
+                                                                  : SDL_BlitScaled(whole, &shown, logical, nullptr) == 0;
+  SDL_FreeSurface(whole);
+  if (!copied) {
+    SDL_FreeSurface(logical);
+    return nullptr;
+  }
+  return logical;
 }
 
 bool SaveRendererPicture(SDL_Renderer* renderer, const std::string& path, std::string* error) {

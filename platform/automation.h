@@ -48,7 +48,8 @@ struct AutomationOptions {
 bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions& options,
                             std::vector<std::string>& rest, std::string& error);
 
-// What the renderer holds now, in output pixels (ARGB8888); null on failure. The caller frees it.
+// What the renderer holds now (ARGB8888): with a logical size, the logical frame (the letter-boxed
+// viewport scaled back), else the whole target in output pixels. Null on failure; the caller frees it.
 SDL_Surface* CaptureRenderer(SDL_Renderer* renderer);
 // Saves what the renderer shows now (before SDL_RenderPresent) as PNG, or JPEG (quality 90)
 // when the name ends in .jpg/.jpeg.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "e2e_support.h"
@@ -38,30 +39,39 @@ TEST(StageTool, DigestAndDumpOfTheSampleStage) {
 }
 
 TEST(StageTool, CheckReportsProblemsAndRefusals) {
-  e2e::TempFolder root("stage_tool");
-  fs::create_directories(root / "Mapas");
-  fs::copy(kDist + "/Enemigos", root / "Enemigos", fs::copy_options::recursive);
-  fs::copy(kStage, root / "Mapas/Broken", fs::copy_options::recursive);
-  const std::string broken = root / "Mapas/Broken";
-
-  // A garbage line in the map file is dropped, not fatal.
-  {
-    std::string map;
-    ASSERT_TRUE(platform::ReadFileBytes(platform::ResolvePath(broken, "mapa.pmg"), map));
-    map += "this,is,not,a,map,object,\r\n";
-    ASSERT_TRUE(platform::WriteFileBytes(platform::ResolvePath(broken, "mapa.pmg"), map));
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& stageDir)> breakIt;
+    int exitCode;        // 0: the game loads the stage, 1: the game refuses it
+    const char* named;   // what the report must name
+  } cases[] = {
+      {"stale digest", [](const std::string& dir) {
+         platform::IniFile info(platform::ResolvePath(dir, "Info.ini"));
+         info.WriteString("Configuracion", "CRC", std::string(32, '0'));
+         ASSERT_TRUE(info.Save());
+       }, 0, "CRC"},
+      {"garbage map line", [](const std::string& dir) {
+         std::string map;
+         ASSERT_TRUE(platform::ReadFileBytes(platform::ResolvePath(dir, "mapa.pmg"), map));
+         ASSERT_TRUE(platform::WriteFileBytes(platform::ResolvePath(dir, "mapa.pmg"), map + "not,a,map,object,\r\n"));
+       }, 1, "mapa.pmg:"},
+      {"newer editor", [](const std::string& dir) {
+         platform::IniFile config(platform::ResolvePath(dir, "Config.ini"));
+         config.WriteInteger("Configuracion", "VersionEditor", 9999);
+         ASSERT_TRUE(config.Save());
+       }, 1, "VersionEditor"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempFolder root("stage_tool");
+    fs::create_directories(root / "Mapas");
+    fs::copy(kDist + "/Enemigos", root / "Enemigos", fs::copy_options::recursive);
+    fs::copy(kStage, root / "Mapas/Broken", fs::copy_options::recursive);
+    const std::string broken = root / "Mapas/Broken";
+    c.breakIt(broken);
+    e2e::RunResult check = e2e::RunProgram(kTool, {"check", broken, "--root", root.Path()});
+    EXPECT_EQ(check.exitCode, c.exitCode) << c.what << "\n" << check.output;
+    EXPECT_NE(check.output.find(c.named), std::string::npos) << c.what << "\n" << check.output;
   }
-  e2e::RunResult check = e2e::RunProgram(kTool, {"check", broken, "--root", root.Path()});
-  EXPECT_EQ(check.exitCode, 0) << check.output;
-  EXPECT_NE(check.output.find("mapa.pmg"), std::string::npos) << check.output;
-
-  // A stage written by a newer editor is refused by the game: non-zero exit.
-  platform::IniFile config(platform::ResolvePath(broken, "Config.ini"));
-  config.WriteInteger("Configuracion", "VersionEditor", 9999);
-  ASSERT_TRUE(config.Save());
-  check = e2e::RunProgram(kTool, {"check", broken, "--root", root.Path()});
-  EXPECT_EQ(check.exitCode, 1) << check.output;
-
-  EXPECT_EQ(e2e::RunProgram(kTool, {"frobnicate", broken}).exitCode, 2);
-  EXPECT_EQ(e2e::RunProgram(kTool, {"check", root / "nowhere"}).exitCode, 2);
+  EXPECT_EQ(e2e::RunProgram(kTool, {"frobnicate", kStage}).exitCode, 2);
+  EXPECT_EQ(e2e::RunProgram(kTool, {"check", kDist + "/Mapas/nowhere"}).exitCode, 2);
 }

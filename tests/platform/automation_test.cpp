@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "platform/automation.h"
 #include "platform/paths.h"
 
@@ -127,4 +129,36 @@ TEST(Random, SameSeedSameSequenceAndInRange) {
   EXPECT_EQ(a.Below(0), 0);
   EXPECT_EQ(a.Below(-5), 0);
   EXPECT_EQ(a.Below(1), 0);
+}
+
+// A window scaled up from its logical size (full screen) must be captured at the logical size
+// without writing past the picture, and the renderer's logical size must survive the capture.
+TEST(CaptureRenderer, ScaledWindowGivesTheLogicalFrame) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("capture", 0, 0, 1001, 777, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_NE(renderer, nullptr);
+  SDL_RenderSetLogicalSize(renderer, 640, 480);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+  SDL_Rect right = {320, 0, 320, 480};
+  SDL_RenderFillRect(renderer, &right);
+
+  SDL_Surface* shot = platform::CaptureRenderer(renderer);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 640);
+  EXPECT_EQ(shot->h, 480);
+  auto pixel = [&](int x, int y) { return static_cast<uint32_t*>(shot->pixels)[y * shot->pitch / 4 + x] & 0xffffff; };
+  EXPECT_EQ(pixel(100, 240), 0x000000u);
+  EXPECT_EQ(pixel(540, 240), 0xff0000u);
+  SDL_FreeSurface(shot);
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(renderer, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
