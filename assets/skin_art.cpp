@@ -374,11 +374,12 @@ void DrawCockpit(Canvas& c) {
   c.Set(0, c.Height() - 1, 0);
 }
 
-// Chat panel: 18 frames (3 across, 6 down) opening from a bright line to the full screen.
+// Chat panel: 18 frames (3 across, 6 down); frame 0 is the open screen, the last one the bright
+// line it closes to (the room plays them backwards to open it).
 void DrawDisplay(Canvas& c, int frame) {
   cairo_t* cr = c.Cr();
   const double w = c.Width(), h = c.Height();
-  const double t = frame / 17.0;
+  const double t = (17 - frame) / 17.0;
   const double open = t < 0.3 ? 0.02 : std::min(1.0, (t - 0.3) / 0.6);
   const double widthT = std::min(1.0, t / 0.3);
   const double pw = 12 + (w - 12) * widthT, ph = std::max(4.0, (h - 4) * open);

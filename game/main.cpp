@@ -1,4 +1,7 @@
 // SkarnidOnline: the game program.
+//   SkarnidOnline [automation options] [--play-stage NAME]
+// --play-stage scrolls the stage folder Mapas\NAME from its start to its end with no ship, then
+// ends (see docs/stage-runtime.md).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,11 +9,42 @@
 #include "game/shell/startup.h"
 #include "platform/automation.h"
 
+namespace {
+
+// Takes --play-stage NAME (or --play-stage=NAME) out of `args`; false with `error` when its
+// value is missing.
+bool TakePlayStage(std::vector<std::string>& args, std::string& stage, std::string& error) {
+  static const std::string kOption = "--play-stage";
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == kOption) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = kOption + " needs a stage name";
+        return false;
+      }
+      stage = args[++i];
+    } else if (args[i].rfind(kOption + "=", 0) == 0) {
+      stage = args[i].substr(kOption.size() + 1);
+      if (stage.empty()) {
+        error = kOption + " needs a stage name";
+        return false;
+      }
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::AutomationOptions options;
   std::vector<std::string> rest;
   std::string error;
-  if (!platform::ParseAutomationOptions(argc, argv, options, rest, error)) {
+  std::string playStage;
+  if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) || !TakePlayStage(rest, playStage, error)) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
     return 2;
   }
@@ -19,5 +53,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
     return 2;
   }
-  return game::RunGame(automation);
+  return game::RunGame(automation, playStage);
 }

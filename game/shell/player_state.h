@@ -1,6 +1,6 @@
 #pragma once
-// What the shell and its frame loop read of a ship in `Players`. The player subsystem's ship
-// carries these fields; the shell's own local player is one of these until that ship exists.
+// What the shell and its frame loop read of a ship in `Players`. The game's ship (TJugador,
+// game/player/jugador.h) is one of these; tests of the loop use it alone.
 #include <string>
 
 namespace game {
@@ -10,7 +10,7 @@ inline constexpr int kPlayStateInRoom = 4;
 inline constexpr int kPlayStatePlaying = 6;
 
 struct PlayerState {
-  std::string Name;
+  std::string Nombre;        // player name, lower case
   double ScrollOffset = 0;   // world distance scrolled since the stage started
   int PlayState = 0;
   bool StageMatch = false;   // has the chosen stage

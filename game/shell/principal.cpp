@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/player/jugador.h"
 #include "game/shell/attract_scene.h"
+#include "game/shell/flow.h"
+#include "game/shell/input_commands.h"
 #include "game/shell/splash.h"
+#include "game/stage/game_stages.h"
+#include "game/stage/stage_wiring.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/os.h"
@@ -32,8 +37,11 @@ int MixerVolume(int percent) { return percent * 127 / 100; }
 TF_Principal::TF_Principal(platform::Automation& automation, std::string programFolder)
     : automation_(automation), root_(std::move(programFolder)), loop_(automation.GetClock(), Frame, *this) {
   Hooks.stateSteps[0] = [this] { StartupCheck(); };
+  flow_ = std::make_unique<GameFlow>(*this);
+  flow_->Install();
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
+    if (flow_) flow_->ReleaseTextures(renderer);
     for (platform::ImageList* list : {&DXImageList, &DXImageListEnemigos, &DXImageListMapa, &DXImageListPreviews})
       list->ReleaseTextures(renderer);
   });
@@ -99,9 +107,12 @@ bool TF_Principal::FormCreate() {
   DXImageList.LoadDxg(DataPath("Graficos\\graficos.dxg"));
   DXImageListEnemigos.LoadDxg(DataPath("Enemigos\\enemigos.dxg"));
 
-  localPlayer_ = std::make_unique<PlayerState>();
-  localPlayer_->Name = ini_->ReadString("Perfil", "NombreJugador", "");
   LoadSettings();
+  // The ship of this machine: player 1 until an online game gives it its number.
+  localPlayer_ = TJugador::Create(*this, 1, true, Config.Perfil.Nombre);
+  localPlayer_->ApplySettings(Config);
+  localPlayer_->LoadShipImage(true);
+  commands_ = std::make_unique<InputCommands>(*this);
   windowHost_->translucent = Config.Pantalla.VTransparentes;
 
   ChatFrame = DXSpriteEngine.Make<platform::ImageSprite>(DXImageList.Find("MarcoChat"));
@@ -113,6 +124,8 @@ bool TF_Principal::FormCreate() {
   ChatFrame->Visible = false;
 
   LoadSoundsAndMusic();
+  stages_ = std::make_unique<GameStages>(StageContextOf(*this));
+  InstallStageHooks(*this, *stages_);
   SelectedStage.clear();
   if (Hooks.loadSkin) Hooks.loadSkin();
   platform::SetProcessPriority(Config.Configuracion.Prioridad);
@@ -343,8 +356,7 @@ void TF_Principal::FormClose() {
   Hooks.showMessage = nullptr;
   language_.reset();
   if (Hooks.freeStage) Hooks.freeStage();
-  std::erase(Frame.Players, localPlayer_.get());
-  localPlayer_.reset();
+  commands_.reset();
   ini_.reset();
   attract_.reset();
   DXSpriteEngine.Clear();
@@ -369,6 +381,7 @@ void TF_Principal::PumpMessages() {
 
 void TF_Principal::HandleEvent(const SDL_Event& event) {
   DXInput.HandleEvent(event);
+  if (commands_) commands_->HandleEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       RequestClose();
@@ -392,6 +405,7 @@ void TF_Principal::ReadInput(int moveCount) {
   automation_.BeginFrame(DXDraw.Window() ? SDL_GetWindowID(DXDraw.Window()) : 0);
   PumpMessages();
   DXInput.Update();
+  if (commands_) commands_->InputStep(moveCount);
   if (Hooks.inputStep) Hooks.inputStep(moveCount);
 }
 

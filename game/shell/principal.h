@@ -37,7 +37,11 @@
 namespace game {
 
 class TEnemigo;
+class TJugador;
+class InputCommands;
 class AttractScene;
+class GameFlow;
+class GameStages;
 
 inline constexpr const char* kWindowTitle = "Skarnid Online";
 inline constexpr int kProbePort = 6500;   // the first-start port probe uses this literal port
@@ -61,6 +65,11 @@ struct ShellHooks {
   std::function<void(const std::string& text)> showMessage;  // a notice with one button
   std::function<void()> loadSkin;
   std::function<void()> freeStage;                      // the running stage and the stage list
+  // The running stage's collision scan: calls `hit` for each solid map object of its collision and
+  // destructible lists, in order of X, up to 512 pixels beyond `x`; true at the first hit.
+  std::function<bool(double x, const std::function<bool(platform::Sprite&)>& hit)> scanMapObjects;
+  std::function<void(int playerIndex, const std::string& reason)> removePlayer;   // a silent peer
+  std::function<void()> leaveRoom;                      // the exit key outside the menu and play
 };
 
 class TF_Principal : private FrameSteps {
@@ -98,6 +107,13 @@ public:
   void PresentFrame();
   // The next frame measures its time from now (after a pause).
   void RestartFrameClock() { loop_.RestartClock(); }
+  // Game flow state 0's own part: the display mode from the settings and the first show.
+  void StartupCheck();
+  // The game flow (states 0..7, skin, menu and room screens).
+  GameFlow& Flow() { return *flow_; }
+  GameStages* Stages() { return stages_.get(); }   // the stage list and the running stage
+  // What the game's own windows use of this window; null before FormCreate.
+  WindowHost* Host() { return windowHost_.get(); }
 
   platform::Automation& Automation() { return automation_; }
   const std::string& ProgramFolder() const { return root_; }
@@ -119,7 +135,15 @@ public:
   TSonido* Sonido() { return sonido_.get(); }
   Language* Lang() { return language_.get(); }
   MessageWindows* TF_Mensaje() { return messages_.get(); }   // the message and wait windows
-  PlayerState* LocalPlayer() { return localPlayer_.get(); }
+  TJugador* LocalPlayer() { return localPlayer_; }
+  void SetLocalPlayer(TJugador* ship) { localPlayer_ = ship; }
+  std::array<TJugador*, 9> PlayerByIndex{};   // by PlayerIndex; references only
+  TJugador* WatchedPlayer = nullptr;          // the other player the room shows
+  int NextExtraLife = 100000;                 // the score of the next extra ship
+  int StageRecord = 0;                        // best TotalScore of the local ship this run
+  std::string OutBuffer;                      // game messages queued for sending
+  bool Hosting = false;
+  InputCommands* Commands() { return commands_.get(); }
   std::vector<TEnemigo*> Enemies, Bases;
   std::vector<std::string> GameMessages, ChatLog, FlagNames;
   platform::ImageSprite* ChatFrame = nullptr;
@@ -147,7 +171,6 @@ private:
   void ListFlags();
   void LoadSoundsAndMusic();
   void FirstStartActions();
-  void StartupCheck();    // game flow state 0
   void StartUserInterface();
   bool WideScreenAvailable() const;
 
@@ -159,8 +182,11 @@ private:
   std::unique_ptr<Language> language_;
   std::unique_ptr<WindowHost> windowHost_;
   std::unique_ptr<MessageWindows> messages_;
-  std::unique_ptr<PlayerState> localPlayer_;
+  TJugador* localPlayer_ = nullptr;          // a sprite of the engine
+  std::unique_ptr<InputCommands> commands_;
   std::unique_ptr<AttractScene> attract_;
+  std::unique_ptr<GameFlow> flow_;
+  std::unique_ptr<GameStages> stages_;
   bool videoStarted_ = false;
   bool firstShow_ = true;
   bool closed_ = false;

@@ -1,6 +1,9 @@
 #include "game/shell/startup.h"
 
+#include <memory>
+
 #include "game/shell/principal.h"
+#include "game/stage/stage_viewer.h"
 #include "platform/automation.h"
 #include "platform/os.h"
 #include "platform/paths.h"
@@ -15,13 +18,18 @@ void PrepareProgramFolder(const std::string& programFolder) {
   platform::RegisterFonts(platform::ResolvePath(programFolder, "Fonts"));
 }
 
-int RunGame(platform::Automation& automation) {
+int RunGame(platform::Automation& automation, const std::string& playStage) {
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
   TF_Principal window(automation, root);
   if (!window.FormCreate()) return 1;
+  std::unique_ptr<StageViewer> viewer;
+  if (!playStage.empty()) {
+    viewer = std::make_unique<StageViewer>(window, playStage);
+    viewer->Install();
+  }
   window.Run();
-  return 0;
+  return viewer && viewer->Failed() ? 1 : 0;
 }
 
 }  // namespace game

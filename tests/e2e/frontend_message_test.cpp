@@ -25,7 +25,7 @@ void MakeProgramFolder(const std::string& root, const std::string& settings) {
   EXPECT_EQ(SDL_SaveBMP(logo, (root + "/Graficos/Logo.bmp").c_str()), 0);
   SDL_FreeSurface(logo);
   ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
-                                       "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n" + settings));
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n" + settings));
 }
 
 struct GameRun {

@@ -50,20 +50,23 @@ TEST(GameStartup, FirstStartCreatesTheFoldersAndTheSecondDoesNotRepeatItsActions
   e2e::TempFolder temp("game_first_start");
   const std::string root = temp / "program";
   MakeBareFolder(root);
-  const std::vector<std::string> common = {"--root", root, "--fixed-step", "15", "--frames"};
+  // The first start asks for the player's name: the script answers it.
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "name.script", "at 2 text \"Pilot\"\nat 3 key PRESS Return\n"));
+  const std::vector<std::string> common = {"--root", root, "--fixed-step", "15", "--script", temp / "name.script",
+                                           "--frames"};
 
   auto args = [&](const char* frames) {
     std::vector<std::string> a = common;
     a.push_back(frames);
     return a;
   };
-  GameRun first = RunGame(kGame, temp, "first.trace", args("5"));
+  GameRun first = RunGame(kGame, temp, "first.trace", args("8"));
   ASSERT_EQ(first.result.exitCode, 0) << first.result.output;
   for (const char* folder : {"Enemigos", "Fonts", "Graficos", "Lenguajes", "Mapas", "Musica", "Paises",
                              "SnapShots", "Sonidos", "Skins"})
     EXPECT_TRUE(platform::DirectoryExists(root + "/" + folder)) << folder;
   EXPECT_TRUE(first.Traced({"\"event\":\"first_start\"", "\"port\":6500"})) << "the port probe runs";
-  EXPECT_TRUE(first.Traced({"\"event\":\"state\"", "\"from\":-1", "\"to\":0"}));
+  EXPECT_TRUE(first.Traced({"\"event\":\"state\"", "\"from\":-1"}));
   EXPECT_TRUE(first.Traced({"\"event\":\"closed\""}));
   platform::IniFile settings(root + "/Skarnid Online.ini");
   EXPECT_EQ(settings.ReadString("Version", "Version", ""), "0.44");
@@ -73,7 +76,7 @@ TEST(GameStartup, FirstStartCreatesTheFoldersAndTheSecondDoesNotRepeatItsActions
   EXPECT_EQ(e2e::FindLines(first.trace, {"\"event\":\"message_box\"", ".wav"}).size(), 27u);
   EXPECT_EQ(settings.ReadString("Volumen", "MusicaOn", ""), "0");
 
-  GameRun second = RunGame(kGame, temp, "second.trace", args("3"));
+  GameRun second = RunGame(kGame, temp, "second.trace", args("5"));
   ASSERT_EQ(second.result.exitCode, 0) << second.result.output;
   EXPECT_TRUE(second.Traced({"\"event\":\"startup\"", "\"first_start\":false"}));
   EXPECT_FALSE(second.Traced({"\"event\":\"first_start\""}));
@@ -81,7 +84,7 @@ TEST(GameStartup, FirstStartCreatesTheFoldersAndTheSecondDoesNotRepeatItsActions
   // A file written by another version runs the first-start actions once more.
   settings.WriteString("Version", "Version", "0.43");
   ASSERT_TRUE(settings.Save());
-  GameRun older = RunGame(kGame, temp, "older.trace", args("2"));
+  GameRun older = RunGame(kGame, temp, "older.trace", args("5"));
   EXPECT_TRUE(older.Traced({"\"event\":\"first_start\""}));
 }
 
@@ -125,7 +128,7 @@ TEST(GameStartup, ClosingAsksAndOnlyTheFirstButtonCloses) {
     MakeBareFolder(root);
     ASSERT_TRUE(platform::WriteFileBytes(temp / "close.script", std::string("at 4 quit\nat 8 key PRESS ") + c.answer + "\n"));
     ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
-                                         "[Volumen]\r\nSonido=150\r\n[Perfil]\r\nContrasenya=kept\r\n[Extra]\r\nKeep=1\r\n"));
+                                         "[Volumen]\r\nSonido=150\r\n[Perfil]\r\nNombre=pilot\r\nContrasenya=kept\r\n[Extra]\r\nKeep=1\r\n"));
     GameRun run = RunGame(kGame, temp, "run.trace",
                           {"--root", root, "--script", temp / "close.script", "--frames", "40", "--fixed-step", "15"});
     ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
@@ -144,12 +147,12 @@ TEST(GameStartup, ClosingAsksAndOnlyTheFirstButtonCloses) {
   }
 }
 
-TEST(GameStartup, AScriptedRunInTheProgramFolderShowsTheMovingScene) {
+TEST(GameStartup, AScriptedRunInTheProgramFolderShowsTheAnimatedMenu) {
   e2e::TempFolder temp("game_scene");
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   // Windowed, so the window shows the 720 x 480 frame one to one.
-  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
   ASSERT_TRUE(platform::WriteFileBytes(temp / "keys.script", "at 3 key PRESS Space\nat 10 key DOWN Up\nat 20 key UP Up\n"));
   // No --root: the program folder is the folder of the program file.
   GameRun run = RunGame(dist + "/SkarnidOnline", temp, "run.trace",
@@ -165,14 +168,13 @@ TEST(GameStartup, AScriptedRunInTheProgramFolderShowsTheMovingScene) {
   ASSERT_EQ(early.Height(), 480);
   ASSERT_EQ(early.Width(), 720);  // the dummy display offers wide screen
   const int w = early.Width(), h = early.Height();
-  // Stars and a shaded ship on a dark sky: many colours, a fair number of lit pixels.
+  // The skin's menu: many colours, a fair number of lit pixels.
   std::set<uint32_t> colours;
   early.Count(0, 0, w, h, [&](uint32_t rgb) { return colours.insert(rgb).second; });
   EXPECT_GT(colours.size(), 20u);
   const int lit = early.Count(0, 0, w, h, [](uint32_t rgb) { return rgb != 0; });
   EXPECT_GT(lit, 500);
-  EXPECT_LT(lit, w * h * 3 / 4);
-  // The scene moves: many pixels differ between the two pictures.
+  // The menu's timeline moves: many pixels differ between the two pictures.
   int changed = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) changed += early.Pixel(x, y) != late.Pixel(x, y);

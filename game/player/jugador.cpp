@@ -1,0 +1,543 @@
+#include "game/player/jugador.h"
+
+#include <SDL_net.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "game/player/collision.h"
+#include "game/player/power_bar.h"
+#include "game/player/watch.h"
+#include "game/shell/principal.h"
+#include "platform/text.h"
+
+namespace game {
+namespace {
+
+using platform::InputState;
+
+constexpr int kTiltLimit = 512;
+constexpr int kScoreUnitsCap = 62001;   // hundreds of points a message can carry
+
+// One wire byte: the magnitude, rounded, at most 249, with the six bytes a frame must not hold
+// replaced (0, 9, 10, 13, 30, 31 -> 250..255).
+char WireByte(double value) {
+  long v = std::lround(std::fabs(value));
+  v = std::min(v, 249L);
+  switch (v) {
+    case 0: v = 250; break;
+    case 9: v = 251; break;
+    case 10: v = 252; break;
+    case 13: v = 253; break;
+    case 30: v = 254; break;
+    case 31: v = 255; break;
+    default: break;
+  }
+  return static_cast<char>(static_cast<unsigned char>(v));
+}
+
+int ScoreUnits(int32_t score) { return std::min(std::max(score, 0) / 100, kScoreUnitsCap); }
+
+int ClampTilt(int v) { return std::clamp(v, -kTiltLimit, kTiltLimit); }
+
+// A tilt value with its key released: moves back toward 0 by `a`.
+int Relax(int v, int a) {
+  if (v < -kTiltLimit) return -kTiltLimit;
+  if (v < 1) return v + a;
+  if (v <= kTiltLimit) return v - a;
+  return kTiltLimit;
+}
+
+}  // namespace
+
+TJugador* TJugador::Create(TF_Principal& window, int playerIndex, bool isLocal, std::string_view name) {
+  TJugador* ship = window.DXSpriteEngine.Add(std::unique_ptr<TJugador>(new TJugador(window, playerIndex, isLocal, name)));
+  ship->Construct();
+  return ship;
+}
+
+TJugador::TJugador(TF_Principal& window, int playerIndex, bool isLocal, std::string_view name)
+    : window_(window) {
+  PlayerIndex = static_cast<int16_t>(playerIndex);
+  IsLocal = isLocal;
+  Nombre = platform::ToLowerUtf8(name);
+}
+
+void TJugador::Construct() {
+  X = Y = -100;
+  LifeTimer = 0;
+  Visible = false;
+  PlayState = kPlayStateInRoom;
+  platform::SpriteEngine& engine = window_.DXSpriteEngine;
+  platform::ImageList& images = window_.DXImageList;
+  Flame = engine.Make<TLlama>(this, images.Find("Llama"));
+  FrontShield = engine.Make<TShield>(this, images.Find("Shield1"), 0);
+  ForceField = engine.Make<TShield>(this, images.Find("Shield2"), 1);
+  TOption* firePoint = engine.Make<TOption>(this, images.Find("Option"), ScreenX(), ScreenY());
+  firePoint->Visible = false;
+  firePoint->AnimLooped = false;
+  firePoint->Trail.resize(1);
+  Options.push_back(firePoint);
+  if (!IsLocal) {
+    window_.PlaySoundByName("JugadorEntra");
+    if (!window_.WatchedPlayer) window_.WatchedPlayer = this;
+  }
+  if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers) window_.PlayerByIndex[PlayerIndex] = this;
+  StageMatch = true;
+  GameOverDone = false;
+  ResetShip(true, true);
+  ShowShip(false);
+  window_.Frame.Players.push_back(this);
+  SortPlayers(window_.Frame.Players, false);
+}
+
+TJugador::~TJugador() {
+  if (window_.WatchedPlayer == this) {
+    TJugador* next = FindWatchTarget(window_.Frame.Players, this, window_.LocalPlayer(), true);
+    window_.WatchedPlayer = next == this ? nullptr : next;
+  }
+  if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers && window_.PlayerByIndex[PlayerIndex] == this)
+    window_.PlayerByIndex[PlayerIndex] = nullptr;
+  std::erase(window_.Frame.Players, static_cast<PlayerState*>(this));
+  if (window_.LocalPlayer() == this) window_.SetLocalPlayer(nullptr);
+  for (ShipPart* part : {static_cast<ShipPart*>(Flame), static_cast<ShipPart*>(FrontShield),
+                         static_cast<ShipPart*>(ForceField)}) {
+    if (!part) continue;
+    part->Detach();
+    part->Dead();
+  }
+  for (TOption* option : Options) {
+    option->Detach();
+    option->Dead();
+  }
+  Options.clear();
+  if (Socket) SDLNet_TCP_Close(static_cast<TCPsocket>(Socket));
+}
+
+void TJugador::PartGone(ShipPart* part) {
+  if (part == Flame) Flame = nullptr;
+  if (part == FrontShield) FrontShield = nullptr;
+  if (part == ForceField) ForceField = nullptr;
+  std::erase_if(Options, [part](TOption* option) { return static_cast<ShipPart*>(option) == part; });
+}
+
+double TJugador::ScreenX() const { return X + window_.DXSpriteEngine.WorldX; }
+double TJugador::ScreenY() const { return Y + window_.DXSpriteEngine.WorldY; }
+
+void TJugador::ShowShip(bool visible) {
+  Visible = visible;
+  if (Flame) Flame->Visible = visible;
+  if (FrontShield) FrontShield->Visible = visible && ShieldLevel == 1;
+  if (ForceField) ForceField->Visible = visible && ShieldLevel == 2;
+  for (size_t i = 1; i < Options.size(); ++i) {
+    Options[i]->Visible = visible;
+    Options[i]->LaserGlowShown = false;
+  }
+}
+
+void TJugador::ResetShip(bool strip, bool newGame) {
+  if (strip) {
+    SpeedLevel = MissileLevel = 0;
+    BeamLevel = 1;
+    UpLaserLevel = DiagonalLevel = RippleLevel = LaserLevel = OptionCount = ShieldLevel = 0;
+    MaxShots = 4;
+    MainWeapon = 0;
+    while (Options.size() > 1) {
+      TOption* option = Options.back();
+      Options.pop_back();
+      option->Detach();
+      option->Dead();
+    }
+    if (BarCursor > 0) {
+      BarCursor = 0;
+      AdvanceBar(*this);
+    } else {
+      BarCursor = 0;
+      BarText.clear();
+    }
+  }
+  if (newGame) {
+    Score = 0;
+    window_.NextExtraLife = kFirstExtraLife;
+    Lives = static_cast<int16_t>(window_.Config.Trucos.NumVidas);
+    BarCursor = 0;
+    BarText.clear();
+    X = 0;
+  } else {
+    // Just left of the screen's left edge.
+    X = -window_.DXSpriteEngine.WorldX - Width;
+  }
+  VelocityX = VelocityY = Speed = ExitSpeed = 0;
+  FlameLevel = 6;
+  MaxSpeed = SpeedLevel * 0.5 + 1.5;
+  Y = PlayerIndex * 40 + 80;
+  ShowShip(true);
+  for (platform::ImageSprite* s : {static_cast<platform::ImageSprite*>(this), static_cast<platform::ImageSprite*>(Flame)}) {
+    if (!s) continue;
+    s->Mode = platform::DrawMode::Alpha;
+    s->Alpha = 100;
+  }
+  LifeTimer = -kRespawnProtectionMs;
+  HTilt = VTilt = FireTimer = 0;
+  PlaceParts();
+  for (TOption* option : Options) {
+    option->LaserGlowShown = false;
+    option->MissileShots = option->MainShots = option->SideShots = 0;
+    option->X = X;
+    option->Y = Y;
+    for (TrailPoint& p : option->Trail) p = {X, Y};
+  }
+  Fired = RemoteFire = false;
+  QueueWeaponsMessage();
+}
+
+void TJugador::LoadShipImage(bool pickNew) {
+  if (pickNew) {
+    int n = 1;
+    auto taken = [&](int number) {
+      return std::any_of(window_.Frame.Players.begin(), window_.Frame.Players.end(), [&](PlayerState* p) {
+        return p != this && Ship(p)->ShipNumber == number;
+      });
+    };
+    while (taken(n)) ++n;
+    ShipNumber = static_cast<int16_t>(n);
+  }
+  SetPicture(window_.DXImageList.Find("Nave" + std::to_string(ShipNumber)));
+  if (IsLocal) {
+    Z = 10;
+    platform::Input& input = window_.DXInput;
+    input.SetJoystickEnabled(Joystick);
+    input.SetKeyboardEnabled(Teclado);
+    input.SetJoystickIndex(IDJoystick);
+    auto bind = [&](InputState s, int key) { input.SetKeys(s, {key, key, key}); };
+    bind(InputState::Up, TeclaArriba);
+    bind(InputState::Down, TeclaAbajo);
+    bind(InputState::Left, TeclaIzquierda);
+    bind(InputState::Right, TeclaDerecha);
+    bind(platform::ButtonState(1), TeclaDisparo);
+    bind(platform::ButtonState(2), TeclaArma);
+    bind(platform::ButtonState(3), TeclaVelocidad);
+  } else {
+    Z = 9;
+  }
+  if (ForceField) {
+    const bool alpha = window_.Config.Pantalla.CanalAlpha == 1;
+    ForceField->Z = alpha ? 11 : 8;
+    ForceField->Alpha = alpha ? 150 : 255;
+    ForceField->Mode = alpha ? platform::DrawMode::Alpha : platform::DrawMode::Normal;
+  }
+}
+
+void TJugador::ApplySettings(const Settings& settings) {
+  const PerfilSettings& p = settings.Perfil;
+  Nombre = platform::ToLowerUtf8(p.Nombre);
+  Contrasenya = p.Contrasenya;
+  Pais = p.Pais;
+  SubirOffline = p.SubirOffline;
+  Teclado = p.Teclado;
+  Joystick = p.Joystick;
+  IDJoystick = static_cast<int16_t>(p.IDJoystick);
+  InvertirDireccion = p.InvertirDireccion;
+  const ShipKeys& k = settings.Teclas;
+  TeclaArriba = static_cast<int16_t>(k.TeclaArriba);
+  TeclaAbajo = static_cast<int16_t>(k.TeclaAbajo);
+  TeclaDerecha = static_cast<int16_t>(k.TeclaDerecha);
+  TeclaIzquierda = static_cast<int16_t>(k.TeclaIzquierda);
+  TeclaDisparo = static_cast<int16_t>(k.TeclaDisparo);
+  TeclaArma = static_cast<int16_t>(k.TeclaArma);
+  TeclaVelocidad = static_cast<int16_t>(k.TeclaVelocidad);
+  TeclaDisparoJoy = static_cast<int16_t>(k.TeclaDisparoJoy);
+  TeclaArmaJoy = static_cast<int16_t>(k.TeclaArmaJoy);
+  TeclaVelocidadJoy = static_cast<int16_t>(k.TeclaVelocidadJoy);
+}
+
+void TJugador::AddOption() {
+  const TOption* last = Options.empty() ? nullptr : Options.back();
+  const double x = last && !last->Trail.empty() ? last->Trail.front().x : X;
+  const double y = last && !last->Trail.empty() ? last->Trail.front().y : Y;
+  TOption* option = window_.DXSpriteEngine.Make<TOption>(this, window_.DXImageList.Find("Option"), x, y);
+  option->Visible = Visible;
+  Options.push_back(option);
+  ++OptionCount;
+}
+
+// ---- messages ----
+
+std::string TJugador::PositionMessage() {
+  const long xr = std::labs(std::lround(X)), yr = std::labs(std::lround(Y));
+  int flags = static_cast<int>(std::lround(AnimPos));
+  if (!window_.Config.Trucos.Invulnerable) {
+    if (LifeTimer < 0) flags += 16;
+    if (LifeTimer > 0) flags += 32;
+  }
+  if (Fired) flags += 64;
+  Fired = false;
+  const int flameWidth = Flame ? Flame->Width : 1;
+  std::string m;
+  for (double v : {2.0, double(PlayerIndex), double(xr % 250), double(yr % 250),
+                   double((yr / 250) * 125 + xr / 250), double(flags), ScreenX() / 2.65, double(flameWidth)})
+    m += WireByte(v);
+  return m;
+}
+
+std::string TJugador::WeaponsMessage() {
+  WeaponsTimer = 0;
+  int shield = 0;
+  if (ShieldLevel == 1) shield = ShieldStrength;
+  if (ShieldLevel == 2) shield = ShieldStrength + 10;
+  const int s = ScoreUnits(TotalScore);
+  std::string m;
+  for (int v : {6, int(PlayerIndex), int(MissileLevel), int(BeamLevel), int(UpLaserLevel), int(DiagonalLevel),
+                int(RippleLevel), int(LaserLevel), int(OptionCount), shield, s % 250, s / 250})
+    m += WireByte(v);
+  return m;
+}
+
+std::string TJugador::ScoreMessage() const {
+  const int s = ScoreUnits(Score);
+  std::string m;
+  for (int v : {8, int(PlayerIndex), s % 250, s / 250}) m += WireByte(v);
+  return m;
+}
+
+// Messages only leave an online game: offline nothing empties the buffer, so nothing is queued.
+void TJugador::QueuePositionMessage() {
+  std::string m = PositionMessage();
+  if (window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
+}
+
+void TJugador::QueueWeaponsMessage() {
+  std::string m = WeaponsMessage();
+  if (window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
+}
+
+// ---- the frame ----
+
+void TJugador::Step(double moveCount) {
+  const int a = static_cast<int>(std::lround(moveCount));
+  const ConexionesSettings& net = window_.Config.Conexiones;
+  const FrameState& frame = window_.Frame;
+
+  if (!IsLocal) {
+    SinceUpdate += a;
+    if (window_.Hosting) HostSinceUpdate += a;
+    if (SinceUpdate > net.TiempoCaida || (window_.Hosting && HostSinceUpdate > net.TiempoCaida)) {
+      if (window_.Hooks.removePlayer) window_.Hooks.removePlayer(PlayerIndex, "2");
+      return;
+    }
+  }
+  if (PlayState != kPlayStatePlaying && PlayState != kPlayStateFlyingOut) return;
+
+  if ((IsLocal || (window_.Hosting && SinceUpdate < net.TiempoSemiCaida)) && frame.SendTimer >= net.TiempoTramas)
+    QueuePositionMessage();
+
+  if (IsLocal && window_.Config.Trucos.Invulnerable && LifeTimer > 0) LifeTimer = 0;
+
+  if (LifeTimer >= 1) {
+    StepDestroyed(a);
+    return;
+  }
+
+  if (IsLocal) {
+    StepLocalAlive(a);
+  } else if (SinceUpdate < 1.2 * net.TiempoTramas) {
+    X += a * VelocityX;
+    Y += a * VelocityY;
+  }
+
+  // Firing: the volleys themselves belong to the shots.
+  FireTimer += a;
+  const bool fire = IsLocal ? window_.DXInput.IsOn(platform::ButtonState(1)) : RemoteFire;
+  if (FireTimer > 79 && fire) {
+    FireTimer = 0;
+    Fired = true;
+  }
+  RemoteFire = false;
+
+  if (LifeTimer < 0) {
+    const bool leftHeld = window_.DXInput.IsOn(InvertirDireccion ? InputState::Right : InputState::Left);
+    if (IsLocal && LifeTimer < -2500 && (ScreenX() < 0 || !leftHeld)) X += a * MaxSpeed * 0.1;
+    LifeTimer += a;
+    if (LifeTimer >= 0) {
+      LifeTimer = 0;
+      for (platform::ImageSprite* s : {static_cast<platform::ImageSprite*>(this), static_cast<platform::ImageSprite*>(Flame)}) {
+        if (!s) continue;
+        s->Alpha = 255;
+        s->Mode = platform::DrawMode::Normal;
+      }
+      Trace("ship_protection_end");
+    }
+  }
+  if (LifeTimer == 0 && IsLocal && HitsTerrain()) {
+    LifeTimer = 1;
+    Trace("ship_hit_terrain");
+  }
+
+  // The fire point follows the ship; the options' trail comes with the options.
+  if (!Options.empty()) {
+    TOption* firePoint = Options.front();
+    firePoint->X = X;
+    firePoint->Y = Y;
+    if (!firePoint->Trail.empty()) firePoint->Trail.front() = {X, Y};
+  }
+
+  X += frame.ScrollDX;
+  Y += frame.ScrollDY;
+  if (IsLocal && Flame) Flame->Width = std::max(FlameLevel * 4 + FlameDelta, 1);
+  PlaceParts();
+}
+
+void TJugador::StepLocalAlive(int a) {
+  platform::Input& input = window_.DXInput;
+  const FrameState& frame = window_.Frame;
+  WeaponsTimer += a;
+  if (WeaponsTimer > 5000) QueueWeaponsMessage();
+  ScrollOffset = X - ScreenX();
+
+  const bool up = input.IsOn(InputState::Up), down = input.IsOn(InputState::Down);
+  const bool right = input.IsOn(InvertirDireccion ? InputState::Left : InputState::Right);
+  const bool left = input.IsOn(InvertirDireccion ? InputState::Right : InputState::Left);
+  const bool speedKey = input.IsOn(platform::ButtonState(3));
+  if (up || down || left || right)
+    Speed = std::min(Speed + a / 64.0, MaxSpeed);
+  else
+    Speed = std::max(Speed - a / 64.0, 0.0);
+  const double step = a * Speed * 0.1;
+
+  // Left and right move the ship, or with the speed key held change the scroll speed.
+  auto sideways = [&](bool moveAllowed, double dx, int flameStep) {
+    if (!speedKey) {
+      if (moveAllowed) X += dx;
+      SpeedKeyTimer = 0;
+    } else {
+      SpeedKeyTimer += a;
+      if (SpeedKeyTimer > 999) {
+        SpeedKeyTimer = 700;
+        FlameLevel = std::clamp(FlameLevel + flameStep, 1, 16);
+      }
+    }
+  };
+  if (right) {
+    sideways(ScreenX() < 590 * frame.LayoutScale, step, 1);
+    HTilt = ClampTilt(HTilt + a);
+  }
+  if (left) {
+    sideways(ScreenX() > 0, -step, -1);
+    HTilt = ClampTilt(HTilt - a);
+  }
+  if (up) {
+    if (ScreenY() > 25) Y -= step;
+    VTilt = ClampTilt(VTilt + a);
+  }
+  if (down) {
+    if (ScreenY() < 430) Y += step;
+    VTilt = ClampTilt(VTilt - a);
+  }
+  if (!up && !down) VTilt = Relax(VTilt, a);
+  if (!left && !right) HTilt = Relax(HTilt, a);
+  TiltFrame = static_cast<int16_t>(VTilt / 128 + 4);
+  FlameDelta = static_cast<int16_t>(HTilt / 16);
+
+  if (input.WentDown(platform::ButtonState(2))) {
+    TakeBarSlot(*this);
+    QueueWeaponsMessage();
+  }
+  AnimPos = TiltFrame;
+  AwardScoreEffects();
+}
+
+void TJugador::AwardScoreEffects() {
+  int& record = window_.Config.Perfil.Record;
+  record = std::max(record, static_cast<int>(Score));
+  window_.StageRecord = std::max(window_.StageRecord, static_cast<int>(TotalScore));
+  if (Score >= window_.NextExtraLife) {
+    ++Lives;
+    window_.NextExtraLife += kExtraLifeStep;
+    window_.PlaySoundByName("Vida");
+    window_.Automation().TraceEvent("ship_extra_life", {{"player", int(PlayerIndex)}, {"lives", int(Lives)}, {"score", Score}});
+  }
+}
+
+void TJugador::StepDestroyed(int a) {
+  if (LifeTimer == 1) {
+    ShowShip(false);
+    // Options are lost (loose options and the explosion come with their own classes).
+    while (Options.size() > 1) {
+      TOption* option = Options.back();
+      Options.pop_back();
+      option->Detach();
+      option->Dead();
+    }
+    Trace("ship_destroyed");
+  }
+  LifeTimer += a;
+  if (!IsLocal || LifeTimer <= kDestroyedWaitMs) return;
+  if (Lives > 0) {
+    --Lives;
+    window_.PlaySoundByName("Vida");
+    ResetShip(true, false);
+    Trace("ship_respawn");
+    return;
+  }
+  if (Lives == 0) {
+    if (TSonido* sound = window_.Sonido()) {
+      sound->StopMusic(0);
+      if (sound->MusicOn) sound->PlayMusic("GameOver", 0, 0);
+    }
+    Lives = -1;
+    BarCursor = 0;
+    X = 0;
+    QueuePositionMessage();
+    Trace("ship_game_over");
+  }
+  const bool fire = window_.DXInput.IsOn(platform::ButtonState(1));
+  if (LifeTimer > kGameOverWaitMs || (fire && FireTimer > 199)) {
+    window_.Frame.GameState = 3;
+    GameOverDone = true;
+    ResultCode = kResultGameOver;
+    ResetShip(true, true);
+    Trace("ship_game_over_done");
+  }
+}
+
+void TJugador::PlaceParts() {
+  if (Flame) {
+    Flame->X = X - Flame->Width;
+    Flame->Y = Y + 11;
+  }
+  if (FrontShield) {
+    FrontShield->X = X + 42;
+    FrontShield->Y = Y - 9;
+    FrontShield->AnimStart = std::max(0, 60 - 6 * ShieldStrength);
+  }
+  if (ForceField) {
+    ForceField->X = X - 35;
+    ForceField->Y = Y - 8;
+    ForceField->AnimStart = std::max(0, 50 - 10 * ShieldStrength);
+  }
+}
+
+bool TJugador::HitsTerrain() {
+  const auto& scan = window_.Hooks.scanMapObjects;
+  if (!scan) return false;
+  return scan(X, [this](platform::Sprite& object) { return CollidesWith(*this, object, 0, 0, 0, 0); });
+}
+
+void TJugador::Trace(std::string_view event) {
+  window_.Automation().TraceEvent(event, {{"player", int(PlayerIndex)},
+                                          {"lives", int(Lives)},
+                                          {"life_timer", LifeTimer},
+                                          {"x", std::lround(X)},
+                                          {"y", std::lround(Y)}});
+}
+
+void SortPlayers(std::vector<PlayerState*>& players, bool byTotal) {
+  std::stable_sort(players.begin(), players.end(), [byTotal](PlayerState* a, PlayerState* b) {
+    const int32_t sa = byTotal ? Ship(a)->TotalScore : Ship(a)->Score;
+    const int32_t sb = byTotal ? Ship(b)->TotalScore : Ship(b)->Score;
+    return sa != sb ? sa > sb : a->Nombre < b->Nombre;
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,704 @@
+#include "game/shell/flow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "game/frontend/log_in_window.h"
+#include "game/player/jugador.h"
+#include "game/shell/flow_options_window.h"
+#include "game/shell/principal.h"
+#include "platform/draw.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "stageformat/stage_load.h"
+
+namespace game {
+namespace {
+
+using platform::InputState;
+
+constexpr int kTimeLimitOnEntry = 15 * 60 * 1000;   // ms, when no limit runs
+constexpr int kRepublishPeriod = 600000;
+constexpr int kChatLinesShown = 9;
+constexpr const char* kChatMark = "\xC2\xAC";       // ¬ between sender and text
+
+// Today as the stage files count days (since 30 December 1899).
+int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
+
+}  // namespace
+
+GameFlow::GameFlow(TF_Principal& window)
+    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_) {}
+
+GameFlow::~GameFlow() = default;
+
+void GameFlow::Install() {
+  ShellHooks& h = w_.Hooks;
+  h.stateSteps[0] = [this] { StartupCheck(); };
+  h.stateSteps[1] = [this] { BackToMenu(); };
+  h.stateSteps[2] = [this] { Menu(); };
+  h.stateSteps[3] = [this] { EnterRoom(); };
+  h.stateSteps[4] = [this] { Room(); };
+  h.stateSteps[5] = [this] { StageStart(); };
+  h.stateSteps[6] = [this] { Playing(); };
+  h.stateSteps[7] = [this] { StageClear(); };
+  h.loadSkin = [this] { LoadSkin(); };
+  h.leaveRoom = [this] {
+    if (w_.Frame.GameState == 4) LeaveRoom(true);
+  };
+  if (!h.stageLoaded) h.stageLoaded = [this] { return stageLoaded_; };
+}
+
+void GameFlow::ReleaseTextures(SDL_Renderer* renderer) { text_.ReleaseTextures(renderer); }
+
+void GameFlow::Trace(const char* what, const std::string& detail) {
+  w_.Automation().TraceEvent("flow", {{"step", what}, {"detail", detail}});
+}
+
+TJugador& GameFlow::Me() { return *w_.LocalPlayer(); }
+
+void GameFlow::LoadSkin() {
+  platform::IniFile ini(w_.DataPath("Skins\\" + w_.Config.Configuracion.Skin + ".ini"));
+  ini.Load();   // a missing skin gives every default
+  skin_ = ReadSkin(ini);
+  game::LoadSkin(skin_, {w_.ProgramFolder(), w_.DXImageList, w_.Sonido(),
+                         [this](const std::string& text) { w_.ShowMessage(text); }, w_.Lang()->Message("m101")});
+}
+
+Role GameFlow::CurrentRole() const {
+  if (!Gateway || !Gateway->Online()) return Role::Offline;
+  return Gateway->IsHost() ? Role::Host : Role::Guest;
+}
+
+int GameFlow::StageIndex(const std::string& folder) const {
+  for (size_t i = 0; i < Stages.size(); ++i)
+    if (platform::EqualsNoCase(Stages[i].folder, folder)) return static_cast<int>(i);
+  return -1;
+}
+
+void GameFlow::PostSystemLine(const std::string& text) {
+  w_.ChatLog.push_back(std::string("CPU") + kChatMark + text);
+  chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
+}
+
+// ---- state 0: the start-up check ----
+
+void GameFlow::StartupCheck() {
+  w_.StartupCheck();   // display mode and the first show
+  if (w_.Frame.Quitting) return;
+  if (platform::Trim(w_.Config.Perfil.Nombre).empty()) {
+    w_.Frame.LoopSuspended = true;
+    std::string name;
+    const ProfileAnswer answer = w_.Host() ? AskProfileName(*w_.Host(), name) : ProfileAnswer::Cancelled;
+    w_.Frame.LoopSuspended = false;
+    w_.RestartFrameClock();
+    if (answer == ProfileAnswer::Cancelled) {
+      w_.ExitConfirmed = true;
+      w_.Frame.Quitting = true;
+      return;
+    }
+    w_.Config.Perfil.Nombre = platform::ToLowerUtf8(name);
+    Me().Nombre = w_.Config.Perfil.Nombre;
+    w_.SaveSettings();
+  }
+  w_.Frame.GameState = 1;
+}
+
+// ---- state 1: back to the menu ----
+
+void GameFlow::BackToMenu() {
+  Stages = StageParts.list ? StageParts.list() : stage::ListStages(w_.ProgramFolder());
+  if (w_.ChatFrame) w_.ChatFrame->Visible = false;
+  PlayerLevel = 1;
+  w_.Frame.GameRunning = false;
+  if (w_.Ini()) {
+    w_.Config.Trucos.MaxOptions = w_.Ini()->ReadInteger("Trucos", "MaxOptions", w_.Config.Trucos.MaxOptions);
+    w_.Config.Trucos.MaxOptionsTotal =
+        w_.Ini()->ReadInteger("Trucos", "MaxOptionsTotal", w_.Config.Trucos.MaxOptionsTotal);
+  }
+  w_.ChatLog.clear();
+  chatScroll_ = 0;
+  if (w_.Sonido()) w_.Sonido()->StopMusic(0);
+  w_.Frame.LeadPosition = 0;
+  w_.DXSpriteEngine.WorldX = w_.DXSpriteEngine.WorldY = 0;
+  Me().ResetShip(true, true);
+  Me().ShowShip(false);
+  Me().Alpha = 255;
+  Me().Mode = platform::DrawMode::Normal;
+  UnloadStage();
+  w_.DXSpriteEngine.Dead();
+  w_.Frame.GameState = 2;
+  menu_.Restart();
+  MenuCursor = 0;
+  if (w_.TF_Mensaje()) w_.TF_Mensaje()->CloseWaitBox();
+  w_.Cursor.Set({false, CursorShape::Arrow});
+  // The fire key moves through the menu and the room until the ship's keys are bound.
+  const auto fire = w_.DXInput.Keys(InputState::Button1);
+  if (std::all_of(fire.begin(), fire.end(), [](int k) { return k == 0; }))
+    w_.DXInput.SetKeys(InputState::Button1, {w_.Config.Teclas.TeclaDisparo, 0, 0});
+}
+
+// ---- state 2: the menu ----
+
+void GameFlow::Menu() {
+  RoomShown = false;
+  std::array<std::string, kMenuItems> items;
+  static constexpr const char* kItemKeys[kMenuItems] = {"m63", "m64", "m65", "m66", "m67", "m68"};
+  for (int i = 0; i < kMenuItems; ++i) items[i] = w_.Lang()->Message(kItemKeys[i]);
+  menu_.Step(w_, w_.Frame.RawElapsed, MenuCursor, items);
+
+  platform::Input& in = w_.DXInput;
+  if (!in.Current().Any()) return;
+  if (menu_.Wake(w_)) {
+    in.ClearStates();
+    in.MarkHeld(InputState::Button1);
+    in.MarkHeld(InputState::Up);
+    in.MarkHeld(InputState::Down);
+    return;
+  }
+  if (in.WentDown(InputState::Down)) MenuCursor = MoveMenuCursor(MenuCursor, 1);
+  if (in.WentDown(InputState::Up)) MenuCursor = MoveMenuCursor(MenuCursor, -1);
+  if (in.WentDown(InputState::Button1)) MenuFire();
+}
+
+void GameFlow::MenuFire() {
+  Trace("menu_item", std::to_string(MenuCursor));
+  switch (MenuCursor) {
+    case 0:
+      PlayOffline();
+      break;
+    case 1:
+    case 2: {
+      w_.Frame.LoopSuspended = true;
+      if (LogIn()) {
+        const GatewayResult r = MenuCursor == 1 ? Gateway->Join(w_.Config.Conexiones.URL) : Gateway->Host(w_.Config.Conexiones.Puerto);
+        if (r.ok) {
+          if (MenuCursor == 2) Gateway->Publish();
+          if (w_.Sonido()) w_.Sonido()->StopMusic(0);
+          UnloadStage();
+          w_.ChatViewShown = true;
+          w_.ResultsShown = false;
+          w_.Frame.GameState = 3;
+          PostSystemLine(w_.Lang()->Message("m97"));
+        } else {
+          Trace("online_refused", r.reason);
+          w_.ShowMessage(r.reason);
+        }
+      }
+      w_.Frame.LoopSuspended = false;
+      w_.RestartFrameClock();
+      break;
+    }
+    case 3: {
+      const std::string url = w_.Config.Conexiones.URL + "/skarnid/jugadores.php?publi=n";
+      const GatewayResult r = Gateway->Publish();   // the web window is online work too
+      Trace("web_page", r.ok ? url : r.reason);
+      break;
+    }
+    case 4: {
+      w_.Frame.LoopSuspended = true;
+      std::string name = w_.Config.Perfil.Nombre;
+      if (w_.Host() && AskProfileName(*w_.Host(), name) == ProfileAnswer::Saved) {
+        w_.Config.Perfil.Nombre = platform::ToLowerUtf8(name);
+        w_.SaveSettings();
+      }
+      w_.Frame.LoopSuspended = false;
+      w_.RestartFrameClock();
+      break;
+    }
+    case 5:
+      w_.RequestClose();
+      break;
+    default:
+      break;
+  }
+}
+
+bool GameFlow::LogIn() {
+  PerfilSettings& p = w_.Config.Perfil;
+  while (p.Nombre.empty() || p.Contrasenya.empty()) {
+    if (!w_.Host() || !w_.TF_Mensaje()) return false;
+    TF_Conectarse login(*w_.Host(), *w_.TF_Mensaje());
+    login.e_nombre = p.Nombre;
+    login.e_clave = p.Contrasenya;
+    login.bcb_recordar = !p.Contrasenya.empty();
+    if (login.ShowModal() != LogInResult::Ok) return false;
+    p.Nombre = platform::ToLowerUtf8(login.e_nombre);
+    p.Contrasenya = login.e_clave;
+    if (w_.Ini()) {
+      w_.Ini()->WriteString("Perfil", "Nombre", p.Nombre);
+      w_.Ini()->WriteString("Perfil", "Contrasenya", login.bcb_recordar ? p.Contrasenya : "");
+      w_.Ini()->Save();
+    }
+  }
+  return true;
+}
+
+void GameFlow::PlayOffline() {
+  if (w_.Sonido()) w_.Sonido()->StopMusic(0);
+  UnloadStage();
+  w_.ChatViewShown = true;
+  w_.ResultsShown = false;
+  w_.Frame.GameState = 3;
+  PostSystemLine(w_.Lang()->Message("m97"));
+}
+
+void GameFlow::UnloadStage() {
+  if (stageLoaded_ && StageParts.unload) StageParts.unload();
+  stageLoaded_ = false;
+  ChosenStage.clear();
+  chosenInfo_ = FlowStageInfo{};
+  w_.SelectedStage.clear();
+}
+
+// ---- state 3: entering the room ----
+
+void GameFlow::EnterRoom() {
+  FrameState& f = w_.Frame;
+  RepublishClock = 0;
+  w_.TrimMemory();
+  w_.DXSpriteEngine.Dead();
+  if (f.SecondsLeft < 1) f.TimeLimitEnd = w_.Automation().GetClock().Ticks() + kTimeLimitOnEntry;
+  Me().PlayState = kPlayStateInRoom;
+  chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
+  if (TSonido* s = w_.Sonido(); s && s->MusicOn) {
+    if (stageLoaded_ && chosenInfo_.musicNumber > 0)
+      s->PlayMusic("Mapa" + std::to_string(chosenInfo_.musicNumber), -1, 0);
+    else
+      s->PlayMusic("Chat", -1, 0);
+  }
+  if (f.GameRunning && RoomShown) ShowResults();
+  Me().ResetShip(false, false);
+  Me().ShowShip(false);
+  if (stageLoaded_ && !ChosenStage.empty()) {
+    const int index = StageIndex(ChosenStage);
+    if (index >= 0) {
+      platform::IniFile info(platform::ResolvePath(w_.ProgramFolder(), "Mapas\\" + Stages[index].folder + "\\Info.ini"));
+      if (info.Load()) {
+        info.WriteInteger("Record", "Fase", w_.StageRecord);
+        info.Save();
+      }
+    }
+  }
+  if (w_.TF_Mensaje()) w_.TF_Mensaje()->CloseWaitBox();
+  if (w_.ChatFrame) w_.ChatFrame->Visible = false;
+  const platform::Picture* panel = skin_.room.display.picture;
+  w_.ChatPanelOffset = panel ? panel->FrameCount() - 1 : 0;
+  StartRequested = false;
+  if (!ChosenStage.empty()) {
+    RoomButton = kButtonPlay;
+  } else if (CurrentRole() != Role::Guest) {
+    RoomButton = kButtonStage;
+    HighlightedStage = Stages.empty() ? -1 : 0;
+  } else {
+    RoomButton = kButtonPlay;
+    HighlightedStage = -1;
+  }
+  f.GameState = 4;
+}
+
+// ---- state 4: the room ----
+
+RoomSituation GameFlow::Situation() const {
+  RoomSituation s;
+  s.role = CurrentRole();
+  s.stageChosen = !ChosenStage.empty();
+  const int shown = RoomButton == kButtonPlay && s.stageChosen ? StageIndex(ChosenStage) : HighlightedStage;
+  if (shown >= 0 && shown < static_cast<int>(Stages.size())) {
+    s.highlightedPassed = Stages[shown].info.Completada;
+    s.highlightedLevel = Stages[shown].info.Nivel;
+  }
+  s.playerLevel = PlayerLevel;
+  s.gameOverDone = w_.LocalPlayer()->GameOverDone;
+  s.everyPlayerHasStage = w_.Frame.EveryPlayerHasStage;
+  s.everyPlayerInRoom = w_.Frame.EveryPlayerInRoom;
+  s.gameRunning = w_.Frame.GameRunning;
+  s.chatViewShown = w_.ChatViewShown;
+  s.unreadChat = w_.UnreadChat;
+  return s;
+}
+
+void GameFlow::Room() {
+  FrameState& f = w_.Frame;
+  RoomShown = true;
+  if (HighlightedStage >= static_cast<int>(Stages.size())) HighlightedStage = -1;
+  w_.LocalPlayer()->PlayState = kPlayStateInRoom;
+  if (CurrentRole() == Role::Host) {
+    RepublishClock += f.MoveCount;
+    if (RepublishClock > kRepublishPeriod) {
+      RepublishClock = 0;
+      Gateway->Publish();
+    }
+  }
+  if (f.GameRunning) {   // the camera on the leading ship while the others play
+    w_.DXSpriteEngine.WorldX = -f.LeadPosition;
+    w_.DXSpriteEngine.WorldY = 0;
+  }
+  if (!ChosenStage.empty()) w_.MoveSprites(true);
+
+  const RoomSituation situation = Situation();
+  const PlayButton play = PlayButtonState(situation);
+  const std::array<int, 4> states = RoomButtonStates(situation);
+  const bool ignoreInput = false;   // the chat edit line never holds text here
+  room_.Draw(w_, BuildView(states, ignoreInput));
+
+  const platform::Picture* panel = skin_.room.display.picture;
+  const double closed = panel ? panel->FrameCount() - 1 : 0;
+  if ((!w_.ChatViewShown && !w_.ResultsShown) || StartRequested) {
+    if (w_.ChatPanelOffset < closed)
+      w_.ChatPanelOffset = std::min(closed, w_.ChatPanelOffset + f.RawElapsed / 64.0);
+    else
+      w_.ChatPanelOffset = closed;
+  } else if (w_.ChatPanelOffset > 0) {
+    w_.ChatPanelOffset = std::max(0.0, w_.ChatPanelOffset - f.RawElapsed / 64.0);
+  }
+  if (StartRequested && w_.ChatPanelOffset == closed) {
+    f.GameState = 5;
+    return;
+  }
+  RoomInput(states, play);
+}
+
+RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput) {
+  RoomView v;
+  const int shown = RoomButton != kButtonStage && !ChosenStage.empty() ? StageIndex(ChosenStage) : HighlightedStage;
+  v.showPreview = (!ChosenStage.empty() || RoomButton == kButtonStage) && shown >= 0;
+  if (shown >= 0 && shown < static_cast<int>(Stages.size())) {
+    const stage::StageListing& entry = Stages[shown];
+    v.lcdShown = true;
+    v.stageName = entry.info.Nombre;
+    v.stageLevel = entry.info.Nivel;
+    v.notes = entry.info.Observaciones;
+    v.passed = entry.info.Completada;
+    v.denied = entry.info.Nivel > PlayerLevel;
+    v.preview = StageParts.preview ? StageParts.preview(entry) : nullptr;
+    if (!v.preview) {
+      platform::Picture* own = w_.DXImageListPreviews.Find(entry.folder);
+      if (!own && !entry.previewPath.empty() &&
+          w_.DXImageListPreviews.AddFromFile(entry.folder, entry.previewPath))
+        own = w_.DXImageListPreviews.Find(entry.folder);
+      v.preview = own ? own : w_.DXImageList.Find("PreviewDefecto");
+    }
+  }
+  SortPlayers(w_.Frame.Players, w_.Frame.GameRunning);
+  for (PlayerState* entry : w_.Frame.Players) {
+    if (v.players.size() >= kRoomPlayers) break;
+    const TJugador* p = Ship(entry);
+    const bool hasStage = p->StageMatch || (p->IsLocal && !ChosenStage.empty());
+    const int led = p->PlayState == kPlayStatePlaying ? 0 : hasStage ? 1 : 2;
+    v.players.push_back({p->Nombre, w_.Frame.GameRunning ? p->TotalScore : p->Score, led});
+  }
+  v.lives = Me().Lives;
+  v.buttonStates = states;
+  v.selectedButton = RoomButton;
+  v.buttonsIgnoreInput = ignoreInput;
+  v.chatPanelOffset = w_.ChatPanelOffset;
+  v.chatViewShown = w_.ChatViewShown;
+  v.resultsShown = w_.ResultsShown;
+  v.secondsLeft = w_.Frame.SecondsLeft;
+  v.chatLog = &w_.ChatLog;
+  v.chatScroll = chatScroll_;
+  v.localName = Me().Nombre;
+  v.systemName = w_.Lang()->Button(8);
+  v.results = &Results;
+  v.resultsTitle = w_.Lang()->Message(ResultsTitleKey(Results.status));
+  return v;
+}
+
+void GameFlow::RoomInput(const std::array<int, 4>& states, const PlayButton& play) {
+  platform::Input& in = w_.DXInput;
+  MessageWindows* messages = w_.TF_Mensaje();
+  Language& lang = *w_.Lang();
+  const bool offlineOrHost = CurrentRole() != Role::Guest;
+  auto ask = [&](const char* key) {
+    return messages && messages->ShowMessageBox(lang.Message(key), lang.Button(3), "", lang.Button(4)) == 1;
+  };
+  auto afterModal = [&] { w_.RestartFrameClock(); };
+
+  switch (RoomButton) {
+    case kButtonChat:
+      if (in.WentDown(InputState::Right)) RoomButton = kButtonPlay;
+      if (in.WentDown(InputState::Up)) w_.ChatViewShown = w_.UnreadChat = false;
+      if (in.WentDown(InputState::Down)) {
+        w_.ChatViewShown = true;
+        w_.UnreadChat = false;
+      }
+      break;
+    case kButtonPlay:
+      if (in.WentDown(InputState::Right)) {
+        RoomButton = kButtonLeave;
+      } else if (in.WentDown(InputState::Left)) {
+        RoomButton = kButtonChat;
+        if (w_.ResultsShown) {
+          w_.ResultsShown = false;
+          w_.ChatViewShown = true;
+        }
+      } else if (in.WentDown(InputState::Button1)) {
+        if (play.state == kNotUsable) {
+          if (messages) messages->ShowMessageBox(lang.Message(play.reasonKey), "", lang.Button(1));
+          Trace("play_refused", play.reasonKey);
+          afterModal();
+        } else if (play.state == kUsable || ask("m27")) {
+          afterModal();
+          StartGame();
+        }
+      }
+      break;
+    case kButtonLeave:
+      if (in.WentDown(InputState::Left)) {
+        RoomButton = kButtonPlay;
+      } else if (in.WentDown(InputState::Right) && offlineOrHost) {
+        RoomButton = kButtonStage;
+        if (HighlightedStage < 0 && !Stages.empty()) HighlightedStage = 0;
+      } else if (in.WentDown(InputState::Button1)) {
+        if (states[kButtonLeave] == kUsable) {
+          LeaveRoom(true);
+        } else if (ask("m28")) {
+          LeaveRoom(false);
+        }
+        afterModal();
+      }
+      break;
+    case kButtonStage:
+      if (HighlightedStage < 0 && !Stages.empty()) HighlightedStage = 0;
+      if (in.WentDown(InputState::Down) || in.WentDown(InputState::Up)) {
+        HighlightedStage =
+            MoveStageHighlight(HighlightedStage, in.WentDown(InputState::Down) ? 1 : -1, static_cast<int>(Stages.size()));
+        room_.RestartNotes();
+      } else if (in.WentDown(InputState::Left)) {
+        RoomButton = kButtonLeave;
+        HighlightedStage = ChosenStage.empty() ? -1 : StageIndex(ChosenStage);
+      } else if (in.WentDown(InputState::Button1) && HighlightedStage >= 0 &&
+                 (ChosenStage.empty() || StageIndex(ChosenStage) != HighlightedStage)) {
+        const stage::TInfoMapa& info = Stages[HighlightedStage].info;
+        switch (ChooseStage(info.Completada, info.Nivel, PlayerLevel, states[kButtonStage])) {
+          case StageChoice::Passed:
+            if (messages) messages->ShowMessageBox(lang.Message("m29"), "", lang.Button(1));
+            break;
+          case StageChoice::LevelTooHigh:
+            if (messages) messages->ShowMessageBox(lang.Message("m30"), "", lang.Button(1));
+            break;
+          case StageChoice::Choose:
+            ChooseHighlighted();
+            break;
+          case StageChoice::Ask:
+            if (ask("m31")) ChooseHighlighted();
+            break;
+          case StageChoice::NotAllowed:
+            break;
+        }
+        afterModal();
+      }
+      break;
+    default:
+      RoomButton = kButtonStage;
+      break;
+  }
+}
+
+bool GameFlow::ChooseHighlighted() {
+  const stage::StageListing& entry = Stages[HighlightedStage];
+  FlowStageInfo info;
+  info.folder = entry.folder;
+  info.name = entry.info.Nombre;
+  info.level = entry.info.Nivel;
+  bool loaded = false;
+  if (StageParts.load) {
+    loaded = StageParts.load(entry.folder, info);
+  } else {
+    stage::StageLoadResult r = stage::LoadStage(w_.ProgramFolder(), entry.folder, TodayDayNumber(), nullptr);
+    loaded = r.status == stage::LoadStatus::Loaded;
+    if (loaded) {
+      info.timeLimit = r.stage->config.Tiempo;
+      info.level = r.stage->config.Nivel;
+      info.musicNumber = 0;   // the stage's music is the running stage's to load
+    } else if (r.status == stage::LoadStatus::Refused) {
+      w_.ShowMessage(r.error.text);
+    }
+  }
+  Trace("stage_chosen", loaded ? entry.folder : "refused " + entry.folder);
+  if (!loaded) return false;
+  UnloadStage();
+  stageLoaded_ = true;
+  ChosenStage = entry.folder;
+  w_.SelectedStage = entry.folder;
+  chosenInfo_ = info;
+  RoomButton = kButtonPlay;
+  return true;
+}
+
+void GameFlow::StartGame() {
+  StartRequested = true;
+  w_.Frame.ResultStatus = 3;
+  if (w_.Sonido()) w_.Sonido()->StopMusic(0);
+  const int limit = std::max(0, chosenInfo_.timeLimit);
+  w_.Frame.TimeLimitEnd = w_.Automation().GetClock().Ticks() + static_cast<int64_t>(limit) * 1000;
+  Trace("start", std::to_string(limit));
+}
+
+void GameFlow::LeaveRoom(bool ask) {
+  MessageWindows* messages = w_.TF_Mensaje();
+  Language& lang = *w_.Lang();
+  if (ask && messages) {
+    if (CurrentRole() == Role::Host) {
+      const int answer = messages->ShowMessageBox(lang.Message("m94"), lang.Button(6), lang.Button(9), lang.Button(2));
+      if (answer == 2) UnloadStage();
+      if (answer != 1) return;
+    } else if (messages->ShowMessageBox(lang.Message("m36"), lang.Button(3), "", lang.Button(4)) != 1) {
+      return;
+    }
+  }
+  if (messages) messages->ShowWaitBox(lang.Message("m59"));
+  w_.SaveSettings();
+  const bool wasHost = CurrentRole() == Role::Host;
+  if (Gateway->Online()) Gateway->Disconnect();
+  Trace("leave_room");
+  w_.Frame.GameState = 1;
+  if (wasHost) Gateway->Withdraw();
+}
+
+// ---- the results ----
+
+void GameFlow::ShowResults() {
+  for (PlayerState* p : w_.Frame.Players)
+    if (p->PlayState == kPlayStatePlaying) return;
+  if (TSonido* s = w_.Sonido(); s && s->MusicOn) s->PlayMusic("Chat", -1, 0);
+  w_.ResultsShown = true;
+  SortPlayers(w_.Frame.Players, true);
+  std::vector<ResultEntry> players;
+  for (PlayerState* entry : w_.Frame.Players) {
+    const TJugador* p = Ship(entry);
+    players.push_back({p->Nombre, p->TotalScore, p->ResultCode, p->IsLocal, p->PlayerIndex});
+  }
+  Results = FillResults(players);
+  w_.Frame.ResultStatus = Results.status;
+  for (const TCadenaFin& row : Results.rows)
+    if (row.Local) Gateway->UploadRecords(row.Score, row.Medal, row.BestOnline);
+  for (PlayerState* entry : w_.Frame.Players) Ship(entry)->GameOverDone = false;
+  w_.Frame.GameRunning = false;
+  w_.ChatViewShown = false;
+  w_.Automation().TraceEvent("results", {{"status", Results.status},
+                                         {"title", w_.Lang()->Message(ResultsTitleKey(Results.status))},
+                                         {"first", Results.rows[0].Name},
+                                         {"score", Results.rows[0].Score},
+                                         {"code", Results.rows[0].ResultCode}});
+}
+
+void GameFlow::EndLocalGame(int resultCode) {
+  Me().ResultCode = static_cast<uint8_t>(resultCode);
+  Me().GameOverDone = true;
+  w_.Frame.GameState = 3;
+}
+
+void GameFlow::StageCleared() { w_.Frame.GameState = 7; }
+
+// ---- state 5: the stage start ----
+
+void GameFlow::StageStart() {
+  FrameState& f = w_.Frame;
+  w_.ResultsShown = false;
+  f.GameRunning = true;
+  f.LeadPosition = 0;
+  if (w_.TF_Mensaje()) w_.TF_Mensaje()->CloseWaitBox();
+  if (StageParts.clearSprites) StageParts.clearSprites();
+  w_.Enemies.clear();
+  w_.Bases.clear();
+  w_.Cursor.Set({false, CursorShape::Arrow});
+  w_.GameMessages.clear();
+  if (StageParts.restart) StageParts.restart();
+  w_.DXDraw.BeginScene();
+  w_.DXDraw.Fill(0x000000);
+  if (platform::Picture* start = w_.DXImageList.Find("start"))
+    platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, f.LayoutOffset + 280, 232);
+  w_.PresentFrame();
+  w_.DXSpriteEngine.WorldX = w_.DXSpriteEngine.WorldY = 0;
+  f.ScrollFactor = 1.0;
+  TJugador& me = Me();
+  me.Speed = 0;
+  me.ExitSpeed = 0;
+  me.TotalScore = 0;
+  me.ScrollOffset = 0;
+  for (PlayerState* p : f.Players) Ship(p)->ResultCode = kResultGameOver;
+  if (chosenInfo_.musicNumber >= 1 && w_.Sonido()) {
+    w_.Sonido()->CrossFadeMusic("Mapa1", -1, 0);
+    chosenInfo_.musicNumber = 1;
+  }
+  w_.MoveSprites(false);
+  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
+  me.ResetShip(false, false);
+  me.ShowShip(true);
+  f.GameState = 6;
+}
+
+// ---- state 6: playing ----
+
+void GameFlow::Playing() {
+  FrameState& f = w_.Frame;
+  ScrollStep(f, w_.LocalPlayer()->FlameLevel);
+  TJugador& me = Me();
+  if (f.SecondsLeft < 1 && me.Lives > 0) {
+    // Time over: every life at once, and the ship is destroyed now; its game over follows.
+    Trace("time_over");
+    me.Lives = 0;
+    if (me.LifeTimer <= 0) me.LifeTimer = 1;
+  }
+  me.PlayState = kPlayStatePlaying;
+  w_.MoveSprites(false);
+  try {
+    if (StageParts.gameFrame)
+      StageParts.gameFrame(f.RawElapsed);
+    else
+      DefaultGameFrame(f.RawElapsed);
+  } catch (...) {
+    // A fault of the game frame never stops the loop.
+  }
+}
+
+void GameFlow::DefaultGameFrame(int) {
+  w_.DXDraw.BeginScene();
+  w_.DXDraw.Fill(0x000000);
+  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
+  w_.PresentFrame();
+}
+
+// ---- state 7: the stage clear ----
+
+void GameFlow::StageClear() {
+  FrameState& f = w_.Frame;
+  f.ScrollDX = f.ScrollDY = 0;
+  TJugador& me = Me();
+  const ClearCount counted = CountClearSecond({f.SecondsLeft, me.Score, me.TotalScore});
+  if (counted.secondsLeft != f.SecondsLeft) {
+    // The clock's limit moves with the counted second, so the loop's recount agrees.
+    f.TimeLimitEnd -= 1000;
+    f.SecondsLeft = counted.secondsLeft;
+    me.Score = counted.score;
+    me.TotalScore = counted.totalScore;
+    w_.StageRecord = std::max(w_.StageRecord, static_cast<int>(me.TotalScore));
+  }
+  if (me.PlayState != kPlayStateInRoom) {
+    me.PlayState = kPlayStateFlyingOut;
+    me.ExitSpeed += f.RawElapsed / 256.0;
+    me.X += me.ExitSpeed / 2;
+  }
+  w_.MoveSprites(false);
+  if (StageParts.gameFrame)
+    StageParts.gameFrame(f.RawElapsed);
+  else
+    DefaultGameFrame(f.RawElapsed);
+  if (me.ExitSpeed > 35 && f.SecondsLeft <= 0) {
+    me.QueueWeaponsMessage();
+    me.ResultCode = kResultCompleted;
+    PlayerLevel = LevelAfterClear(PlayerLevel, chosenInfo_.level);
+    const int index = StageIndex(ChosenStage);
+    if (index >= 0) Stages[index].info.Completada = true;
+    w_.DXSpriteEngine.Dead();
+    Trace("stage_clear", std::to_string(PlayerLevel));
+    f.GameState = 3;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#pragma once
+// GameFlow: the game flow states 0..7 of the game window. It leads from the start-up check
+// through the skinned menu into the room, where the player chooses a stage by level and starts
+// it, through play and the stage clear back into the room with the results, and out to the menu.
+// The game window owns one GameFlow and installs its state steps; the stage and player
+// subsystems plug their work into Parts (see flow_parts.h); online branches go through the
+// OnlineGateway.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/shell/flow_parts.h"
+#include "game/shell/flow_rules.h"
+#include "game/shell/menu_screen.h"
+#include "game/shell/room_screen.h"
+#include "game/shell/skin.h"
+#include "game/shell/skin_text.h"
+#include "game/web/online_gateway.h"
+
+struct SDL_Renderer;
+
+namespace game {
+
+class TF_Principal;
+class TJugador;
+
+class GameFlow {
+public:
+  explicit GameFlow(TF_Principal& window);
+  ~GameFlow();
+  GameFlow(const GameFlow&) = delete;
+  GameFlow& operator=(const GameFlow&) = delete;
+
+  // Installs the state steps, the skin loading and the stage hooks on the window.
+  void Install();
+  // Frees the rendered texts of a renderer that is going away.
+  void ReleaseTextures(SDL_Renderer* renderer);
+  // Reads Skins\<Skin>.ini and loads its pictures and music (FormCreate calls it).
+  void LoadSkin();
+
+  // Leaves the room (the leave button, the leave key): asks first when `ask`.
+  void LeaveRoom(bool ask);
+  // Shows the results when nobody plays any more (entering the room, a remote result).
+  void ShowResults();
+  // Ends the local game: game over (kResultGameOver) or giving up (kResultGaveUp), back to the room.
+  void EndLocalGame(int resultCode);
+  // A stage-ending enemy died: the stage clear begins.
+  void StageCleared();
+
+  FlowStageHooks StageParts;
+  std::unique_ptr<OnlineGateway> Gateway;
+
+  // Flow values.
+  int RoomButton = kButtonStage;
+  int HighlightedStage = -1;
+  std::string ChosenStage;           // folder; empty for none
+  int PlayerLevel = 1;
+  bool StartRequested = false;
+  bool RoomShown = false;
+  int RepublishClock = 0;
+  int MenuCursor = 0;
+  ResultsTable Results;
+  std::vector<stage::StageListing> Stages;
+
+  const TSkin& Skin() const { return skin_; }
+  const FlowStageInfo& ChosenInfo() const { return chosenInfo_; }
+
+private:
+  void StartupCheck();   // 0
+  void BackToMenu();     // 1
+  void Menu();           // 2
+  void EnterRoom();      // 3
+  void Room();           // 4
+  void StageStart();     // 5
+  void Playing();        // 6
+  void StageClear();     // 7
+
+  void MenuFire();
+  bool LogIn();
+  void PlayOffline();
+  void RoomInput(const std::array<int, 4>& states, const PlayButton& play);
+  void StartGame();
+  bool ChooseHighlighted();
+  void UnloadStage();
+  void PostSystemLine(const std::string& text);
+  RoomSituation Situation() const;
+  RoomView BuildView(const std::array<int, 4>& states, bool ignoreInput);
+  Role CurrentRole() const;
+  int StageIndex(const std::string& folder) const;
+  void DefaultGameFrame(int rawElapsed);
+  void Trace(const char* what, const std::string& detail = "");
+  TJugador& Me();
+
+  TF_Principal& w_;
+  TSkin skin_;
+  SkinText text_;
+  MenuScreen menu_;
+  RoomScreen room_;
+  FlowStageInfo chosenInfo_;
+  bool stageLoaded_ = false;
+  int chatScroll_ = 0;
+};
+
+}  // namespace game

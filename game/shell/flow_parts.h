@@ -1,0 +1,40 @@
+#pragma once
+// What the game flow asks of the running stage and the HUD. They install their hooks on
+// GameFlow::StageParts; an empty hook falls back to the flow's own default (stage files read
+// through stageformat, a plain frame without HUD).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stageformat/stage_list.h"
+
+namespace platform {
+class Picture;
+}
+
+namespace game {
+
+// The stage the flow has loaded, as far as the flow reads it.
+struct FlowStageInfo {
+  std::string folder;
+  std::string name;
+  int level = 1;
+  int timeLimit = 300;       // seconds (Tiempo)
+  int musicNumber = 0;       // the current stage music, 0 = none
+};
+
+struct FlowStageHooks {
+  std::function<std::vector<stage::StageListing>()> list;
+  // Loads the stage of a folder with its messages; false when it was not loaded.
+  std::function<bool(const std::string& folder, FlowStageInfo& info)> load;
+  std::function<void()> unload;
+  // The start of play: events and map read again, background layers set up.
+  std::function<void()> restart;
+  std::function<platform::Picture*(const stage::StageListing& entry)> preview;
+  // Removes enemies, enemy shots, capsules, loose options, explosions and player shots.
+  std::function<void()> clearSprites;
+  // The game frame of states 6 and 7 (the HUD's), with the raw elapsed time.
+  std::function<void(int rawElapsed)> gameFrame;
+};
+
+}  // namespace game

@@ -1,0 +1,95 @@
+// The offline game from a first start to the results and back to the menu, headless: the profile
+// question, the menu, the room, choosing the sample stage, playing until the time runs out, the
+// results in the room, and leaving to the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+bool Reddish(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 180 && (rgb >> 8 & 0xFF) < 80 && (rgb & 0xFF) < 80; }
+bool Lit(uint32_t rgb) { return (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF) > 120; }
+
+int Colours(const e2e::Picture& p, int x0, int y0, int x1, int y1) {
+  std::set<uint32_t> colours;
+  p.Count(x0, y0, x1, y1, [&](uint32_t rgb) { return colours.insert(rgb).second; });
+  return static_cast<int>(colours.size());
+}
+
+TEST(FlowOffline, FromTheFirstStartThroughAStageToTheResultsAndBackToTheMenu) {
+  e2e::TempFolder temp("flow_offline");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  // Windowed and without a profile: the first start asks for the player's name.
+  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  // Frames of 100 ms: the menu shows its items from 5 s; the stage's limit is 300 s.
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script",
+                                       "at 5 text \"Pilot\"\n"
+                                       "at 8 key PRESS Return\n"      // the profile is saved
+                                       "at 80 key PRESS Space\n"      // menu: play offline
+                                       "at 100 key PRESS Space\n"     // room: choose the highlighted stage
+                                       "at 120 key PRESS Space\n"     // play
+                                       "at 3330 key PRESS Right\n"    // to the leave button
+                                       "at 3335 key PRESS Space\n"
+                                       "at 3342 key PRESS Return\n"));  // yes, leave
+  auto shot = [&](int frame, const char* name) { return std::to_string(frame) + ":" + temp / name; };
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/SkarnidOnline",
+      {"--root", dist, "--fixed-step", "100", "--frames", "3360", "--script", temp / "play.script", "--trace",
+       temp / "run.trace", "--screenshot", shot(70, "menu.png"), "--screenshot", shot(110, "room.png"),
+       "--screenshot", shot(200, "stage.png"), "--screenshot", shot(3320, "results.png"), "--screenshot",
+       shot(3358, "back.png")},
+      "", 300);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  auto traced = [&](std::initializer_list<std::string_view> f) { return !e2e::FindLines(trace, f).empty(); };
+
+  EXPECT_TRUE(traced({"\"event\":\"profile_window\"", "\"result\":\"saved\"", "\"name\":\"Pilot\""}));
+  EXPECT_EQ(platform::IniFile(dist + "/Skarnid Online.ini").ReadString("Perfil", "Nombre", ""), "pilot");
+  EXPECT_TRUE(traced({"\"step\":\"menu_item\"", "\"detail\":\"0\""}));
+  EXPECT_TRUE(traced({"\"step\":\"stage_chosen\"", "\"detail\":\"Orbita\""}));
+  EXPECT_TRUE(traced({"\"step\":\"start\"", "\"detail\":\"300\""}));
+  for (auto [from, to] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 3}, {4, 1}, {1, 2}})
+    EXPECT_TRUE(traced({"\"event\":\"state\"", "\"from\":" + std::to_string(from) + ",", "\"to\":" + std::to_string(to)}))
+        << from << " -> " << to;
+  // The ship is lost, on the terrain or when the time runs out, and the game is over.
+  EXPECT_TRUE(traced({"\"event\":\"ship_destroyed\"", "\"lives\":0"}));
+  EXPECT_TRUE(traced({"\"event\":\"ship_game_over_done\""}));
+  // Alone and game over: the game over row, title m92.
+  EXPECT_TRUE(traced({"\"event\":\"results\"", "\"status\":1", "\"first\":\"pilot\"", "\"code\":1"}));
+  EXPECT_TRUE(traced({"\"event\":\"message_box\"", "\"button\":1", "abandonar"}));
+  EXPECT_TRUE(traced({"\"step\":\"leave_room\""}));
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"screenshot\"", "\"ok\":true"}).size(), 5u);
+
+  e2e::Picture menu, room, stage, results, back;
+  ASSERT_TRUE(menu.Load(temp / "menu.png"));
+  ASSERT_TRUE(room.Load(temp / "room.png"));
+  ASSERT_TRUE(stage.Load(temp / "stage.png"));
+  ASSERT_TRUE(results.Load(temp / "results.png"));
+  ASSERT_TRUE(back.Load(temp / "back.png"));
+  ASSERT_EQ(menu.Width(), 720);
+  // Menu: the backdrop and title, and the six items written in the panel at the centre.
+  EXPECT_GT(Colours(menu, 0, 0, 720, 480), 500);
+  EXPECT_GT(menu.Count(260, 210, 460, 390, [](uint32_t rgb) { return rgb >> 16 > 0xD0 && (rgb & 0xFF) > 0xC0; }), 400);
+  // Room: the cockpit, the stage preview (not the "no stage" picture) and the LCD with the name.
+  EXPECT_GT(Colours(room, 0, 0, 720, 480), 300);
+  EXPECT_GT(Colours(room, 301, 293, 421, 389), 100);
+  EXPECT_GT(room.Count(302, 390, 420, 405, [](uint32_t rgb) { return !Lit(rgb); }), 30);
+  // The stage: the ship flies on a dark screen.
+  EXPECT_GT(stage.Count(0, 0, 720, 480, Lit), 50);
+  // Results: the red title of a failed mission at the top of the panel.
+  EXPECT_GT(results.Count(200, 10, 520, 40, Reddish), 100);
+  // Back in the menu: its picture again, not the room's.
+  int changed = 0;
+  for (int y = 0; y < 480; y += 2)
+    for (int x = 0; x < 720; x += 2) changed += back.Pixel(x, y) != room.Pixel(x, y);
+  EXPECT_GT(changed, 50000);
+}
+
+}  // namespace
