@@ -132,6 +132,7 @@ StageLoadResult LoadStageAt(const StageLocation& where, int today, IssueLog* log
       StageLoadResult refused;
       refused.status = LoadStatus::Refused;
       refused.error = map.error;
+      refused.warnings = std::move(result.warnings);   // the tampering warning comes first
       if (map.error.key == "m13") refused.downloadUrl = s->info.URL;
       return refused;
     }

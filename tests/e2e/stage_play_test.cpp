@@ -302,31 +302,31 @@ TEST_F(StagePlay, TheAdditiveLayerAddsItsLightWithItsOpacity) {
 }
 
 TEST_F(StagePlay, AStageThatCannotBeLoadedEndsTheRunWithItsMessage) {
-  // A map line naming a picture the stage does not have: the player is told, and the run ends
-  // with exit code 1 (the message window is left at the frame limit).
+  // A map line naming a picture the stage does not have: the changed files no longer match the
+  // stored digest, so the player is warned of tampering first, then told the stage cannot be
+  // loaded, and the run ends with exit code 1.
   std::string map;
   ASSERT_TRUE(platform::ReadFileBytes(stageDir + "/mapa.pmg", map));
   ASSERT_TRUE(platform::WriteFileBytes(stageDir + "/mapa.pmg", map + "10,10,1,1,0,nada.bmp,0,\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "answer.script", "at 3 key PRESS Return\nat 6 key PRESS Return\n"));
   struct Case {
     const char* stage;
-    const char* message;   // expected in a message_box line; empty: no message
-  } cases[] = {{"Orbita", "error al cargar el decorado de la fase."}, {"NoHay", ""}};
+    std::vector<const char*> messages;   // expected message_box lines, in order
+  } cases[] = {{"Orbita", {"manipulada", "error al cargar el decorado de la fase."}}, {"NoHay", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     const e2e::RunResult run = e2e::RunProgram(
         dist + "/SkarnidOnline",
-        {"--root", dist, "--play-stage", c.stage, "--fixed-step", "100", "--frames", "30", "--trace", temp / "refused.trace"},
+        {"--root", dist, "--play-stage", c.stage, "--fixed-step", "100", "--frames", "30", "--script",
+         temp / "answer.script", "--trace", temp / "refused.trace"},
         "", 120);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     const auto trace = e2e::ReadLines(temp / "refused.trace");
     EXPECT_TRUE(e2e::FindLines(trace, {"\"event\":\"stage_start\""}).empty());
     const auto messages = e2e::FindLines(trace, {"\"event\":\"message_box\""});
-    if (*c.message) {
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
-    } else {
-      EXPECT_TRUE(messages.empty());
-    }
+    ASSERT_EQ(messages.size(), c.messages.size());
+    for (size_t i = 0; i < messages.size(); ++i)
+      EXPECT_NE(messages[i].find(c.messages[i]), std::string::npos) << messages[i];
   }
 }
 
