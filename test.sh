@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds, then runs every test headless: the Release suites (unit and end-to-end), the file and
-# wire parsers again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
+# Builds, then runs every test headless: the Release suites (unit and end-to-end), the unit
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, and the benchmarks (figures printed, never pass/fail; SKARNID_BENCH=0 skips them).
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -16,10 +16,13 @@ scripts/setup.sh || { echo "SUMMARY: FAILED (build)"; exit 1; }
 step "Release test suites"
 ctest --test-dir build/release --output-on-failure -j "$JOBS" || failed+=("release suites")
 
-step "parsers under ASan + UBSan"
-if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=OFF >/dev/null &&
-   cmake --build build/asan -j "$JOBS"; then
-  ctest --test-dir build/asan --output-on-failure -j "$JOBS" || failed+=("sanitizer suites")
+step "unit suites under ASan + UBSan"
+# fontconfig's own fonts live until exit; the full unwinder lets the suppressions see its frames.
+if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF >/dev/null &&
+   cmake --build build/asan -j "$JOBS" --target core_tests stageformat_tests platform_tests game_tests; then
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
+    ctest --test-dir build/asan -R '^(core|stageformat|platform|game)_tests$' --output-on-failure -j "$JOBS" ||
+    failed+=("sanitizer suites")
 else
   failed+=("sanitizer build")
 fi

@@ -3,6 +3,9 @@
 // OUTDIR receives Graficos, Enemigos, Sonidos, Musica, Paises, Fonts and the generated parts of
 // Skins and Mapas; DATADIR (the repository's data/) is copied in first; SHEETDIR receives one
 // contact sheet PNG per image list. The output is the same, byte for byte, on every run.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -82,14 +85,19 @@ int main(int argc, char** argv) {
   if (!sheetDir.empty()) fs::create_directories(sheetDir, ec);
 
   std::string error;
+  int status = 0;
   try {
     if (!Generate(outDir, dataDir, sheetDir, &error)) {
       std::fprintf(stderr, "assetgen: %s\n", error.c_str());
-      return 1;
+      status = 1;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
-    return 1;
+    status = 1;
   }
-  return 0;
+  // cairo and fontconfig keep every font they opened for the whole run; hand them back so that a
+  // leak checker (the sanitizer build runs this generator) sees only the generator's own memory.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
 }

@@ -113,22 +113,23 @@ TEST_F(MessageWindow, PointerRules) {
        {{Step::Wait, {}, kBusy, true}, {Step::Message, kArrow, kHidden, false}, {Step::CloseWait, {}, kHidden, false}}},
       {"closing without a wait window changes nothing", kArrow, {{Step::CloseWait, {}, kArrow, false}}},
   };
+  // The pointer as the game frame underneath last saw it; it outlives every window the cases open.
+  CursorLook during;
+  host.drawUnderneath = [&] {
+    during = cursor.look;
+    display.EndScene();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     cursor.look = c.start;
     for (const Step& step : c.steps) {
       switch (step.action) {
-        case Step::Message: {
-          CursorLook during;
-          host.drawUnderneath = [&] {
-            during = cursor.look;
-            display.EndScene();
-          };
+        case Step::Message:
+          during = {};
           Automate("at 2 key PRESS Return\n");
           windows.ShowMessageBox("x", "", "aceptar", "");
           EXPECT_EQ(during, step.during);
           break;
-        }
         case Step::Wait:
           windows.ShowWaitBox("wait");
           break;
