@@ -134,7 +134,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   if (s < 0) {
     // A new section goes to the end of the file, after a blank line when the file has text.
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + Trim(section) + "]");
+    std::string header = "[";
+    header += Trim(section);
+    header += ']';
+    lines_.push_back(std::move(header));
     lines_.push_back(line);
     return;
   }

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "game/player/jugador.h"
-#include "game/shell/attract_scene.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/splash.h"
@@ -48,7 +47,6 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
 }
 
 TF_Principal::~TF_Principal() {
-  attract_.reset();
   DXSpriteEngine.Clear();
   DXDraw.Close();
   sonido_.reset();
@@ -358,7 +356,6 @@ void TF_Principal::FormClose() {
   if (Hooks.freeStage) Hooks.freeStage();
   commands_.reset();
   ini_.reset();
-  attract_.reset();
   DXSpriteEngine.Clear();
   ChatFrame = nullptr;
   DXDraw.Close();
@@ -388,11 +385,6 @@ void TF_Principal::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.clicks == 2) FormDblClick();
-      break;
-    case SDL_KEYDOWN:
-      // The scene of the first state stands in for the menu, where the exit key closes.
-      if (attract_ && platform::VirtualKeyOfScancode(event.key.keysym.scancode) == Config.TeclasComandos.Salir)
-        RequestClose();
       break;
     default:
       break;
@@ -451,26 +443,14 @@ void TF_Principal::FrameFinished() {
   }
 }
 
-// Game flow state 0: the display mode from the settings, then on to the menu. Until a menu is
-// plugged in, the window shows the moving scene.
+// Game flow state 0: the display mode from the settings, then on to the menu.
 void TF_Principal::StartupCheck() {
   if (!DXDraw.IsOpen()) {
     SetDisplayMode(Config.Pantalla.PantallaCompleta);
     if (Frame.Quitting) return;
     FormShow();
   }
-  if (Hooks.stateSteps[1]) {
-    attract_.reset();
-    Frame.GameState = 1;
-    return;
-  }
-  if (!attract_) attract_ = std::make_unique<AttractScene>(DXSpriteEngine, DXImageList, DXDraw.Width());
-  DXDraw.BeginScene();
-  DXDraw.Fill(0x000000);
-  DXSpriteEngine.Move(Frame.MoveCount);
-  DXSpriteEngine.Dead();
-  DXSpriteEngine.Draw(DXDraw.Renderer());
-  PresentFrame();
+  if (Hooks.stateSteps[1]) Frame.GameState = 1;
 }
 
 }  // namespace game

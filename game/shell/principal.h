@@ -39,7 +39,6 @@ namespace game {
 class TEnemigo;
 class TJugador;
 class InputCommands;
-class AttractScene;
 class GameFlow;
 class GameStages;
 
@@ -184,7 +183,6 @@ private:
   std::unique_ptr<MessageWindows> messages_;
   TJugador* localPlayer_ = nullptr;          // a sprite of the engine
   std::unique_ptr<InputCommands> commands_;
-  std::unique_ptr<AttractScene> attract_;
   std::unique_ptr<GameFlow> flow_;
   std::unique_ptr<GameStages> stages_;
   bool videoStarted_ = false;
