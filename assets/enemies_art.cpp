@@ -56,6 +56,27 @@ Section& Section::Set(const std::string& key, const std::string& value) {
   return *this;
 }
 
+void AddExtraParts(Section& s, Catalogue& cat, const std::string& prefix, const std::string& nn,
+                   const std::vector<ExtraPart>& parts) {
+  for (int i = 2; i <= 6; ++i) {
+    const std::string key = prefix + std::to_string(i);
+    const auto part = std::find_if(parts.begin(), parts.end(), [i](const ExtraPart& p) { return p.index == i; });
+    s.Set(key + "Enabled", part != parts.end());
+    if (part == parts.end()) continue;
+    s.Set(key + "FramesH", part->frames).Set(key + "FramesV", 1);
+    cat.pictures.push_back(Picture{key + "_" + nn + "A", part->w, part->h, part->frames, 1, part->draw});
+  }
+}
+
+void FinishKindSection(Section s, Catalogue& cat, int velocidad, int disparo, int param1, int param2,
+                       const std::string& help) {
+  s.Set("Velocidad", velocidad).Set("Disparo", disparo).Set("Instancias", 0);
+  s.Set("Parametro1", param1 >= 0).Set("Parametro1Value", std::max(param1, 0));
+  s.Set("Parametro2", param2 >= 0).Set("Parametro2Value", std::max(param2, 0));
+  s.Set("Help", help);
+  cat.sections.push_back(std::move(s));
+}
+
 platform::DxgEntry RenderPicture(const Picture& picture) {
   return art::Strip(picture.name, picture.frameW, picture.frameH, picture.Frames(),
                     [&](art::Canvas& canvas, int index) {

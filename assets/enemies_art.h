@@ -85,6 +85,20 @@ struct Catalogue {
   std::vector<VariantRule> variants;
   std::vector<Section> sections;
 };
+
+// An extra part of a base or boss: picture "<prefix><index>_<NN>A" (index 2..6).
+struct ExtraPart {
+  int index;
+  int w, h, frames;
+  DrawFn draw;
+};
+// Writes "<prefix><i>Enabled" (and the frame keys of present parts) for parts 2..6, and adds the
+// pictures of the present parts. `prefix` is "Bas" or "Bos", `nn` the two-digit kind number.
+void AddExtraParts(Section& s, Catalogue& cat, const std::string& prefix, const std::string& nn,
+                   const std::vector<ExtraPart>& parts);
+// The keys every base and boss section ends with; adds the finished section to the catalogue.
+void FinishKindSection(Section s, Catalogue& cat, int velocidad, int disparo, int param1, int param2,
+                       const std::string& help);
 void AddAirKinds(Catalogue& cat);
 void AddBaseKinds(Catalogue& cat);
 void AddBossKinds(Catalogue& cat);

@@ -401,11 +401,6 @@ void Fortress(const Frame& f) {  // kind 15: the moving fortress, gun on the lef
 
 // ---------------------------------------------------------------- the kinds table
 
-struct Part {
-  int index;  // i of Bas<i>_NN
-  int w, h, frames;
-  DrawFn draw;
-};
 
 struct BaseKind {
   int kind;
@@ -418,7 +413,7 @@ struct BaseKind {
   int muzzleX, muzzleY;  // shot and release origin
   bool normalShoot;
   int velocidad, disparo, param1, param2;  // param -1: not used
-  std::vector<Part> parts;
+  std::vector<ExtraPart> parts;
   const char* help;
 };
 
@@ -477,19 +472,8 @@ void AddBaseKinds(Catalogue& cat) {
     s.Set("AnimSpeed", k.animSpeed).Set("Animado", k.animado).Set("NHits", k.nHits);
     s.Set("ColisionX1", k.x1).Set("ColisionY1", k.y1).Set("ColisionX2", k.x2).Set("ColisionY2", k.y2);
     s.Set("XDisparo", k.muzzleX).Set("YDisparo", k.muzzleY).Set("NormalShoot", k.normalShoot);
-    for (int i = 2; i <= 6; ++i) {
-      const std::string bas = "Bas" + std::to_string(i);
-      const auto part = std::find_if(k.parts.begin(), k.parts.end(), [i](const Part& p) { return p.index == i; });
-      s.Set(bas + "Enabled", part != k.parts.end());
-      if (part == k.parts.end()) continue;
-      s.Set(bas + "FramesH", part->frames).Set(bas + "FramesV", 1);
-      cat.pictures.push_back(Picture{bas + "_" + nn + "A", part->w, part->h, part->frames, 1, part->draw});
-    }
-    s.Set("Velocidad", k.velocidad).Set("Disparo", k.disparo).Set("Instancias", 0);
-    s.Set("Parametro1", k.param1 >= 0).Set("Parametro1Value", std::max(k.param1, 0));
-    s.Set("Parametro2", k.param2 >= 0).Set("Parametro2Value", std::max(k.param2, 0));
-    s.Set("Help", k.help);
-    cat.sections.push_back(std::move(s));
+    AddExtraParts(s, cat, "Bas", nn, k.parts);
+    FinishKindSection(std::move(s), cat, k.velocidad, k.disparo, k.param1, k.param2, k.help);
   }
 }
 

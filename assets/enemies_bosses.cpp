@@ -25,11 +25,6 @@ struct Emitter {
   int type;         // 1, 2 or 3
   int length = 14;  // of the barrel, back into the body
 };
-struct BossPart {
-  int index;  // i of Bos<i>_NN
-  int w, h, frames;
-  DrawFn draw;
-};
 struct BossKind;
 using BodyFn = void (*)(const Frame&, const BossKind&);
 struct BossKind {
@@ -44,7 +39,7 @@ struct BossKind {
   int shootX, shootY;
   std::vector<Core> cores;  // the first is the heart
   std::vector<Emitter> emitters;
-  std::vector<BossPart> parts;
+  std::vector<ExtraPart> parts;
   double coreHue;
   int velocidad, disparo, param1, param2;
   const char* help;
@@ -692,19 +687,8 @@ void AddBossKinds(Catalogue& cat) {
     s.Set("Laser1Width", 162).Set("Laser1Height", 59).Set("Laser1Delay", 500).Set("Laser1Speed", 50).Set("Laser1Power", 10);
     s.Set("Laser2Width", 75).Set("Laser2Height", 12).Set("Laser2Delay", 500).Set("Laser2Speed", 35).Set("Laser2Power", 5);
     s.Set("Laser3Delay", 500).Set("Laser3Speed", 35).Set("Laser3Power", 5);
-    for (int i = 2; i <= 6; ++i) {
-      const std::string bos = "Bos" + std::to_string(i);
-      const auto part = std::find_if(k.parts.begin(), k.parts.end(), [i](const BossPart& p) { return p.index == i; });
-      s.Set(bos + "Enabled", part != k.parts.end());
-      if (part == k.parts.end()) continue;
-      s.Set(bos + "FramesH", part->frames).Set(bos + "FramesV", 1);
-      cat.pictures.push_back(Picture{bos + "_" + nn + "A", part->w, part->h, part->frames, 1, part->draw});
-    }
-    s.Set("Velocidad", k.velocidad).Set("Disparo", k.disparo).Set("Instancias", 0);
-    s.Set("Parametro1", k.param1 >= 0).Set("Parametro1Value", std::max(k.param1, 0));
-    s.Set("Parametro2", k.param2 >= 0).Set("Parametro2Value", std::max(k.param2, 0));
-    s.Set("Help", k.help);
-    cat.sections.push_back(std::move(s));
+    AddExtraParts(s, cat, "Bos", nn, k.parts);
+    FinishKindSection(std::move(s), cat, k.velocidad, k.disparo, k.param1, k.param2, k.help);
   }
 }
 
