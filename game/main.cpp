@@ -37,6 +37,15 @@ bool TakePlayStage(std::vector<std::string>& args, std::string& stage, std::stri
   return true;
 }
 
+int Usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "SkarnidOnline: %s\n"
+               "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
+               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME]\n",
+               problem.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,10 +53,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest;
   std::string error;
   std::string playStage;
-  if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) || !TakePlayStage(rest, playStage, error)) {
-    std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
-    return 2;
-  }
+  if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) || !TakePlayStage(rest, playStage, error))
+    return Usage(error);
+  if (!rest.empty()) return Usage("unknown option " + rest.front());
   platform::Automation automation;
   if (!automation.Configure(options, error)) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());

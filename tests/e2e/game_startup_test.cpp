@@ -114,6 +114,15 @@ TEST(GameStartup, AMissingOrBrokenSplashPictureStopsTheProgramWithTheMessage) {
   }
 }
 
+TEST(GameStartup, UnknownOrIncompleteOptionsAreRefusedBeforeAnythingStarts) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--frames"}, {"--play-stage"}, {"--fixed-step", "x"}}) {
+    const e2e::RunResult run = e2e::RunProgram(kGame, args);
+    EXPECT_EQ(run.exitCode, 2) << args[0] << ": " << run.output;
+    EXPECT_NE(run.output.find("usage: SkarnidOnline"), std::string::npos) << run.output;
+  }
+}
+
 TEST(GameStartup, ClosingAsksAndOnlyTheFirstButtonCloses) {
   // The window is closed at frame 4; the question is answered at frame 8 with Enter (the first
   // button) or Escape (the last one). A run that goes on ends at its frame limit without asking.
