@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,7 @@ IniFile::IniFile(std::string path, std::string codePage) : path_(std::move(path)
 
 bool IniFile::Load() {
   lines_.clear();
+  LinesChanged();
   modified_ = false;
   std::string bytes;
   if (path_.empty() || !ReadFileBytes(path_, bytes)) return false;
@@ -56,6 +58,7 @@ bool IniFile::Load() {
 
 void IniFile::LoadFromString(std::string_view text) {
   lines_.clear();
+  LinesChanged();
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
@@ -82,17 +85,29 @@ bool IniFile::Save() const {
   return WriteFileBytes(path_, FromUtf8(ToString(), codePage_));
 }
 
-int IniFile::FindSection(std::string_view section) const {
-  std::string want = Trim(section), name;
+void IniFile::IndexSections() const {
+  if (indexed_) return;
+  sectionLines_.clear();
+  firstSection_.clear();
+  std::string name;
   for (size_t i = 0; i < lines_.size(); ++i)
-    if (IsSectionLine(lines_[i], &name) && EqualsNoCaseUtf8(name, want)) return static_cast<int>(i);
-  return -1;
+    if (IsSectionLine(lines_[i], &name)) {
+      sectionLines_.push_back(static_cast<int>(i));
+      firstSection_.emplace(ToLowerUtf8(name), static_cast<int>(i));
+    }
+  indexed_ = true;
+}
+
+int IniFile::FindSection(std::string_view section) const {
+  IndexSections();
+  auto it = firstSection_.find(ToLowerUtf8(Trim(section)));
+  return it == firstSection_.end() ? -1 : it->second;
 }
 
 int IniFile::SectionEnd(int sectionLine) const {
-  size_t i = static_cast<size_t>(sectionLine) + 1;
-  while (i < lines_.size() && !IsSectionLine(lines_[i], nullptr)) ++i;
-  return static_cast<int>(i);
+  IndexSections();
+  auto next = std::upper_bound(sectionLines_.begin(), sectionLines_.end(), sectionLine);
+  return next == sectionLines_.end() ? static_cast<int>(lines_.size()) : *next;
 }
 
 int IniFile::FindKey(int sectionLine, std::string_view key) const {
@@ -139,11 +154,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     header += ']';
     lines_.push_back(std::move(header));
     lines_.push_back(line);
+    LinesChanged();
     return;
   }
   int k = FindKey(s, key);
   if (k >= 0) {
     lines_[k] = line;
+    LinesChanged();   // a key written as "[...]" would read as a section header
     return;
   }
   // A new key goes after the last non-blank line of its section.
@@ -151,6 +168,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   int at = end;
   while (at - 1 > s && Trim(lines_[at - 1]).empty()) --at;
   lines_.insert(lines_.begin() + at, line);
+  LinesChanged();
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -202,6 +220,7 @@ void IniFile::EraseSection(std::string_view section) {
   int s;
   while ((s = FindSection(section)) >= 0) {
     lines_.erase(lines_.begin() + s, lines_.begin() + SectionEnd(s));
+    LinesChanged();
     modified_ = true;
   }
 }
@@ -212,6 +231,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   int k;
   while ((k = FindKey(s, key)) >= 0) {
     lines_.erase(lines_.begin() + k);
+    LinesChanged();
     modified_ = true;
   }
 }

@@ -7,6 +7,7 @@
 // Text is UTF-8 in memory and in the file's code page (default Windows-1252) on disk.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -47,11 +48,18 @@ private:
   // Index of the first line of `key` inside the section opened at `sectionLine`, or -1.
   int FindKey(int sectionLine, std::string_view key) const;
   int SectionEnd(int sectionLine) const;  // one past the section's last line
+  // Where the sections start, built on the first lookup after the lines changed, so that reading
+  // a file of many sections does not scan the whole file for every key.
+  void IndexSections() const;
+  void LinesChanged() { indexed_ = false; }
 
   std::string path_;
   std::string codePage_ = "CP1252";
   std::vector<std::string> lines_;
   bool modified_ = false;
+  mutable bool indexed_ = false;
+  mutable std::vector<int> sectionLines_;                     // every section header, in file order
+  mutable std::unordered_map<std::string, int> firstSection_;  // lower-case name -> its first header
 };
 
 // Integer text as the Windows profile reader and Delphi's StrToIntDef take it: optional sign,

@@ -6,7 +6,6 @@
 #include "platform/paths.h"
 #include "stageformat/digest.h"
 #include "stageformat/graphics_ini.h"
-#include "stageformat/ini_sections.h"
 
 namespace stage {
 namespace {
@@ -19,9 +18,9 @@ EditorOpenResult Fail(std::string_view text) {
 
 MapImages EditorImages(const StageLocation& where) {
   MapImages images;
-  const IniSections graficos(platform::IniFile(where.File(kGraficosIni)));
+  const platform::IniFile graficos(where.File(kGraficosIni));
   for (const std::string& name : platform::ListFiles(where.File("Graficos"), ".bmp"))
-    images.Add(name, ReadGraphicSettings(graficos.Section(name), name, IssueScope{}).Frames());
+    images.Add(name, ReadGraphicSettings(graficos, name, IssueScope{}).Frames());
   return images;
 }
 

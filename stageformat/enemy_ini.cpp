@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "stageformat/ini_sections.h"
 #include "stageformat/ini_values.h"
 
 namespace stage {
@@ -131,17 +130,17 @@ void Read(const Overlay& o, TInfoBoss* b) {
 // Every variant of every kind of one class: the kind's record from the built-in defaults and the
 // shared section, then each variant's stage section over it.
 template <typename Record, size_t Kinds>
-void ReadClass(char clase, const IniSections& stage, const IniSections& shared, const IssueScope& stageScope,
+void ReadClass(char clase, const platform::IniFile& stage, const platform::IniFile& shared, const IssueScope& stageScope,
                const IssueScope& sharedScope, std::array<std::array<Record, kVariants>, Kinds>* out) {
   for (size_t k = 1; k <= Kinds; ++k) {
     Record kind;
     std::string kindSection = KindSection(clase, static_cast<int>(k));
-    if (shared.Has(kindSection)) Read(Overlay(shared.Section(kindSection), kindSection, sharedScope, false), &kind);
+    if (shared.SectionExists(kindSection)) Read(Overlay(shared, kindSection, sharedScope, false), &kind);
     for (int v = 0; v < kVariants; ++v) {
       Record& r = (*out)[k - 1][v];
       r = kind;
       std::string section = kindSection + static_cast<char>('A' + v);
-      if (stage.Has(section)) Read(Overlay(stage.Section(section), section, stageScope, true), &r);
+      if (stage.SectionExists(section)) Read(Overlay(stage, section, stageScope, true), &r);
     }
   }
 }
@@ -212,10 +211,9 @@ TInfoEnemy* EnemyTables::Find(char clase, int numero, char variante) {
 std::unique_ptr<EnemyTables> ReadEnemyTables(const platform::IniFile& stageIni, const platform::IniFile& sharedIni,
                                              const IssueScope& stageScope, const IssueScope& sharedScope) {
   auto t = std::make_unique<EnemyTables>();
-  const IniSections stage(stageIni), shared(sharedIni);
-  ReadClass('N', stage, shared, stageScope, sharedScope, &t->Normal);
-  ReadClass('B', stage, shared, stageScope, sharedScope, &t->Bases);
-  ReadClass('M', stage, shared, stageScope, sharedScope, &t->Bosses);
+  ReadClass('N', stageIni, sharedIni, stageScope, sharedScope, &t->Normal);
+  ReadClass('B', stageIni, sharedIni, stageScope, sharedScope, &t->Bases);
+  ReadClass('M', stageIni, sharedIni, stageScope, sharedScope, &t->Bosses);
   return t;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "stageformat/digest.h"
-#include "stageformat/ini_sections.h"
 
 namespace stage {
 namespace {
@@ -25,10 +24,10 @@ bool ReadIni(const std::string& path, platform::IniFile* ini) {
 
 void ListImages(LoadedStage* s, const IssueScope& scope) {
   std::string dir = s->where.File("Graficos");
-  const IniSections graficos(platform::IniFile(s->where.File(kGraficosIni)));
+  const platform::IniFile graficos(s->where.File(kGraficosIni));
   IssueScope gscope = scope.For(std::string(kGraficosIni));
   for (const std::string& name : platform::ListFiles(dir, ".bmp")) {
-    StageImage img{name, dir + "/" + name, ReadGraphicSettings(graficos.Section(name), name, gscope)};
+    StageImage img{name, dir + "/" + name, ReadGraphicSettings(graficos, name, gscope)};
     s->mapImages.Add(name, img.settings.Frames());
     s->images.push_back(std::move(img));
   }

@@ -89,3 +89,32 @@ TEST(Ini, FileRoundTripInCodePage) {
   EXPECT_EQ(missing.ReadInteger("x", "y", 3), 3);
   std::remove(path.c_str());
 }
+
+// Lookups go through an index of the section headers: it must follow every edit of the lines.
+TEST(Ini, LookupsStayRightAcrossEdits) {
+  IniFile ini = FromText(
+      "top=ignored\n"
+      "[Enemy07B]\nNHits=2\n; note\n  FramesH = 3 \n"
+      "[ boss_01a ]\nCore1=1\n"
+      "[ENEMY07B]\nNHits=9\n"  // a second section of the same name is never read
+      "[Empty]\n"
+      "[broken\nNHits=5\n");   // not a header: the line belongs to [Empty]
+  struct Case { const char* section; const char* key; int want; } before[] = {
+      {"Enemy07B", "NHits", 2}, {"enemy07b", "FramesH", 3}, {"Boss_01A", "Core1", 1},
+      {"Boss_01A", "NHits", -1}, {"Empty", "NHits", 5}, {"Nothing", "NHits", -1},
+  };
+  for (const Case& c : before) EXPECT_EQ(ini.ReadInteger(c.section, c.key, -1), c.want) << c.section << c.key;
+
+  ini.WriteInteger("Enemy07B", "Late", 4);     // inserted: every later header moves down a line
+  ini.WriteInteger("Added", "One", 1);         // a new section at the end
+  ini.EraseSection("boss_01a");                // removed: the headers after it move up
+  ini.WriteString("Empty", "[x]", "v");        // a key that looks like a header, written in place
+  ini.DeleteKey("Enemy07B", "FramesH");
+  Case after[] = {
+      {"Enemy07B", "Late", 4}, {"Enemy07B", "NHits", 2}, {"Enemy07B", "FramesH", -1}, {"Boss_01A", "Core1", -1},
+      {"Empty", "NHits", 5}, {"Added", "One", 1}, {"x", "NHits", -1},
+  };
+  for (const Case& c : after) EXPECT_EQ(ini.ReadInteger(c.section, c.key, -1), c.want) << c.section << c.key;
+  EXPECT_FALSE(ini.SectionExists("boss_01a"));
+  EXPECT_TRUE(ini.SectionExists("Added"));
+}

@@ -9,7 +9,6 @@
 #include "stageformat/enemy_ini.h"
 #include "stageformat/graphics_ini.h"
 #include "stageformat/info_ini.h"
-#include "stageformat/ini_sections.h"
 
 using platform::IniFile;
 using stage::IssueLog;
@@ -311,33 +310,6 @@ TEST(EnemyIni, DialogSectionsReadBack) {
   EXPECT_EQ(a.XDisparo, 0);
   EXPECT_TRUE(a.Parts[0].Enabled);
   EXPECT_EQ(a.Parts[0].FramesV, 2);
-}
-
-TEST(IniSections, EachSectionReadsLikeTheWholeFile) {
-  IniFile whole = Ini(
-      "top=ignored\n"
-      "[Enemy07B]\nNHits=2\n; note\n  FramesH = 3 \n"
-      "[ boss_01a ]\nCore1=1\n"
-      "[ENEMY07B]\nNHits=9\n"  // a second section of the same name is never read
-      "[Empty]\n"
-      "[broken\nNHits=5\n");
-  stage::IniSections sections(whole);
-  struct Case {
-    const char* section;
-    const char* key;
-    int want;
-  } cases[] = {
-      {"Enemy07B", "NHits", 2}, {"enemy07b", "FramesH", 3}, {"Boss_01A", "Core1", 1},
-      {"Boss_01A", "NHits", -1}, {"Empty", "x", -1}, {"Nothing", "NHits", -1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(sections.Section(c.section).ReadInteger(c.section, c.key, -1), c.want) << c.section << c.key;
-    EXPECT_EQ(whole.ReadInteger(c.section, c.key, -1), c.want) << c.section << c.key;
-  }
-  EXPECT_TRUE(sections.Has("EMPTY"));
-  EXPECT_FALSE(sections.Has("broken"));
-  // The "[broken" line belongs to the section before it, as in the whole file.
-  EXPECT_EQ(sections.Section("Empty").ReadInteger("Empty", "NHits", -1), whole.ReadInteger("Empty", "NHits", -1));
 }
 
 TEST(EnemyIni, PanelLookupOfOneValue) {
