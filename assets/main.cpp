@@ -16,6 +16,7 @@
 #include "assets/content.h"
 #include "assets/enemies.h"
 #include "assets/flags.h"
+#include "assets/icons.h"
 #include "assets/pictures.h"
 #include "assets/skin_art.h"
 #include "assets/songs.h"
@@ -58,7 +59,8 @@ bool Generate(const std::string& outDir, const std::string& dataDir, const std::
   std::vector<platform::DxgEntry> skin, stage;
   if (!art::WriteSkinPictures(outDir, skin, error) || !Sheet(skin, sheetDir, "skin.png", error)) return false;
   if (!art::WriteStagePictures(outDir, stage, error) || !Sheet(stage, sheetDir, "stage.png", error)) return false;
-  if (!art::WriteFlags(outDir, error) || !art::InstallFonts(outDir, error)) return false;
+  if (!art::WriteFlags(outDir, error) || !art::InstallFonts(outDir, error) || !art::WriteIcons(outDir, error))
+    return false;
   if (!audio::WriteSounds(outDir, error) || !audio::WriteMusic(outDir, nullptr, error)) return false;
   return art::StampStageDigests(outDir, error);
 }

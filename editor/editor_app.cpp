@@ -2,6 +2,7 @@
 
 #include "platform/ini.h"
 #include "platform/log.h"
+#include "platform/display.h"
 #include "platform/paths.h"
 
 #include <imgui.h>
@@ -54,6 +55,8 @@ bool EditorApp::Open(std::string& error) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
+  const bool icon = platform::SetWindowIcon(window_, platform::ResolvePath(folder_, "Icons\\mapwright.png"));
+  automation_.TraceEvent("window_icon", {{"ok", icon}});
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {

@@ -208,4 +208,13 @@ bool Display::Screenshot(const std::string& path, int jpegQuality, std::string* 
   return ok;
 }
 
+bool SetWindowIcon(SDL_Window* window, const std::string& picturePath) {
+  if (!window) return false;
+  SDL_Surface* icon = IMG_Load(picturePath.c_str());
+  if (!icon) return false;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 }  // namespace platform

@@ -99,4 +99,7 @@ class Display {
   std::function<void(SDL_Renderer*)> releaseHandler_;
 };
 
+// Sets the window's icon (title bar, task bar) from a picture file; false when it cannot be read.
+bool SetWindowIcon(SDL_Window* window, const std::string& picturePath);
+
 }  // namespace platform

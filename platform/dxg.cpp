@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,7 +15,10 @@ constexpr char kMagic[8] = {'S', 'K', 'D', 'X', 'G', '\x1a', '\r', '\n'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kMaxEntries = 100000;
 constexpr uint32_t kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
+// Limits that keep a replaced file from exhausting memory: all the pictures of a list together
+// (the game's own lists hold under 3 million pixels), and how much deflate can expand its input.
+constexpr uint64_t kMaxListPixels = 32ull * 1024 * 1024;
+constexpr uint64_t kMaxInflation = 1032;
 
 void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -85,9 +89,12 @@ bool WriteDxg(const std::string& path, const std::vector<DxgEntry>& entries, std
   return true;
 }
 
-bool ReadDxgFromMemory(const std::string& bytes, const std::string& fileName,
-                       std::vector<DxgEntry>& entries, std::string* error) {
+namespace {
+
+bool ReadEntries(const std::string& bytes, const std::string& fileName, std::vector<DxgEntry>& entries,
+                 std::string* error) {
   entries.clear();
+  uint64_t listPixels = 0;
   std::vector<DxgEntry> result;
   Reader r(bytes);
   std::string magic;
@@ -104,9 +111,12 @@ bool ReadDxgFromMemory(const std::string& bytes, const std::string& fileName,
       return Fail(error, fileName, "truncated or wrong picture count");
     if (!r.U32(w) || !r.U32(h) || !r.U32(fw) || !r.U32(fh) || !r.U32(transp) || !r.U32(key) || !r.U32(packedLen))
       return Fail(error, fileName, "truncated in picture '" + e.name + "'");
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || static_cast<uint64_t>(w) * h > kMaxPixels ||
-        fw > w || fh > h || transp > 1 || key > 0xffffff)
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || fw > w || fh > h || transp > 1 || key > 0xffffff)
       return Fail(error, fileName, "bad sizes in picture '" + e.name + "'");
+    listPixels += static_cast<uint64_t>(w) * h;
+    if (listPixels > kMaxListPixels) return Fail(error, fileName, "the pictures are too large together");
+    if (static_cast<uint64_t>(w) * h * 4 > static_cast<uint64_t>(packedLen) * kMaxInflation + 64)
+      return Fail(error, fileName, "the pixels of '" + e.name + "' cannot be that large for their packed size");
     if (!r.Bytes(packedLen, packed)) return Fail(error, fileName, "truncated pixels of '" + e.name + "'");
     uLongf rawSize = static_cast<uLongf>(w) * h * 4;
     std::string raw(rawSize, '\0');
@@ -130,6 +140,18 @@ bool ReadDxgFromMemory(const std::string& bytes, const std::string& fileName,
   if (!r.AtEnd()) return Fail(error, fileName, "wrong picture count (data after the last picture)");
   entries = std::move(result);
   return true;
+}
+
+}  // namespace
+
+bool ReadDxgFromMemory(const std::string& bytes, const std::string& fileName,
+                       std::vector<DxgEntry>& entries, std::string* error) {
+  try {
+    return ReadEntries(bytes, fileName, entries, error);
+  } catch (const std::bad_alloc&) {
+    entries.clear();
+    return Fail(error, fileName, "too large for the memory available");
+  }
 }
 
 bool ReadDxg(const std::string& path, std::vector<DxgEntry>& entries, std::string* error) {

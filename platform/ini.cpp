@@ -39,43 +39,65 @@ bool SplitKeyLine(const std::string& line, std::string* key, std::string* value)
   return true;
 }
 
+std::string KeyOf(std::string_view key) { return ToLowerUtf8(Trim(key)); }
+
 }  // namespace
+
+void IniFile::Section::IndexKeys() {
+  keys.clear();
+  std::string k;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (SplitKeyLine(lines[i], &k, nullptr)) keys.emplace(ToLowerUtf8(k), i);   // the first one wins
+}
 
 IniFile::IniFile(std::string path, std::string codePage) : path_(std::move(path)), codePage_(std::move(codePage)) {
   Load();
 }
 
 bool IniFile::Load() {
-  lines_.clear();
-  LinesChanged();
+  LoadFromString("");
   modified_ = false;
   std::string bytes;
   if (path_.empty() || !ReadFileBytes(path_, bytes)) return false;
-  LoadFromString(ToUtf8(bytes, codePage_));
+  // A UTF-8 profile written by an older version in Windows-1252 still reads.
+  const bool utf8 = EqualsNoCase(codePage_, kUtf8Profile);
+  LoadFromString(utf8 && IsValidUtf8(bytes) ? bytes : ToUtf8(bytes, utf8 ? "CP1252" : codePage_));
   modified_ = false;
   return true;
 }
 
 void IniFile::LoadFromString(std::string_view text) {
-  lines_.clear();
-  LinesChanged();
+  sections_.assign(1, Section{});
+  std::string name;
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.emplace_back(line);
+    std::string copy(line);
+    if (IsSectionLine(copy, &name)) sections_.push_back(Section{std::move(copy), ToLowerUtf8(name), {}, {}});
+    else sections_.back().lines.push_back(std::move(copy));
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
+  for (Section& section : sections_) section.IndexKeys();
+  IndexSections();
   modified_ = true;
+}
+
+void IniFile::IndexSections() {
+  firstSection_.clear();
+  for (size_t i = 1; i < sections_.size(); ++i) firstSection_.emplace(sections_[i].name, i);
 }
 
 std::string IniFile::ToString() const {
   std::string out;
-  for (const std::string& l : lines_) {
-    out += l;
-    out += "\r\n";
+  for (const Section& section : sections_) {
+    if (&section != &sections_.front()) out += section.header + "\r\n";
+    for (const std::string& l : section.lines) {
+      out += l;
+      out += "\r\n";
+    }
   }
   return out;
 }
@@ -85,52 +107,36 @@ bool IniFile::Save() const {
   return WriteFileBytes(path_, FromUtf8(ToString(), codePage_));
 }
 
-void IniFile::IndexSections() const {
-  if (indexed_) return;
-  sectionLines_.clear();
-  firstSection_.clear();
-  std::string name;
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (IsSectionLine(lines_[i], &name)) {
-      sectionLines_.push_back(static_cast<int>(i));
-      firstSection_.emplace(ToLowerUtf8(name), static_cast<int>(i));
-    }
-  indexed_ = true;
+IniFile::Section* IniFile::FindSection(std::string_view section) {
+  auto it = firstSection_.find(KeyOf(section));
+  return it == firstSection_.end() ? nullptr : &sections_[it->second];
 }
 
-int IniFile::FindSection(std::string_view section) const {
-  IndexSections();
-  auto it = firstSection_.find(ToLowerUtf8(Trim(section)));
-  return it == firstSection_.end() ? -1 : it->second;
+const IniFile::Section* IniFile::FindSection(std::string_view section) const {
+  auto it = firstSection_.find(KeyOf(section));
+  return it == firstSection_.end() ? nullptr : &sections_[it->second];
 }
 
-int IniFile::SectionEnd(int sectionLine) const {
-  IndexSections();
-  auto next = std::upper_bound(sectionLines_.begin(), sectionLines_.end(), sectionLine);
-  return next == sectionLines_.end() ? static_cast<int>(lines_.size()) : *next;
-}
-
-int IniFile::FindKey(int sectionLine, std::string_view key) const {
-  std::string want = Trim(key), k;
-  int end = SectionEnd(sectionLine);
-  for (int i = sectionLine + 1; i < end; ++i)
-    if (SplitKeyLine(lines_[i], &k, nullptr) && EqualsNoCaseUtf8(k, want)) return i;
-  return -1;
+const std::string* IniFile::FindLine(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return nullptr;
+  auto it = s->keys.find(KeyOf(key));
+  return it == s->keys.end() ? nullptr : &s->lines[it->second];
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-  int s = FindSection(section);
-  if (s < 0) return std::string(def);
-  int k = FindKey(s, key);
-  if (k < 0) return std::string(def);
+  const std::string* line = FindLine(section, key);
+  if (!line) return std::string(def);
   std::string value;
-  SplitKeyLine(lines_[k], nullptr, &value);
+  SplitKeyLine(*line, nullptr, &value);
   return value;
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
-  if (!ValueExists(section, key)) return def;
-  return ParseIntDef(ReadString(section, key, ""), def);
+  const std::string* line = FindLine(section, key);
+  std::string value;
+  if (!line || !SplitKeyLine(*line, nullptr, &value)) return def;
+  return ParseIntDef(value, def);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -138,37 +144,45 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 }
 
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
-  if (!ValueExists(section, key)) return def;
-  return ParseFloatDef(ReadString(section, key, ""), def);
+  const std::string* line = FindLine(section, key);
+  std::string value;
+  if (!line || !SplitKeyLine(*line, nullptr, &value)) return def;
+  return ParseFloatDef(value, def);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line = Trim(key) + "=" + std::string(value);
   modified_ = true;
-  int s = FindSection(section);
-  if (s < 0) {
+  // A key written as "[...]" reads back as a section header: the text is read again, as a new
+  // reader would.
+  const bool headerLike = IsSectionLine(line, nullptr);
+  PutLine(section, key, std::move(line));
+  if (headerLike) LoadFromString(ToString());
+}
+
+void IniFile::PutLine(std::string_view section, std::string_view key, std::string line) {
+  Section* s = FindSection(section);
+  if (!s) {
     // A new section goes to the end of the file, after a blank line when the file has text.
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    std::string header = "[";
-    header += Trim(section);
-    header += ']';
-    lines_.push_back(std::move(header));
-    lines_.push_back(line);
-    LinesChanged();
+    Section& last = sections_.back();
+    const bool text = !last.lines.empty() ? !Trim(last.lines.back()).empty() : sections_.size() > 1;
+    if (text) last.lines.emplace_back();
+    Section added{"[" + Trim(section) + "]", KeyOf(section), {std::move(line)}, {}};
+    added.keys.emplace(KeyOf(key), 0);
+    sections_.push_back(std::move(added));
+    firstSection_.emplace(sections_.back().name, sections_.size() - 1);
     return;
   }
-  int k = FindKey(s, key);
-  if (k >= 0) {
-    lines_[k] = line;
-    LinesChanged();   // a key written as "[...]" would read as a section header
+  auto it = s->keys.find(KeyOf(key));
+  if (it != s->keys.end()) {
+    s->lines[it->second] = std::move(line);
     return;
   }
-  // A new key goes after the last non-blank line of its section.
-  int end = SectionEnd(s);
-  int at = end;
-  while (at - 1 > s && Trim(lines_[at - 1]).empty()) --at;
-  lines_.insert(lines_.begin() + at, line);
-  LinesChanged();
+  // A new key goes after the last non-blank line of its section (only blank lines move).
+  size_t at = s->lines.size();
+  while (at > 0 && Trim(s->lines[at - 1]).empty()) --at;
+  s->lines.insert(s->lines.begin() + static_cast<long>(at), std::move(line));
+  s->keys.emplace(KeyOf(key), at);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -183,57 +197,51 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, double 
   WriteString(section, key, FormatFloat(value));
 }
 
-bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-  int s = FindSection(section);
-  return s >= 0 && FindKey(s, key) >= 0;
+  return FindLine(section, key) != nullptr;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
   std::vector<std::string> out;
   std::string name;
-  for (const std::string& l : lines_)
-    if (IsSectionLine(l, &name)) {
-      bool seen = false;
-      for (const std::string& o : out) seen = seen || EqualsNoCaseUtf8(o, name);
-      if (!seen) out.push_back(name);
-    }
+  for (size_t i = 1; i < sections_.size(); ++i)
+    if (firstSection_.at(sections_[i].name) == i && IsSectionLine(sections_[i].header, &name)) out.push_back(name);
   return out;
 }
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
   std::vector<std::string> out;
-  int s = FindSection(section);
-  if (s < 0) return out;
+  const Section* s = FindSection(section);
+  if (!s) return out;
   std::string k;
-  for (int i = s + 1, end = SectionEnd(s); i < end; ++i)
-    if (SplitKeyLine(lines_[i], &k, nullptr)) {
-      bool seen = false;
-      for (const std::string& o : out) seen = seen || EqualsNoCaseUtf8(o, k);
-      if (!seen) out.push_back(k);
-    }
+  for (size_t i = 0; i < s->lines.size(); ++i)
+    if (SplitKeyLine(s->lines[i], &k, nullptr) && s->keys.at(ToLowerUtf8(k)) == i) out.push_back(k);
   return out;
 }
 
 void IniFile::EraseSection(std::string_view section) {
-  int s;
-  while ((s = FindSection(section)) >= 0) {
-    lines_.erase(lines_.begin() + s, lines_.begin() + SectionEnd(s));
-    LinesChanged();
-    modified_ = true;
-  }
+  const std::string name = KeyOf(section);
+  const auto before = sections_.size();
+  sections_.erase(std::remove_if(sections_.begin() + 1, sections_.end(),
+                                 [&](const Section& s) { return s.name == name; }),
+                  sections_.end());
+  if (sections_.size() == before) return;
+  IndexSections();
+  modified_ = true;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-  int s = FindSection(section);
-  if (s < 0) return;
-  int k;
-  while ((k = FindKey(s, key)) >= 0) {
-    lines_.erase(lines_.begin() + k);
-    LinesChanged();
-    modified_ = true;
-  }
+  Section* s = FindSection(section);
+  if (!s || !s->keys.count(KeyOf(key))) return;
+  const std::string want = KeyOf(key);
+  std::string k;
+  s->lines.erase(std::remove_if(s->lines.begin(), s->lines.end(),
+                                [&](const std::string& line) { return SplitKeyLine(line, &k, nullptr) && ToLowerUtf8(k) == want; }),
+                 s->lines.end());
+  s->IndexKeys();
+  modified_ = true;
 }
 
 int ParseIntDef(std::string_view text, int def) {
@@ -266,9 +274,10 @@ int ParseIntDef(std::string_view text, int def) {
     if (v > (base == 16 ? 0xFFFFFFFFll : 2147483648ll)) return def;
   }
   if (base == 16) {
-    // Hexadecimal values wrap into the 32-bit signed range, as on the platform.
-    int32_t r = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return neg ? -r : r;
+    // Hexadecimal values wrap into the 32-bit signed range, as on the platform (negated in
+    // unsigned arithmetic, so "-0x80000000" is the smallest int rather than an overflow).
+    const uint32_t u = static_cast<uint32_t>(v);
+    return static_cast<int32_t>(neg ? 0u - u : u);
   }
   if (neg) v = -v;
   if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return def;

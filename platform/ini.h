@@ -4,13 +4,17 @@
 // values are trimmed, a missing key gives the caller's default. Writing a key keeps every other
 // line (comments, unknown keys, order) in place; a new key goes to the end of its section, a new
 // section to the end of the file. Files are written with CR LF; reading accepts LF too.
-// Text is UTF-8 in memory and in the file's code page (default Windows-1252) on disk.
+// Text is UTF-8 in memory and in the file's code page (default Windows-1252) on disk; a file
+// opened with kUtf8Profile is written in UTF-8 and read as UTF-8 when it is valid UTF-8, as
+// Windows-1252 otherwise (files of older versions).
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace platform {
+
+inline constexpr const char* kUtf8Profile = "UTF-8";
 
 class IniFile {
 public:
@@ -43,23 +47,27 @@ public:
   bool Modified() const { return modified_; }
 
 private:
-  // Index of the line that opens `section`, or -1.
-  int FindSection(std::string_view section) const;
-  // Index of the first line of `key` inside the section opened at `sectionLine`, or -1.
-  int FindKey(int sectionLine, std::string_view key) const;
-  int SectionEnd(int sectionLine) const;  // one past the section's last line
-  // Where the sections start, built on the first lookup after the lines changed, so that reading
-  // a file of many sections does not scan the whole file for every key.
-  void IndexSections() const;
-  void LinesChanged() { indexed_ = false; }
+  // The file as sections of lines: the lines before the first header, then each header with the
+  // lines up to the next. Each section indexes its keys and the file indexes its section names
+  // (lower case, the first of duplicates), so lookups and writes take constant time on average.
+  struct Section {
+    std::string header;                          // the header line as written; empty for the top
+    std::string name;                            // lower case
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, size_t> keys;  // lower-case key -> its first line
+    void IndexKeys();
+  };
+  Section* FindSection(std::string_view section);
+  const Section* FindSection(std::string_view section) const;
+  const std::string* FindLine(std::string_view section, std::string_view key) const;
+  void PutLine(std::string_view section, std::string_view key, std::string line);
+  void IndexSections();
 
   std::string path_;
   std::string codePage_ = "CP1252";
-  std::vector<std::string> lines_;
+  std::vector<Section> sections_ = std::vector<Section>(1);   // the top part is always there
+  std::unordered_map<std::string, size_t> firstSection_;   // lower-case name -> index in sections_
   bool modified_ = false;
-  mutable bool indexed_ = false;
-  mutable std::vector<int> sectionLines_;                     // every section header, in file order
-  mutable std::unordered_map<std::string, int> firstSection_;  // lower-case name -> its first header
 };
 
 // Integer text as the Windows profile reader and Delphi's StrToIntDef take it: optional sign,

@@ -3,8 +3,10 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+#include <SDL2/SDL_hints.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,5 +66,22 @@ int RegisterFonts(const std::string& folder) {
     FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(aliases.c_str()), FcFalse);
   return count;
 }
+
+namespace {
+// Written only by the signal handler; a signal handler can reach nothing else.
+volatile sig_atomic_t terminationSignal = 0;
+void NoteTermination(int signal) { terminationSignal = signal; }
+}  // namespace
+
+void CatchTermination() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = NoteTermination;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool TerminationRequested() { return terminationSignal != 0; }
 
 }  // namespace platform

@@ -23,4 +23,11 @@ void TrimMemory();
 // present. Returns how many font files were registered.
 int RegisterFonts(const std::string& folder);
 
+// Ends the program on SIGTERM (a desktop logging out, `kill`) and SIGINT in the program's own
+// way: the handler only notes the request, which TerminationRequested() reports from then on.
+// SDL's own handlers (which would turn the signal into a window-close request) are switched off;
+// call before SDL starts.
+void CatchTermination();
+bool TerminationRequested();
+
 }  // namespace platform

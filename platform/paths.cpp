@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -105,6 +106,22 @@ std::string ExecutableFolder() {
   std::string p(buf, static_cast<size_t>(n));
   size_t slash = p.rfind('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+}
+
+bool FolderWritable(const std::string& dir) {
+  std::string probe = dir + "/.write-test-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+std::string UserDataFolder(std::string_view name) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/" + std::string(name);
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/" + std::string(name);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {

@@ -22,6 +22,10 @@ std::vector<std::string> ListFiles(const std::string& dir, std::string_view ext)
 std::vector<std::string> ListDirectories(const std::string& dir);
 // The folder of the running program (from /proc/self/exe).
 std::string ExecutableFolder();
+// Whether a file can be created in `dir` (tried, not guessed from the permission bits).
+bool FolderWritable(const std::string& dir);
+// The per-user data folder of a program: $XDG_DATA_HOME/<name>, by default ~/.local/share/<name>.
+std::string UserDataFolder(std::string_view name);
 bool ReadFileBytes(const std::string& path, std::string& out);
 bool WriteFileBytes(const std::string& path, std::string_view bytes);  // via a temporary + rename
 

@@ -8,10 +8,30 @@
 namespace platform {
 namespace {
 
+// A byte that a single-byte code page leaves undefined (cp1252's 0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// is read as the private character U+F700 + byte and written back as that byte, so a file read
+// and written again keeps every byte it did not change.
+constexpr unsigned kKeptByteBase = 0xF700;
+
+std::string KeptByte(unsigned char byte) {
+  const unsigned c = kKeptByteBase + byte;
+  return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// The byte of a kept character at the start of `utf8`, or -1.
+int KeptByteAt(std::string_view utf8) {
+  if (utf8.size() < 3 || static_cast<unsigned char>(utf8[0]) != 0xEF) return -1;
+  const unsigned c = ((static_cast<unsigned char>(utf8[0]) & 0x0F) << 12) |
+                     ((static_cast<unsigned char>(utf8[1]) & 0x3F) << 6) | (static_cast<unsigned char>(utf8[2]) & 0x3F);
+  return c >= kKeptByteBase && c <= kKeptByteBase + 0xFF ? static_cast<int>(c - kKeptByteBase) : -1;
+}
+
 // Converts with iconv, replacing what cannot be converted with `replacement` and skipping the
-// offending input byte(s).
+// offending input byte(s); with `keepBytes` (a single-byte source) a bad byte becomes its kept
+// character instead.
 std::string Convert(std::string_view in, const char* to, const char* from, std::string_view replacement,
-                    size_t skipOnBad) {
+                    size_t skipOnBad, bool keepBytes = false) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
@@ -27,7 +47,7 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: an unconvertible or incomplete sequence.
-      out += replacement;
+      out += keepBytes ? KeptByte(static_cast<unsigned char>(*src)) : std::string(replacement);
       size_t skip = std::min(skipOnBad, srcLeft);
       if (skipOnBad == 0) {
         // UTF-8 source: skip one whole character.
@@ -45,16 +65,47 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    if (n == 3) {
+      const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return false;  // overlong, surrogate
+    } else if (n == 4) {
+      const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+      if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 std::string ToUtf8(std::string_view bytes, std::string_view codePage) {
   std::string cp(codePage);
   if (EqualsNoCase(cp, "UTF-8")) return Convert(bytes, "UTF-8", "UTF-8", "\xEF\xBF\xBD", 1);
-  return Convert(bytes, "UTF-8", cp.c_str(), "\xEF\xBF\xBD", 1);
+  return Convert(bytes, "UTF-8", cp.c_str(), "\xEF\xBF\xBD", 1, true);
 }
 
 std::string FromUtf8(std::string_view utf8, std::string_view codePage) {
   std::string cp(codePage);
   if (EqualsNoCase(cp, "UTF-8")) return std::string(utf8);
-  return Convert(utf8, cp.c_str(), "UTF-8", "?", 0);
+  // Kept characters go back to their bytes; the text between them is converted.
+  std::string out;
+  size_t start = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const int byte = KeptByteAt(utf8.substr(i));
+    if (byte < 0) continue;
+    out += Convert(utf8.substr(start, i - start), cp.c_str(), "UTF-8", "?", 0);
+    out += static_cast<char>(byte);
+    i += 2;
+    start = i + 1;
+  }
+  return out + Convert(utf8.substr(start), cp.c_str(), "UTF-8", "?", 0);
 }
 
 std::string CodePageOfCharSet(std::string_view charSet) {

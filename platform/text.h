@@ -1,13 +1,16 @@
 #pragma once
 // Text helpers: UTF-8 inside the program, Windows code pages at the edges (INI, stage and
 // language files, wire text, web replies). Conversion uses iconv; characters that a code page
-// cannot hold become '?'; bytes that are not valid in the source become U+FFFD / '?'.
+// cannot hold become '?'; bytes that are not valid in UTF-8 become U+FFFD. A byte that a
+// single-byte code page leaves undefined (cp1252's 0x81, 0x8D, 0x8F, 0x90, 0x9D) reads as the
+// private character U+F700 + byte and is written back as the same byte.
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
+bool IsValidUtf8(std::string_view bytes);
 std::string ToUtf8(std::string_view bytes, std::string_view codePage);     // e.g. "CP1252", "CP1251"
 std::string FromUtf8(std::string_view utf8, std::string_view codePage);
 // The code page of a Windows font character-set name ("ANSI_CHARSET", "RUSSIAN_CHARSET", ...);

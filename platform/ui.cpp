@@ -2,7 +2,9 @@
 
 #include "platform/automation.h"
 #include "platform/log.h"
+#include "platform/os.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
@@ -34,11 +36,56 @@ bool IsReadableFont(const std::string& path) {
   return pattern != nullptr;
 }
 
+// The letters of every code page a language file may be written in (its CharSet), so any
+// language's texts show in the dialogs; the font's own coverage decides what is drawn.
+const ImWchar* DialogGlyphRanges() {
+  static ImVector<ImWchar> ranges;
+  if (!ranges.empty()) return ranges.Data;
+  ImFontGlyphRangesBuilder builder;
+  ImGuiIO& io = ImGui::GetIO();
+  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+  builder.AddRanges(io.Fonts->GetGlyphRangesCyrillic());
+  for (const char* codePage : {"CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256", "CP1257",
+                               "CP1258", "CP874", "CP437", "MACINTOSH"}) {
+    std::string upper;
+    for (int b = 0x80; b <= 0xFF; ++b) upper += static_cast<char>(b);
+    builder.AddText(ToUtf8(upper, codePage).c_str());
+  }
+  builder.BuildRanges(&ranges);
+  return ranges.Data;
+}
+
 ImFont* LoadFont(const std::string& path, float sizePx) {
   if (!IsReadableFont(path)) return nullptr;
-  ImGuiIO& io = ImGui::GetIO();
-  // Basic Latin, Latin-1 and Cyrillic.
-  return io.Fonts->AddFontFromFileTTF(path.c_str(), sizePx, nullptr, io.Fonts->GetGlyphRangesCyrillic());
+  return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), sizePx, nullptr, DialogGlyphRanges());
+}
+
+// With a logical size SDL draws into a letter-boxed viewport, but the renderer backend resets
+// the viewport to the whole output before it draws. Move the windows (vertices and clipping)
+// by the viewport's offset, in logical pixels, so they land where the game's picture is.
+void PlaceInViewport(SDL_Renderer* renderer, ImDrawData* data) {
+  int logicalW = 0, logicalH = 0;
+  SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+  if (!data || logicalW <= 0 || logicalH <= 0 || SDL_GetRenderTarget(renderer)) return;
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(renderer, &viewport);
+  if (viewport.x == 0 && viewport.y == 0) return;
+  const ImVec2 offset(static_cast<float>(viewport.x), static_cast<float>(viewport.y));
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    ImDrawList* list = data->CmdLists[n];
+    for (ImDrawVert& vertex : list->VtxBuffer) {
+      vertex.pos.x += offset.x;
+      vertex.pos.y += offset.y;
+    }
+    for (ImDrawCmd& command : list->CmdBuffer) {
+      command.ClipRect.x += offset.x;
+      command.ClipRect.z += offset.x;
+      command.ClipRect.y += offset.y;
+      command.ClipRect.w += offset.y;
+    }
+  }
+  // The backend clips to the display size: widen it to the far edge of the moved picture.
+  data->DisplaySize = ImVec2(offset.x + static_cast<float>(logicalW), offset.y + static_cast<float>(logicalH));
 }
 
 }  // namespace
@@ -161,7 +208,9 @@ void Ui::Render() {
   if (!context_) return;
   Activate();
   ImGui::Render();
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* data = ImGui::GetDrawData();
+  PlaceInViewport(renderer_, data);
+  ImGui_ImplSDLRenderer_RenderDrawData(data);
 }
 
 bool Ui::WantsMouse() const {
@@ -241,6 +290,7 @@ ModalResult RunModal(Ui& ui, Automation& automation, const std::function<bool()>
       if (event.type == SDL_QUIT) quit = true;
       ui.HandleEvent(event);
     }
+    if (TerminationRequested()) quit = true;   // SIGTERM: the caller ends the program
     if (quit) break;
     ui.NewFrame(static_cast<float>(start - last) / 1000.0f);
     last = start;

@@ -28,7 +28,9 @@ public:
   Ui& operator=(const Ui&) = delete;
 
   // Creates the context and the backends. The font is the TrueType file `fontPath` at `sizePx`
-  // with Latin-1 and Cyrillic glyphs; when it cannot be read, DejaVu Sans, then ImGui's own.
+  // with the letters of every code page a language file may use (Latin-1, Central European,
+  // Cyrillic, Greek, Turkish, Hebrew, Arabic, Baltic, Vietnamese, Thai); when it cannot be
+  // read, DejaVu Sans, then ImGui's own.
   bool Init(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontPath = kFallbackFontPath,
             float sizePx = 15.0f, std::string* error = nullptr);
   void Shutdown();

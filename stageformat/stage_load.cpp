@@ -84,7 +84,10 @@ StageLoadResult LoadStage(const std::string& programDir, std::string_view folder
 StageLoadResult LoadStageAt(const StageLocation& where, int today, IssueLog* log) {
   const IssueScope folderScope{log, Rules::Game, ""};
   if (!PresentForGame(where)) {
-    folderScope.Note(Outcome::StageRefused, 0, "Info.ini, mapa.pmg or eventos.pme is missing: the stage is not listed");
+    std::string missing;
+    for (std::string_view file : {kInfoIni, kMapFile, kEventsFile})
+      if (!platform::FileExists(where.File(file))) missing += (missing.empty() ? "" : ", ") + std::string(file);
+    folderScope.Note(Outcome::StageRefused, 0, missing + " missing: the stage is not listed");
     return StageLoadResult{};
   }
   try {
@@ -96,8 +99,11 @@ StageLoadResult LoadStageAt(const StageLocation& where, int today, IssueLog* log
     const IssueScope configScope = folderScope.For(std::string(kConfigIni));
     const IssueScope infoScope = folderScope.For(std::string(kInfoIni));
     platform::IniFile config, info;
-    if (!ReadIni(where.File(kConfigIni), &config) || !ReadIni(where.File(kInfoIni), &info)) {
-      folderScope.Note(Outcome::StageRefused, 0, "Config.ini or Info.ini cannot be read");
+    for (std::string_view file : {kConfigIni, kInfoIni}) {
+      const IssueScope scope = folderScope.For(std::string(file));
+      if (!platform::FileExists(where.File(file))) scope.Note(Outcome::Warning, 0, "the file is missing: every setting takes its default");
+      if (ReadIni(where.File(file), file == kConfigIni ? &config : &info)) continue;
+      scope.Note(Outcome::StageRefused, 0, "the file cannot be read");
       return Refuse("m16");
     }
     s->config = ReadConfigIni(config, configScope);
@@ -114,7 +120,8 @@ StageLoadResult LoadStageAt(const StageLocation& where, int today, IssueLog* log
     s->digest = StageDigest(where.dir);
     if (s->digest != s->info.CRC) {
       infoScope.Note(Outcome::Warning, 0, "[Configuracion] CRC does not match the stage digest " + s->digest +
-                                              ": the game warns that the stage was tampered with");
+                                              ": the game warns that the stage was tampered with; when the "
+                                              "changes are yours, run: skarnid-stage fix-crc " + where.dir);
       result.warnings.push_back(GameMessage("m15"));
     }
 

@@ -205,6 +205,33 @@ void CheckPreview(const LoadedStage& s, const IssueScope& scope) {
     scope.Note(Outcome::Ignored, 0, "[Datos] Preview=" + p + ": no such file in the stage folder; the default preview is shown");
 }
 
+// A line that opens a section without closing it ("[Datos") is no header: the section is not
+// found, and the keys below it are read as part of the section above.
+void CheckSectionHeaders(const StageLocation& where, IssueLog* log) {
+  for (std::string_view file : {kConfigIni, kInfoIni, kEnemigosIni, kGraficosIni}) {
+    std::string bytes;
+    if (!platform::ReadFileBytes(where.File(file), bytes)) continue;
+    const std::vector<std::string> lines = platform::Split(bytes, '\n');
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string header = platform::Trim(lines[i]);
+      if (header.empty() || header[0] != '[' || header.find(']') != std::string::npos) continue;
+      std::string keys;
+      for (size_t k = i + 1; k < lines.size(); ++k) {
+        const std::string line = platform::Trim(lines[k]);
+        if (!line.empty() && line[0] == '[' && line.find(']') != std::string::npos) break;
+        const size_t eq = line.find('=');
+        if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+        keys += (keys.empty() ? "" : ", ") + platform::Trim(std::string_view(line).substr(0, eq));
+      }
+      IssueScope{log, Rules::Game, std::string(file)}.Note(
+          Outcome::Ignored, static_cast<int>(i + 1),
+          "\"" + header + "\" is not a section header (no closing ]); " +
+              (keys.empty() ? std::string("the section is not found") : "these keys go unread in it: " + keys) +
+              "; write \"" + header + "]\"");
+    }
+  }
+}
+
 std::string Verdict(const UserMessage& m) {
   std::string v = "refuses the stage";
   if (!m.key.empty()) v += " with " + m.key;
@@ -219,6 +246,7 @@ StageCheck CheckStage(const StageLocation& where, int today) {
   StageCheck check;
   StageLoadResult game = LoadStageAt(where, today, &log);
   check.gameRefuses = game.status != LoadStatus::Loaded;
+  CheckSectionHeaders(where, &log);
   if (game.status == LoadStatus::Loaded) {
     check.gameVerdict = "loads the stage";
     const LoadedStage& s = *game.stage;

@@ -87,13 +87,13 @@ std::string ToLngText(std::string_view text) {
   std::string value;
   std::string_view rest = text;
   std::size_t brk;
-  while ((brk = rest.find_first_of("\r\n")) != std::string_view::npos) {
-    value.append(rest.substr(0, brk));
+  // A line break is "\n" or "\r\n"; a lone "\r" (read from a file) is kept as it is, so saving
+  // a file does not turn it into a line break.
+  while ((brk = rest.find('\n')) != std::string_view::npos) {
+    value.append(rest.substr(0, brk > 0 && rest[brk - 1] == '\r' ? brk - 1 : brk));
     value += '|';
-    // "\r\n" is one line break; blanks that start the next line go, an empty line stays.
-    std::size_t next = brk + 1;
-    if (rest[brk] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
-    rest = SkipBlanks(rest.substr(next));
+    // Blanks that start the next line go, an empty line stays.
+    rest = SkipBlanks(rest.substr(brk + 1));
   }
   value.append(rest);
   return value + "@";

@@ -31,6 +31,7 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
     case ImGuiInputTextFlags_CallbackCharFilter:
       // What follows a blank in the same keystrokes goes to the message about it, not here.
       if (edit->blankTyped) return 1;
+      if (data->EventChar == '\t') return 1;   // Tab moves between the edits (ReadKeys)
       if (data->EventChar == ' ') {
         edit->blankTyped = true;
         return 1;  // swallowed
@@ -108,7 +109,8 @@ LogInResult TF_Conectarse::ShowModal() {
   e_nombre = UpperCaseText(e_nombre);
   host_.cursor.Set({true, CursorShape::Arrow});
   focused_ = caretToEnd_ = Edit::None;
-  focusRequest_ = Edit::Name;
+  focusRequest_ = keyboardEdit_ = Edit::Name;
+  focusPending_ = false;
   LogInResult result = LogInResult::Cancel;
   for (;;) {
     ending_ = Ending::None;
@@ -120,12 +122,12 @@ LogInResult TF_Conectarse::ShowModal() {
     if (ending_ == Ending::Notice) {
       const int button = messages_.ShowMessageBoxOver([&] { Draw(false, {}); }, notice_, "", host_.language.Button(1));
       if (button == 0) break;  // the program is closing
-      focusRequest_ = caretToEnd_ = focused_;
+      focusRequest_ = caretToEnd_ = keyboardEdit_;
       continue;
     }
     if (ending_ == Ending::Register) {
       if (OnRegister) OnRegister();
-      focusRequest_ = caretToEnd_ = focused_;
+      focusRequest_ = caretToEnd_ = keyboardEdit_;
       continue;
     }
     result = ending_ == Ending::Connect ? LogInResult::Ok : LogInResult::Cancel;
@@ -143,11 +145,14 @@ void TF_Conectarse::ReadKeys(const ModalKeys& keys) {
     switch (key) {
       case SDLK_RETURN:
       case SDLK_KP_ENTER:
-        if (focused_ == Edit::Name) focusRequest_ = Edit::Password;
-        else if (focused_ == Edit::Password) ending_ = Ending::Connect;
+        if (keyboardEdit_ == Edit::Name) focusRequest_ = keyboardEdit_ = Edit::Password;
+        else ending_ = Ending::Connect;
         break;
-      case SDLK_ESCAPE:
-        if (focused_ != Edit::None) ending_ = Ending::Cancel;
+      case SDLK_TAB:
+        focusRequest_ = caretToEnd_ = keyboardEdit_ = keyboardEdit_ == Edit::Name ? Edit::Password : Edit::Name;
+        break;
+      case SDLK_ESCAPE:   // cancels whatever has the focus
+        ending_ = Ending::Cancel;
         break;
       default:
         break;
@@ -190,6 +195,10 @@ void TF_Conectarse::Draw(bool active, const ModalKeys& keys) {
   if (ImGui::Button((sb_Cancelar + "##sb_Cancelar").c_str(), ImVec2(kLogInButtonWidth, kLogInButtonHeight)))
     ending_ = Ending::Cancel;
 
+  // An edit always has the keyboard: after a click elsewhere it goes back to the last one.
+  if (active && focused_ == Edit::None && focusRequest_ == Edit::None && !focusPending_)
+    focusRequest_ = caretToEnd_ = keyboardEdit_;
+
   ImGui::EndDisabled();
   ImGui::End();
 }
@@ -199,6 +208,7 @@ void TF_Conectarse::DrawEdit(Edit which, std::string& text, float x, float y, bo
   if (active && focusRequest_ == which) {
     ImGui::SetKeyboardFocusHere();
     focusRequest_ = Edit::None;
+    focusPending_ = true;
   }
   ImGui::SetCursorPos(ImVec2(x, y));
   ImGui::SetNextItemWidth(kEditWidth);
@@ -207,11 +217,15 @@ void TF_Conectarse::DrawEdit(Edit which, std::string& text, float x, float y, bo
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter |
                               ImGuiInputTextFlags_CallbackAlways;
   flags |= name ? ImGuiInputTextFlags_CallbackEdit : ImGuiInputTextFlags_Password;
+  flags |= ImGuiInputTextFlags_AllowTabInput;   // the edit keeps Tab; ReadKeys moves the focus
   ImGui::InputText(name ? "##e_nombre" : "##e_clave", text.data(), text.capacity() + 1, flags, EditCallback, &context);
   ImGui::PopStyleColor();
   if (!active) return;
   if (caretToEnd_ == which && !context.caretToEnd) caretToEnd_ = Edit::None;
-  if (ImGui::IsItemActive()) focused_ = which;
+  if (ImGui::IsItemActive()) {
+    focused_ = keyboardEdit_ = which;
+    focusPending_ = false;
+  }
   else if (focused_ == which) focused_ = Edit::None;
   if (context.blankTyped && ending_ == Ending::None) {
     ending_ = Ending::Notice;

@@ -66,7 +66,9 @@ private:
   WindowHost& host_;
   MessageWindows& messages_;
   Edit focused_ = Edit::None;      // the edit that had the keyboard in the last frame
+  Edit keyboardEdit_ = Edit::Name; // the edit that has, or gets back, the keyboard: one always does
   Edit focusRequest_ = Edit::None;
+  bool focusPending_ = false;      // asked for, not yet taken
   Edit caretToEnd_ = Edit::None;   // gets the focus back without selecting its text
   Ending ending_ = Ending::None;
   std::string notice_;             // the message to show before going on

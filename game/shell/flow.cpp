@@ -8,6 +8,7 @@
 #include "game/frontend/log_in_window.h"
 #include "game/player/jugador.h"
 #include "game/shell/flow_options_window.h"
+#include "game/shell/input_commands.h"
 #include "game/shell/principal.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
@@ -23,7 +24,7 @@ using platform::InputState;
 constexpr int kTimeLimitOnEntry = 15 * 60 * 1000;   // ms, when no limit runs
 constexpr int kRepublishPeriod = 600000;
 constexpr int kChatLinesShown = 9;
-constexpr const char* kChatMark = "\xC2\xAC";       // ¬ between sender and text
+constexpr size_t kChatLogLines = 100;
 
 // Today as the stage files count days (since 30 December 1899).
 int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
@@ -79,9 +80,39 @@ int GameFlow::StageIndex(const std::string& folder) const {
   return -1;
 }
 
-void GameFlow::PostSystemLine(const std::string& text) {
-  w_.ChatLog.push_back(std::string("CPU") + kChatMark + text);
-  chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
+void GameFlow::AddChatLine(const std::string& sender, const std::string& text) {
+  std::function<bool(size_t)> fits;
+  if (w_.Frame.GameState != 6 && w_.Frame.GameState != 7) {
+    fits = [&](size_t chars) { return text_.Width(kChatStyle, FirstChars(text, chars)) <= kChatWrapPixels; };
+  }
+  std::vector<std::string>& log = w_.ChatLog;
+  const bool atEnd = chatScroll_ >= static_cast<int>(log.size()) - kChatLinesShown;
+  for (std::string& line : ChatLines(sender, text, fits)) log.push_back(std::move(line));
+  if (log.size() > kChatLogLines) {
+    const auto dropped = static_cast<int>(log.size() - kChatLogLines);
+    log.erase(log.begin(), log.begin() + dropped);
+    chatScroll_ = std::max(0, chatScroll_ - dropped);
+  }
+  if (atEnd) chatScroll_ = std::max(0, static_cast<int>(log.size()) - kChatLinesShown);
+}
+
+bool GameFlow::StageTyping(const std::string& typed, bool enter) {
+  if (w_.Frame.GameState != 4 || RoomButton != kButtonStage) return false;
+  if (enter) {
+    const int level = TypedLevel(typed);
+    if (level > PlayerLevel) {
+      PlayerLevel = level;
+      Trace("level", std::to_string(level));
+    }
+    return true;
+  }
+  const int found = SearchStage(Stages, typed, PlayerLevel);
+  if (found >= 0 && found != HighlightedStage) {
+    HighlightedStage = found;
+    room_.RestartNotes();
+    Trace("stage_found", Stages[found].folder);
+  }
+  return false;
 }
 
 // ---- state 0: the start-up check ----
@@ -182,7 +213,7 @@ void GameFlow::MenuFire() {
           w_.ChatViewShown = true;
           w_.ResultsShown = false;
           w_.Frame.GameState = 3;
-          PostSystemLine(w_.Lang()->Message("m97"));
+          AddChatLine("CPU", w_.Lang()->Message("m97"));
         } else {
           Trace("online_refused", r.reason);
           w_.ShowMessage(r.reason);
@@ -243,7 +274,7 @@ void GameFlow::PlayOffline() {
   w_.ChatViewShown = true;
   w_.ResultsShown = false;
   w_.Frame.GameState = 3;
-  PostSystemLine(w_.Lang()->Message("m97"));
+  AddChatLine("CPU", w_.Lang()->Message("m97"));
 }
 
 void GameFlow::UnloadStage() {
@@ -264,12 +295,11 @@ void GameFlow::EnterRoom() {
   if (f.SecondsLeft < 1) f.TimeLimitEnd = w_.Automation().GetClock().Ticks() + kTimeLimitOnEntry;
   Me().PlayState = kPlayStateInRoom;
   chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
-  if (TSonido* s = w_.Sonido(); s && s->MusicOn) {
-    if (stageLoaded_ && chosenInfo_.musicNumber > 0)
-      s->PlayMusic("Mapa" + std::to_string(chosenInfo_.musicNumber), -1, 0);
-    else
-      s->PlayMusic("Chat", -1, 0);
-  }
+  // The stage's music as it stands now, after any music change during play.
+  const int music = StageParts.currentMusic ? StageParts.currentMusic() : chosenInfo_.musicNumber;
+  const std::string track = stageLoaded_ && music > 0 ? "Mapa" + std::to_string(music) : "Chat";
+  Trace("room_music", track);
+  if (TSonido* s = w_.Sonido(); s && s->MusicOn) s->PlayMusic(track, -1, 0);
   if (f.GameRunning && RoomShown) ShowResults();
   Me().ResetShip(false, false);
   Me().ShowShip(false);
@@ -298,6 +328,7 @@ void GameFlow::EnterRoom() {
     HighlightedStage = -1;
   }
   f.GameState = 4;
+  if (InputCommands* commands = w_.Commands()) commands->FullSetCheatUsed = commands->ItemCheatUsed = false;
 }
 
 // ---- state 4: the room ----
@@ -599,6 +630,7 @@ void GameFlow::StageCleared() { w_.Frame.GameState = 7; }
 
 void GameFlow::StageStart() {
   FrameState& f = w_.Frame;
+  if (InputCommands* commands = w_.Commands()) commands->TypedText.clear();
   w_.ResultsShown = false;
   f.GameRunning = true;
   f.LeadPosition = 0;

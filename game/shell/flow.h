@@ -47,6 +47,13 @@ public:
   void EndLocalGame(int resultCode);
   // A stage-ending enemy died: the stage clear begins.
   void StageCleared();
+  // Adds a text to the room chat (ChatLog), cut into lines that fit the chat panel outside play,
+  // keeping at most 100 lines and the view at the end when it was there.
+  void AddChatLine(const std::string& sender, const std::string& text);
+  // Typing in the room while the stage button is selected: Enter (`enter`) raises PlayerLevel to
+  // the typed whole number above 1; any other character searches the stage list by name with
+  // `typed` (the text so far and the new character). True when the typed text is used up.
+  bool StageTyping(const std::string& typed, bool enter);
 
   FlowStageHooks StageParts;
   std::unique_ptr<OnlineGateway> Gateway;
@@ -83,7 +90,6 @@ private:
   void StartGame();
   bool ChooseHighlighted();
   void UnloadStage();
-  void PostSystemLine(const std::string& text);
   RoomSituation Situation() const;
   RoomView BuildView(const std::array<int, 4>& states, bool ignoreInput);
   Role CurrentRole() const;

@@ -30,6 +30,8 @@ struct FlowStageHooks {
   std::function<void()> unload;
   // The start of play: events and map read again, background layers set up.
   std::function<void()> restart;
+  // The loaded stage's current music number (1..5, 0 = none), as its music events left it.
+  std::function<int()> currentMusic;
   std::function<platform::Picture*(const stage::StageListing& entry)> preview;
   // Removes enemies, enemy shots, capsules, loose options, explosions and player shots.
   std::function<void()> clearSprites;

@@ -1,8 +1,97 @@
 #include "game/shell/flow_rules.h"
 
 #include <algorithm>
+#include <charconv>
+
+#include "platform/text.h"
 
 namespace game {
+namespace {
+
+// The characters of a UTF-8 text, each as its bytes (a stray byte stands alone).
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t k = 1;
+    while (k < n && i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80) ++k;
+    out.push_back(text.substr(i, k));
+    i += k;
+  }
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& chars, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to && i < chars.size(); ++i) out += chars[i];
+  return out;
+}
+
+bool StartsAt(const std::vector<std::string>& chars, size_t i, std::string_view word) {
+  return Join(chars, i, i + word.size()) == word;
+}
+
+}  // namespace
+
+int TypedLevel(const std::string& typed) {
+  const std::string t = platform::Trim(typed);
+  int level = 0;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), level);
+  if (t.empty() || error != std::errc() || end != t.data() + t.size() || level <= 1) return 0;
+  return level;
+}
+
+int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel) {
+  const std::vector<std::string> wanted = Characters(platform::ToLowerUtf8(platform::Trim(prefix)));
+  if (wanted.empty()) return -1;
+  for (size_t i = 0; i < stages.size(); ++i) {
+    const stage::TInfoMapa& info = stages[i].info;
+    if (info.Completada || info.Nivel > playerLevel) continue;
+    const std::vector<std::string> name = Characters(platform::ToLowerUtf8(info.Nombre));
+    if (name.size() >= wanted.size() && std::equal(wanted.begin(), wanted.end(), name.begin()))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<std::string> ChatLines(const std::string& sender, const std::string& text,
+                                   const std::function<bool(size_t chars)>& fits) {
+  constexpr size_t kLeast = 10;
+  const std::vector<std::string> chars = Characters(text);
+  size_t w = std::max(kLeast, chars.size());
+  if (fits)
+    while (w > kLeast && !fits(w)) --w;
+
+  std::vector<std::string> chunks;
+  auto cut = [&](size_t from, size_t to) {   // every w characters
+    for (size_t i = from; i < to; i += w) chunks.push_back(Join(chars, i, std::min(to, i + w)));
+  };
+  size_t start = 0;
+  for (size_t i = 0; i <= chars.size();) {
+    if (i == chars.size() || chars[i] == "\r" || chars[i] == "\n") {
+      cut(start, i);
+      if (i < chars.size() && chars[i] == "\r" && i + 1 < chars.size() && chars[i + 1] == "\n") ++i;
+      start = ++i;
+    } else if (StartsAt(chars, i, "http://") || StartsAt(chars, i, "www.")) {
+      cut(start, i);
+      size_t end = i;
+      while (end < chars.size() && chars[end] != " " && chars[end] != "\r" && chars[end] != "\n") ++end;
+      cut(i, end);
+      start = i = end;
+    } else {
+      ++i;
+    }
+  }
+  if (chunks.empty()) chunks.emplace_back();
+
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const std::string prefix = i == 0 ? platform::ToLowerUtf8(sender) : i + 1 < chunks.size() ? " " : "";
+    lines.push_back(prefix + kChatMark + chunks[i]);
+  }
+  return lines;
+}
 
 int ChatButtonState(const RoomSituation& s) {
   if (s.chatViewShown) return kUsable;

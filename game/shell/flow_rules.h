@@ -3,10 +3,13 @@
 // reason texts, the menu cursor, choosing a stage, the stage-clear bonus, level progress and the
 // results table with its title.
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/player/jugador.h"   // the ResultCode values
+#include "stageformat/stage_list.h"
 
 namespace game {
 
@@ -46,6 +49,23 @@ std::array<int, 4> RoomButtonStates(const RoomSituation& s);   // RoomButton ord
 int MoveMenuCursor(int cursor, int delta);
 // The highlighted stage after down (+1) or up (-1) over `count` stages, wrapping.
 int MoveStageHighlight(int index, int delta, int count);
+
+// Typing in the room with the stage button selected. The level typed before Enter: a whole
+// number above 1, else 0 (ignored). The stage search: the first stage whose name starts with
+// `prefix` (trimmed, without regard to case) that is not passed and whose level is at most
+// `playerLevel`; -1 when none.
+int TypedLevel(const std::string& typed);
+int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel);
+
+// The room chat's lines for one text, as ChatLog stores them: the text is cut at line breaks,
+// before and after each web link ("http://" or "www." up to the next blank) and every w
+// characters, where w is the text's length, lowered (never below 10) while `fits(w)` says the
+// first w characters are too wide for the panel; an empty `fits` measures nothing. The first
+// line is "sender¬chunk", the middle ones " ¬chunk", the last of several "¬chunk".
+inline constexpr int kChatWrapPixels = 400;
+inline constexpr const char* kChatMark = "\xC2\xAC";   // ¬ in UTF-8
+std::vector<std::string> ChatLines(const std::string& sender, const std::string& text,
+                                   const std::function<bool(std::size_t chars)>& fits);
 
 // Fire on a highlighted stage that is not the chosen one.
 enum class StageChoice { Passed, LevelTooHigh, Choose, Ask, NotAllowed };

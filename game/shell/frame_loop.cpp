@@ -20,7 +20,10 @@ bool FrameLoop::Pass() {
   // A fixed-step clock only moves at the end of a frame: every pass is a frame.
   bool due = clock_.Fixed() || sinceLast >= state_.FrameInterval;
   if (!due || state_.LoopSuspended) {
-    steps_.PumpMessages();
+    if (state_.LoopSuspended)
+      steps_.SuspendedPass();
+    else
+      steps_.PumpMessages();
     int sleep = state_.LoopSuspended ? kSuspendedSleep : state_.FrameInterval - std::max(1, sinceLast);
     if (sleep > 0) clock_.Delay(static_cast<uint32_t>(sleep));
     return false;

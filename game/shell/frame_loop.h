@@ -69,6 +69,8 @@ public:
   // The frame is complete (after the online step): screenshots, trace, and the clock's
   // FrameDone (which moves a fixed-step clock on).
   virtual void FrameFinished() = 0;
+  // A pass while the loop is suspended (the pause): lets pending window messages run.
+  virtual void SuspendedPass() { PumpMessages(); }
 };
 
 class FrameLoop {

@@ -8,6 +8,7 @@
 
 #include "game/player/jugador.h"
 #include "game/player/watch.h"
+#include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "platform/key_codes.h"
 #include "platform/md5.h"
@@ -237,6 +238,12 @@ void InputCommands::FormKeyPress(char32_t code) {
       window_.Hooks.leaveRoom();
     }
   }
+  // Typing in the room while the stage button is selected: the level entry and the stage search.
+  if (frame.GameState == 4 && !platform::Trim(TypedText).empty() &&
+      window_.Flow().StageTyping(code == 13 ? TypedText : TypedText + Utf8(code), code == 13)) {
+    TypedText.clear();
+    return;
+  }
   if (code == 13 && frame.GameState == 6) {
     CheckCheats();
     TypedText.clear();
@@ -248,7 +255,7 @@ void InputCommands::FormKeyPress(char32_t code) {
 bool InputCommands::TakeSnapshot() {
   MessageWindows* windows = window_.TF_Mensaje();
   if (windows && window_.Lang()) windows->ShowWaitBox(window_.Lang()->Message("m55"));
-  const std::string folder = window_.DataPath("SnapShots");
+  const std::string folder = window_.WritePath("SnapShots");
   if (!platform::DirectoryExists(folder)) platform::CreateDirectories(folder);
   const std::string path = NextSnapshotPath(folder);
   const bool saved = window_.DXDraw.IsOpen() && window_.DXDraw.Screenshot(path, kSnapshotQuality);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_net.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,11 +34,15 @@ int MixerVolume(int percent) { return percent * 127 / 100; }
 
 }  // namespace
 
-TF_Principal::TF_Principal(platform::Automation& automation, std::string programFolder)
-    : automation_(automation), root_(std::move(programFolder)), loop_(automation.GetClock(), Frame, *this) {
+TF_Principal::TF_Principal(platform::Automation& automation, std::string programFolder, std::string writeFolder)
+    : automation_(automation),
+      root_(std::move(programFolder)),
+      writeFolder_(writeFolder.empty() ? root_ : std::move(writeFolder)),
+      loop_(automation.GetClock(), Frame, *this) {
   Hooks.stateSteps[0] = [this] { StartupCheck(); };
   flow_ = std::make_unique<GameFlow>(*this);
   flow_->Install();
+  commands_ = std::make_unique<InputCommands>(*this);
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -57,6 +62,10 @@ std::string TF_Principal::DataPath(std::string_view relative) const {
   return platform::ResolvePath(root_, relative);
 }
 
+std::string TF_Principal::WritePath(std::string_view relative) const {
+  return platform::ResolvePath(writeFolder_, relative);
+}
+
 bool TF_Principal::FormCreate() {
   firstShow_ = true;
   Frame.Quitting = false;
@@ -65,7 +74,13 @@ bool TF_Principal::FormCreate() {
   if (!videoStarted_) platform::LogWarning(std::string("No video system: ") + SDL_GetError());
 
   // The settings file stays open for the whole run; it is created by the first save.
-  ini_ = std::make_unique<platform::IniFile>(DataPath(kSettingsFileName));
+  // In UTF-8, so names and passwords in any script are kept. A read-only install keeps them in
+  // the per-user folder, starting from the program folder's file.
+  const std::string settings = WritePath(kSettingsFileName);
+  std::string shipped;
+  if (writeFolder_ != root_ && !platform::FileExists(settings) && platform::ReadFileBytes(DataPath(kSettingsFileName), shipped))
+    platform::WriteFileBytes(settings, shipped);
+  ini_ = std::make_unique<platform::IniFile>(settings, platform::kUtf8Profile);
   TF_Inicio splash;
   const std::string logo = ini_->ReadString("Graficos", "Logo", "Logo.bmp");
   std::string message;
@@ -93,14 +108,8 @@ bool TF_Principal::FormCreate() {
   };
   Hooks.showMessage = [this](const std::string& text) { messages_->ShowMessageBox(text, "", language_->Button(1)); };
 
-  sonido_ = std::make_unique<TSonido>([this](std::string_view key, std::string_view file) {
-    std::string text = language_->Message(key);
-    if (!file.empty()) {
-      text += '\n';
-      text += file;
-    }
-    ShowMessage(text);
-  });
+  sonido_ = std::make_unique<TSonido>(
+      [this](std::string_view key, std::string_view file) { Notice(language_->Message(key), std::string(file)); });
 
   DXImageList.LoadDxg(DataPath("Graficos\\graficos.dxg"));
   DXImageListEnemigos.LoadDxg(DataPath("Enemigos\\enemigos.dxg"));
@@ -110,7 +119,6 @@ bool TF_Principal::FormCreate() {
   localPlayer_ = TJugador::Create(*this, 1, true, Config.Perfil.Nombre);
   localPlayer_->ApplySettings(Config);
   localPlayer_->LoadShipImage(true);
-  commands_ = std::make_unique<InputCommands>(*this);
   windowHost_->translucent = Config.Pantalla.VTransparentes;
 
   ChatFrame = DXSpriteEngine.Make<platform::ImageSprite>(DXImageList.Find("MarcoChat"));
@@ -256,6 +264,7 @@ void TF_Principal::SetDisplayMode(bool fullScreen) {
   } else {
     // Not even a window: nothing can be shown, so the program ends.
     platform::LogError("Cannot open the display: " + error);
+    displayError_ = error.empty() ? "no display" : error;
     ExitConfirmed = true;
     Frame.Quitting = true;
   }
@@ -264,8 +273,11 @@ void TF_Principal::SetDisplayMode(bool fullScreen) {
 
 void TF_Principal::StartUserInterface() {
   if (Ui.Ready()) return;
+  const bool icon = platform::SetWindowIcon(DXDraw.Window(), DataPath("Icons\\skarnid-online.png"));
+  automation_.TraceEvent("window_icon", {{"ok", icon}});
   std::string error;
-  if (!Ui.Init(DXDraw.Window(), DXDraw.Renderer(), platform::kFallbackFontPath, 15.0f, &error))
+  // The dialogs' Verdana from the program's own fonts (DejaVu Sans when it is missing).
+  if (!Ui.Init(DXDraw.Window(), DXDraw.Renderer(), DataPath("Fonts\\Verdana.ttf"), 15.0f, &error))
     platform::LogWarning("No dialog windows: " + error);
 }
 
@@ -288,6 +300,38 @@ void TF_Principal::TrimMemory() {
 
 void TF_Principal::PlaySoundByName(std::string_view name) {
   if (sonido_ && sonido_->SoundOn) sonido_->PlaySound(name, 0);
+}
+
+void TF_Principal::Notice(const std::string& text, const std::string& detail) {
+  if (!noticesShown_) {
+    startupNotices_.push_back({text, detail});
+    return;
+  }
+  ShowMessage(detail.empty() ? text : text + '\n' + detail);
+}
+
+void TF_Principal::ShowStartupNotices() {
+  noticesShown_ = true;
+  if (startupNotices_.empty()) return;
+  // One message: each text once, followed by its details (file names), four to a line.
+  std::vector<std::string> texts;
+  for (const auto& [text, detail] : startupNotices_)
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+  std::string message;
+  for (const std::string& text : texts) {
+    if (!message.empty()) message += '\n';
+    message += platform::Trim(text);
+    int onLine = 0;
+    for (const auto& [t, detail] : startupNotices_) {
+      if (t != text || detail.empty()) continue;
+      message += onLine % 4 == 0 ? "\n" : ", ";
+      message += detail;
+      ++onLine;
+    }
+  }
+  for (const auto& [text, detail] : startupNotices_) platform::LogWarning(text + detail);
+  startupNotices_.clear();
+  ShowMessage(message);
 }
 
 void TF_Principal::ShowMessage(const std::string& text) {
@@ -373,6 +417,12 @@ void TF_Principal::FormClose() {
 void TF_Principal::PumpMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  if (platform::TerminationRequested() && !Frame.Quitting) {
+    // Ended from outside (SIGTERM): no question; FormClose saves the settings.
+    automation_.TraceEvent("terminated");
+    ExitConfirmed = true;
+    Frame.Quitting = true;
+  }
   if (sonido_) sonido_->Update();
 }
 
@@ -443,12 +493,24 @@ void TF_Principal::FrameFinished() {
   }
 }
 
+// While the loop is suspended (the pause) the automation's frames go on without a game frame:
+// scripted events arrive (a second F1 resumes), screenshots are taken and --frames ends the run.
+void TF_Principal::SuspendedPass() {
+  automation_.BeginFrame(DXDraw.Window() ? SDL_GetWindowID(DXDraw.Window()) : 0);
+  PumpMessages();
+  if (!automation_.FinishFrame(DXDraw.Renderer())) {
+    ExitConfirmed = true;
+    RequestClose();
+  }
+}
+
 // Game flow state 0: the display mode from the settings, then on to the menu.
 void TF_Principal::StartupCheck() {
   if (!DXDraw.IsOpen()) {
     SetDisplayMode(Config.Pantalla.PantallaCompleta);
     if (Frame.Quitting) return;
     FormShow();
+    ShowStartupNotices();
   }
   if (Hooks.stateSteps[1]) Frame.GameState = 1;
 }

@@ -73,7 +73,9 @@ struct ShellHooks {
 
 class TF_Principal : private FrameSteps {
 public:
-  TF_Principal(platform::Automation& automation, std::string programFolder);
+  // `writeFolder` receives what the program writes (settings, snapshots); empty: the program
+  // folder. A read-only install passes the per-user folder.
+  TF_Principal(platform::Automation& automation, std::string programFolder, std::string writeFolder = "");
   ~TF_Principal() override;
   TF_Principal(const TF_Principal&) = delete;
   TF_Principal& operator=(const TF_Principal&) = delete;
@@ -100,6 +102,9 @@ public:
   void PlaySoundByName(std::string_view name);
   // Shows a notice with the button Botones/b1 (the log while there is no user interface yet).
   void ShowMessage(const std::string& text);
+  // A notice with a detail (a file name): during the start-up the notices are collected and shown
+  // together, as one message, once the window is shown; afterwards at once.
+  void Notice(const std::string& text, const std::string& detail = "");
   // The move and dead passes of the current state (SpriteCycleOf); `stageChosen` for the room.
   void MoveSprites(bool stageChosen);
   // Ends the frame's drawing; the frame is shown after the automation has seen it.
@@ -108,6 +113,9 @@ public:
   void RestartFrameClock() { loop_.RestartClock(); }
   // Game flow state 0's own part: the display mode from the settings and the first show.
   void StartupCheck();
+  // No window could be opened at all (no display): the run ended without showing anything.
+  bool DisplayFailed() const { return !displayError_.empty(); }
+  const std::string& DisplayError() const { return displayError_; }
   // The game flow (states 0..7, skin, menu and room screens).
   GameFlow& Flow() { return *flow_; }
   GameStages* Stages() { return stages_.get(); }   // the stage list and the running stage
@@ -118,6 +126,8 @@ public:
   const std::string& ProgramFolder() const { return root_; }
   // The program folder + a relative path written with "\", resolved without regard to case.
   std::string DataPath(std::string_view relative) const;
+  // The same in the folder the program writes to (the program folder unless it is read-only).
+  std::string WritePath(std::string_view relative) const;
 
   // Shared state, reached by every part of the game.
   FrameState Frame;                       // clocks, scroll, flags, Players
@@ -164,6 +174,7 @@ private:
   bool Online() const override;
   void OnlineStep(int moveCount) override;
   void FrameFinished() override;
+  void SuspendedPass() override;
 
   void HandleEvent(const SDL_Event& event);
   void FormShow();
@@ -171,10 +182,12 @@ private:
   void LoadSoundsAndMusic();
   void FirstStartActions();
   void StartUserInterface();
+  void ShowStartupNotices();
   bool WideScreenAvailable() const;
 
   platform::Automation& automation_;
   std::string root_;
+  std::string writeFolder_;
   FrameLoop loop_;
   std::unique_ptr<platform::IniFile> ini_;
   std::unique_ptr<TSonido> sonido_;
@@ -190,6 +203,9 @@ private:
   bool closed_ = false;
   bool frameDrawn_ = false;
   int tracedState_ = -1;
+  std::string displayError_;
+  std::vector<std::pair<std::string, std::string>> startupNotices_;   // text, detail
+  bool noticesShown_ = false;
 };
 
 }  // namespace game

@@ -161,6 +161,9 @@ void RoomScreen::DrawTexts(TF_Principal& window, const RoomView& view) {
   const bool showScores = window.Frame.FrameCycle >= 3000;
   for (size_t i = 0; i < view.players.size() && i < room.players.size(); ++i) {
     const TSkinBox& box = room.players[i].name;
+    // A long name stops at the edge of its box.
+    const SDL_Rect nameClip{box.x + offset, box.y, std::max(1, box.width), text_.Height(players)};
+    SDL_RenderSetClipRect(renderer, &nameClip);
     if (showScores) {
       const std::string score = std::to_string(view.players[i].score);
       text_.Draw(renderer, players, box.x + offset + box.width - text_.Width(players, score), box.y, score,
@@ -169,6 +172,7 @@ void RoomScreen::DrawTexts(TF_Principal& window, const RoomView& view) {
       text_.Draw(renderer, players, box.x + offset, box.y, UpperCaseText(FirstChars(view.players[i].name, 9)),
                  room.playersFont.colour1);
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
   }
 
   const TSkinFont& mf = room.menuFont;
@@ -199,10 +203,10 @@ void RoomScreen::DrawChat(TF_Principal& window, const RoomView& view) {
   if (!view.chatLog) return;
   SDL_Renderer* renderer = window.DXDraw.Renderer();
   const int x = skin_.room.display.x + window.Frame.LayoutOffset;
-  const TextStyle style{"MS Sans Serif", 10, false};
+  const TextStyle& style = kChatStyle;
   const std::string local = platform::ToLowerUtf8(view.localName);
   const std::string system = platform::ToLowerUtf8(view.systemName);
-  // Lines longer than the panel are cut at its right edge.
+  // The lines were cut to fit when they were added; what is wider still stops at the panel's edge.
   const platform::Picture* panel = skin_.room.display.picture;
   const SDL_Rect clip{x, skin_.room.display.y, panel ? panel->FrameWidth() - 8 : 480, 200};
   SDL_RenderSetClipRect(renderer, &clip);

@@ -19,6 +19,9 @@ namespace game {
 
 class TF_Principal;
 
+// The font of the room's chat view; its lines are cut to fit it (GameFlow::AddChatLine).
+inline const TextStyle kChatStyle{"MS Sans Serif", 10, false};
+
 struct RoomPlayerLine {
   std::string name;
   int score = 0;

@@ -14,6 +14,9 @@ namespace game {
 namespace {
 
 constexpr double kAnimUnits = 8192.0;   // animation speeds in files: frames per ms x 8192
+constexpr int kMaxFramesPerSide = 4096;  // frames across or down: their product stays an int
+
+int Frames(int value) { return std::clamp(value, 1, kMaxFramesPerSide); }
 
 std::string TwoDigits(int n) {
   char text[8];
@@ -62,8 +65,8 @@ TSkinGrafico ReadMenuPicture(const platform::IniFile& ini, const std::string& se
   }
   g.bmp = ini.ReadString(section, "bmp", "");
   g.alpha = std::clamp(ini.ReadInteger(section, "alpha", 255), 0, 255);
-  g.framesH = std::max(1, ini.ReadInteger(section, "frames_h", 1));
-  g.framesV = std::max(1, ini.ReadInteger(section, "frames_v", 1));
+  g.framesH = Frames(ini.ReadInteger(section, "frames_h", 1));
+  g.framesV = Frames(ini.ReadInteger(section, "frames_v", 1));
   g.animSpeed = ini.ReadInteger(section, "anim_spd", 0) / kAnimUnits;
   g.loops = std::max(0, ini.ReadInteger(section, "loops", 0));
   g.transparent = ini.ReadBool(section, "transparent", false);
@@ -88,8 +91,8 @@ TSkinGrafico ReadRoomPicture(const platform::IniFile& ini, const std::string& se
   g.bmp = ini.ReadString(section, "bmp", "");
   g.alpha = std::clamp(ini.ReadInteger(section, "alpha", 255), 0, 255);
   g.currentAlpha = g.alpha;
-  g.framesH = std::max(1, ini.ReadInteger(section, "frames_h", 1));
-  g.framesV = std::max(1, ini.ReadInteger(section, "frames_v", 1));
+  g.framesH = Frames(ini.ReadInteger(section, "frames_h", 1));
+  g.framesV = Frames(ini.ReadInteger(section, "frames_v", 1));
   g.frameCount = g.framesH * g.framesV;
   g.animSpeed = ini.ReadInteger(section, "anim_spd", 0) / kAnimUnits;
   g.transparent = ini.ReadBool(section, "transparent", false);
@@ -104,8 +107,8 @@ TSkinSprite ReadRoomSprite(const platform::IniFile& ini, const std::string& pref
   s.bmp = ini.ReadString("chat", prefix + "_bmp", bmp);
   s.alpha = std::clamp(ini.ReadInteger("chat", prefix + "_alpha", 255), 0, 255);
   s.transparent = ini.ReadBool("chat", prefix + "_transparent", true);
-  s.framesH = std::max(1, ini.ReadInteger("chat", prefix + "_frames_h", framesH));
-  s.framesV = std::max(1, ini.ReadInteger("chat", prefix + "_frames_v", framesV));
+  s.framesH = Frames(ini.ReadInteger("chat", prefix + "_frames_h", framesH));
+  s.framesV = Frames(ini.ReadInteger("chat", prefix + "_frames_v", framesV));
   s.animSpeed = ini.ReadInteger("chat", prefix + "_anim_spd", 0) / kAnimUnits;
   return s;
 }

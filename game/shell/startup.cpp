@@ -1,5 +1,6 @@
 #include "game/shell/startup.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "game/shell/principal.h"
@@ -19,16 +20,40 @@ void PrepareProgramFolder(const std::string& programFolder) {
 }
 
 int RunGame(platform::Automation& automation, const std::string& playStage) {
+  platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
-  TF_Principal window(automation, root);
+  // A program folder the user cannot write (an install under /opt): what the program writes goes
+  // to the per-user folder; the data is still read from the program folder.
+  std::string writeFolder = root;
+  if (!platform::FolderWritable(root)) {
+    writeFolder = platform::UserDataFolder("SkarnidOnline");
+    platform::CreateDirectories(writeFolder + "/SnapShots");
+    std::fprintf(stderr, "SkarnidOnline: %s cannot be written; settings and snapshots are kept in %s\n", root.c_str(),
+                 writeFolder.c_str());
+    automation.TraceEvent("user_folder", {{"folder", writeFolder}});
+  }
+  TF_Principal window(automation, root, writeFolder);
   if (!window.FormCreate()) return 1;
+  if (writeFolder != root && !platform::FileExists(writeFolder + "/.told")) {
+    // Said once, the first time the per-user folder is used.
+    window.Notice("La carpeta del juego no se puede escribir; la configuraci\xC3\xB3n y las capturas se guardan en",
+                  writeFolder);
+    platform::WriteFileBytes(writeFolder + "/.told", "");
+  }
   std::unique_ptr<StageViewer> viewer;
   if (!playStage.empty()) {
     viewer = std::make_unique<StageViewer>(window, playStage);
     viewer->Install();
   }
   window.Run();
+  if (window.DisplayFailed()) {
+    std::fprintf(stderr,
+                 "SkarnidOnline: cannot open the game window (%s).\n"
+                 "It needs a graphical desktop: check that DISPLAY or WAYLAND_DISPLAY is set.\n",
+                 window.DisplayError().c_str());
+    return 1;
+  }
   return viewer && viewer->Failed() ? 1 : 0;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dxg.h"
@@ -77,4 +79,67 @@ TEST(Dxg, RefusesDamagedFilesNamingThem) {
   std::string error;
   EXPECT_FALSE(platform::ReadDxg("/nonexistent/x.dxg", got, &error));
   EXPECT_NE(error.find("x.dxg"), std::string::npos);
+}
+
+namespace {
+
+// A file with `count` pictures of w x h whose pixels are all zero, deflated for real (streamed,
+// so the test never holds the pictures themselves).
+std::string ZeroPictures(uint32_t count, uint32_t w, uint32_t h) {
+  z_stream z{};
+  deflateInit(&z, 1);
+  std::string packed;
+  const std::string zeros(1 << 16, '\0');
+  uint64_t left = static_cast<uint64_t>(w) * h * 4;
+  char out[1 << 16];
+  int flush = Z_NO_FLUSH;
+  do {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      deflate(&z, flush);
+      packed.append(out, sizeof out - z.avail_out);
+    } while (z.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&z);
+  std::string s = "SKDXG\x1a\r\n";
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
+  u32(1);
+  u32(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string name = "big" + std::to_string(i);
+    u32(static_cast<uint32_t>(name.size()));
+    s += name;
+    for (uint32_t v : {w, h, 0u, 0u, 0u, 0u, static_cast<uint32_t>(packed.size())}) u32(v);
+    s += packed;
+  }
+  return s;
+}
+
+}  // namespace
+
+// A replaced file must not exhaust memory: pictures too large together, or pixels that claim
+// more than their packed data can hold, are refused before anything is unpacked.
+TEST(Dxg, RefusesListsTooLargeForMemory) {
+  struct Case { const char* what; std::string bytes; const char* why; } cases[] = {
+      {"four 4096 x 4096 pictures", ZeroPictures(4, 4096, 4096), "too large together"},
+      {"tiny packed data", [] {
+         std::string s = ZeroPictures(1, 16, 16);   // name "big0" at 20, then the width and the height
+         PutU32At(s, 24, 4096);
+         PutU32At(s, 28, 4096);
+         return s;
+       }(),
+       "cannot be that large"},
+  };
+  for (const Case& c : cases) {
+    std::vector<DxgEntry> got;
+    std::string error;
+    EXPECT_FALSE(platform::ReadDxgFromMemory(c.bytes, "huge.dxg", got, &error)) << c.what;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.what << ": " << error;
+  }
 }

@@ -49,7 +49,8 @@ TEST(Ini, IntegerParsingTable) {
   struct Case { const char* text; int def; int want; } cases[] = {
       {"0", 9, 0}, {"+15", 9, 15}, {"2147483647", 9, 2147483647}, {"2147483648", 9, 9},
       {"-2147483648", 9, -2147483647 - 1}, {"0x10", 9, 16}, {"$", 9, 9}, {"", 9, 9},
-      {"1.5", 9, 9}, {" 33 ", 9, 33}, {"--1", 9, 9},
+      {"1.5", 9, 9}, {" 33 ", 9, 33}, {"--1", 9, 9}, {"-0x80000000", 9, -2147483647 - 1},
+      {"-$80000000", 9, -2147483647 - 1}, {"-0xFFFFFFFF", 9, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::ParseIntDef(c.text, c.def), c.want) << c.text;
   EXPECT_DOUBLE_EQ(platform::ParseFloatDef("0,44", 0), 0.44);
@@ -117,4 +118,35 @@ TEST(Ini, LookupsStayRightAcrossEdits) {
   for (const Case& c : after) EXPECT_EQ(ini.ReadInteger(c.section, c.key, -1), c.want) << c.section << c.key;
   EXPECT_FALSE(ini.SectionExists("boss_01a"));
   EXPECT_TRUE(ini.SectionExists("Added"));
+}
+
+// A stage from another player may hold bytes Windows-1252 leaves undefined; writing its record
+// must keep them, and every other byte, as they were.
+TEST(Ini, RewritingKeepsBytesTheCodePageLeavesUndefined) {
+  const std::string path = testing::TempDir() + "/ini_undefined_bytes.ini";
+  const std::string odd = "a\x81\x8D\x8F\x90\x9D\xf1z";
+  ASSERT_TRUE(platform::WriteFileBytes(path, "[Datos]\r\nNombre=" + odd + "\r\n[Record]\r\nFase=1\r\n"));
+  IniFile ini(path);
+  ini.WriteInteger("Record", "Fase", 2);
+  ASSERT_TRUE(ini.Save());
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes(path, bytes));
+  EXPECT_EQ(bytes, "[Datos]\r\nNombre=" + odd + "\r\n[Record]\r\nFase=2\r\n");
+  std::remove(path.c_str());
+}
+
+// The settings file: UTF-8 keeps a name in any script; a Windows-1252 file of an older version
+// still reads.
+TEST(Ini, Utf8ProfileKeepsAnyScriptAndReadsOldFiles) {
+  const std::string path = testing::TempDir() + "/ini_utf8_profile.ini";
+  const std::string ivan = "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD";   // иван
+  {
+    IniFile ini(path, platform::kUtf8Profile);
+    ini.WriteString("Perfil", "Nombre", ivan);
+    ASSERT_TRUE(ini.Save());
+  }
+  EXPECT_EQ(IniFile(path, platform::kUtf8Profile).ReadString("Perfil", "Nombre", ""), ivan);
+  ASSERT_TRUE(platform::WriteFileBytes(path, "[Perfil]\r\nNombre=pe\xf1" "a\r\n"));
+  EXPECT_EQ(IniFile(path, platform::kUtf8Profile).ReadString("Perfil", "Nombre", ""), "pe\xC3\xB1" "a");
+  std::remove(path.c_str());
 }

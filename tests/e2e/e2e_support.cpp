@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,22 +21,53 @@ extern char** environ;
 
 namespace e2e {
 
+void CopyGameSounds(const std::string& root) {
+  namespace fs = std::filesystem;
+  const fs::path dist = SKARNID_DIST_DIR;
+  std::error_code ec;
+  fs::create_directories(fs::path(root) / "Musica", ec);
+  fs::copy(dist / "Sonidos", fs::path(root) / "Sonidos", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  for (const char* track : {"gameover.mp3", "endlevel.mp3"})
+    fs::copy_file(dist / "Musica" / track, fs::path(root) / "Musica" / track, fs::copy_options::overwrite_existing, ec);
+}
+
+bool MakeProgramFolder(const std::string& root, const std::string& settings) {
+  std::error_code ec;
+  std::filesystem::create_directories(root + "/Graficos", ec);
+  SDL_Surface* logo = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!logo) return false;
+  SDL_FillRect(logo, nullptr, SDL_MapRGB(logo->format, 0, 90, 200));
+  const bool saved = SDL_SaveBMP(logo, (root + "/Graficos/Logo.bmp").c_str()) == 0;
+  SDL_FreeSurface(logo);
+  CopyGameSounds(root);
+  std::ofstream file(root + "/Skarnid Online.ini", std::ios::binary);
+  return saved && file.write(settings.data(), static_cast<std::streamsize>(settings.size()));
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir, int timeoutSeconds) {
+                     const std::string& workDir, int timeoutSeconds, const std::vector<std::string>& environment,
+                     int terminateAfterMs) {
   RunResult result;
   char outputTemplate[] = "/tmp/e2e_output_XXXXXX";
   const int outputFd = mkstemp(outputTemplate);
   if (outputFd < 0) return result;
   unlink(outputTemplate);
 
+  std::vector<std::string> wanted = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"};
+  wanted.insert(wanted.end(), environment.begin(), environment.end());
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view entry = *e;
-    if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") &&
-        !entry.starts_with("SDL_RENDER_DRIVER="))
+    if (std::none_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return nameOf(w) == nameOf(entry); }))
       env.emplace_back(entry);
   }
-  env.insert(env.end(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const std::string_view name = nameOf(wanted[i]);
+    const bool later = std::any_of(wanted.begin() + static_cast<long>(i) + 1, wanted.end(),
+                                   [&](const std::string& w) { return nameOf(w) == name; });
+    if (!later && wanted[i].size() > name.size()) env.push_back(wanted[i]);
+  }
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -59,8 +91,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     return result;
   }
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::seconds(timeoutSeconds);
+  bool terminated = terminateAfterMs <= 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (!terminated && std::chrono::steady_clock::now() > started + std::chrono::milliseconds(terminateAfterMs)) {
+      kill(pid, SIGTERM);
+      terminated = true;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

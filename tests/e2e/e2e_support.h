@@ -16,8 +16,18 @@ struct RunResult {
 
 // Runs `program` with `args` in `workDir` (empty: the current folder) with the dummy video and
 // audio drivers and the software renderer, and waits for it; after `timeoutSeconds` it is killed.
+// `environment` ("NAME=value"; "NAME=" removes it) replaces any of these and adds variables.
+// With `terminateAfterMs` > 0 the program is sent SIGTERM that long after it started.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir = "", int timeoutSeconds = 120);
+                     const std::string& workDir = "", int timeoutSeconds = 120,
+                     const std::vector<std::string>& environment = {}, int terminateAfterMs = 0);
+
+// Copies the built game's sounds and its two fixed music tracks into the program folder `root`,
+// so a bare program folder starts without the notice about missing sounds.
+void CopyGameSounds(const std::string& root);
+// A bare program folder: a plain splash picture (Graficos/Logo.bmp), the game's sounds, and the
+// settings file "Skarnid Online.ini" holding `settings`. False when it cannot be written.
+bool MakeProgramFolder(const std::string& root, const std::string& settings);
 
 // A fresh empty folder under the test's temporary folder, removed with the object.
 class TempFolder {

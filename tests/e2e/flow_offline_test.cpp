@@ -93,3 +93,53 @@ TEST(FlowOffline, FromTheFirstStartThroughAStageToTheResultsAndBackToTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scripted run that pauses keeps taking its events and counting its frames: a second F1
+// resumes, and --frames ends a run that is still paused. Giving up after the stage changed its
+// music brings the room the stage's current music, not its first.
+TEST(FlowOffline, PauseResumeGiveUpToTheStagesMusicAndEndWhilePaused) {
+  e2e::TempFolder temp("flow_pause");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
+  // The stage changes to its second music (event type 13) as soon as it scrolls; its digest is
+  // stored again so it is not refused.
+  const std::string stage = dist + "/Mapas/Orbita";
+  std::string events;
+  ASSERT_TRUE(platform::ReadFileBytes(stage + "/eventos.pme", events));
+  ASSERT_TRUE(platform::WriteFileBytes(stage + "/eventos.pme", events + "1,13,0,0,0,0,0,0,0,0,0,1,0,0,0,,,0,0,0,0,\r\n"));
+  ASSERT_EQ(e2e::RunProgram(dist + "/skarnid-stage", {"fix-crc", stage}).exitCode, 0);
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "pause.script",
+                                       "at 70 key PRESS Space\n"     // menu: play offline
+                                       "at 90 key PRESS Space\n"     // room: choose the stage
+                                       "at 110 key PRESS Space\n"    // play
+                                       "at 150 key PRESS F1\n"       // pause
+                                       "at 160 key PRESS F1\n"       // resume
+                                       "at 170 key PRESS Escape\n"   // give up: back in the room
+                                       "at 180 key PRESS Space\n"    // play again
+                                       "at 210 key PRESS F1\n"));    // pause until the end
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/SkarnidOnline",
+      {"--root", dist, "--fixed-step", "100", "--frames", "225", "--script", temp / "pause.script", "--trace",
+       temp / "run.trace"},
+      "", 90);
+  ASSERT_FALSE(run.timedOut) << "the paused run hung";
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  const auto pauses = e2e::FindLines(trace, {"\"event\":\"pause\""});
+  ASSERT_EQ(pauses.size(), 3u);
+  EXPECT_NE(pauses[0].find("\"paused\":true"), std::string::npos);
+  EXPECT_NE(pauses[1].find("\"paused\":false"), std::string::npos);
+  EXPECT_NE(pauses[2].find("\"paused\":true"), std::string::npos);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"give_up\""}).size(), 1u);
+  const auto music = e2e::FindLines(trace, {"\"step\":\"room_music\""});
+  ASSERT_EQ(music.size(), 2u) << "entering the room from the menu, and after giving up";
+  EXPECT_NE(music[0].find("\"detail\":\"Chat\""), std::string::npos) << music[0];
+  EXPECT_NE(music[1].find("\"detail\":\"Mapa2\""), std::string::npos) << music[1];
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"closed\""}).size(), 1u);
+}
+
+}  // namespace

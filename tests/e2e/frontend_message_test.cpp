@@ -18,14 +18,8 @@ const std::string kGame = SKARNID_DIST_DIR "/SkarnidOnline";
 
 // A program folder with only the splash picture, windowed at 640 x 480, and `settings` added.
 void MakeProgramFolder(const std::string& root, const std::string& settings) {
-  ASSERT_TRUE(platform::CreateDirectories(root + "/Graficos"));
-  SDL_Surface* logo = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
-  ASSERT_NE(logo, nullptr);
-  SDL_FillRect(logo, nullptr, SDL_MapRGB(logo->format, 0, 90, 200));
-  EXPECT_EQ(SDL_SaveBMP(logo, (root + "/Graficos/Logo.bmp").c_str()), 0);
-  SDL_FreeSurface(logo);
-  ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
-                                       "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n" + settings));
+  ASSERT_TRUE(e2e::MakeProgramFolder(
+      root, "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n" + settings));
 }
 
 struct GameRun {

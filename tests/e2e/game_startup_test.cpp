@@ -1,8 +1,11 @@
 // The game program from start to exit, headless, in temporary program folders.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ void MakeBareFolder(const std::string& root) {
   SDL_FillRect(logo, &body, SDL_MapRGB(logo->format, 0, 90, 200));
   EXPECT_EQ(SDL_SaveBMP(logo, (root + "/Graficos/Logo.bmp").c_str()), 0);
   SDL_FreeSurface(logo);
+  e2e::CopyGameSounds(root);
 }
 
 struct GameRun {
@@ -71,10 +75,6 @@ TEST(GameStartup, FirstStartCreatesTheFoldersAndTheSecondDoesNotRepeatItsActions
   platform::IniFile settings(root + "/Skarnid Online.ini");
   EXPECT_EQ(settings.ReadString("Version", "Version", ""), "0.44");
   EXPECT_EQ(settings.ReadString("Version", "SubVersion", ""), "B");
-  // Missing sounds and music are reported, one message each, and the start goes on; a music file
-  // that failed switches music off for good.
-  EXPECT_EQ(e2e::FindLines(first.trace, {"\"event\":\"message_box\"", ".wav"}).size(), 27u);
-  EXPECT_EQ(settings.ReadString("Volumen", "MusicaOn", ""), "0");
 
   GameRun second = RunGame(kGame, temp, "second.trace", args("5"));
   ASSERT_EQ(second.result.exitCode, 0) << second.result.output;
@@ -188,6 +188,116 @@ TEST(GameStartup, AScriptedRunInTheProgramFolderShowsTheAnimatedMenu) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) changed += early.Pixel(x, y) != late.Pixel(x, y);
   EXPECT_GT(changed, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM (a desktop logging out) ends the game at once with its settings saved, without the
+// closing question; with no display at all the program says so and fails.
+TEST(GameStartup, SigtermEndsWithTheSettingsSavedAndNoDisplayFails) {
+  e2e::TempFolder temp("game_sigterm");
+  const std::string root = temp / "program";
+  MakeBareFolder(root);
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
+  const e2e::RunResult run = e2e::RunProgram(kGame, {"--root", root, "--trace", temp / "run.trace"}, "", 60, {}, 2500);
+  ASSERT_FALSE(run.timedOut) << "SIGTERM did not end the game";
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"message_box\""}).size(), 0u) << "no closing question";
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"settings_saved\"", "\"ok\":true"}).size(), 1u);
+  EXPECT_EQ(platform::IniFile(root + "/Skarnid Online.ini").ReadString("Version", "SubVersion", ""), "B");
+
+  const e2e::RunResult headless = e2e::RunProgram(kGame, {"--root", root, "--frames", "20"}, "", 60,
+                                                  {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_NE(headless.exitCode, 0);
+  EXPECT_NE(headless.output.find("cannot open the game window"), std::string::npos) << headless.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Missing sounds and music are told to the player once the window is shown, in one message, and
+// the start goes on.
+TEST(GameStartup, MissingSoundsAndMusicAreListedInOneMessage) {
+  e2e::TempFolder temp("game_missing_sounds");
+  const std::string root = temp / "program";
+  MakeBareFolder(root);
+  for (const char* file : {"/Sonidos/Muerte.wav", "/Sonidos/Pause.wav", "/Musica/gameover.mp3"})
+    std::remove((root + file).c_str());
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "ok.script", "at 4 key PRESS Return\n"));
+  GameRun run = RunGame(kGame, temp, "run.trace",
+                        {"--root", root, "--fixed-step", "15", "--frames", "10", "--script", temp / "ok.script"});
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  const auto shown = e2e::FindLines(run.trace, {"\"event\":\"message_box\""});
+  ASSERT_EQ(shown.size(), 1u);
+  for (const char* part : {"error al cargar el sonido", "Muerte.wav, Pause.wav", "gameover.mp3", "\"button\":2"})
+    EXPECT_NE(shown[0].find(part), std::string::npos) << part << " in " << shown[0];
+  // The start went on; the music file that failed switched music off for good.
+  EXPECT_TRUE(run.Traced({"\"event\":\"state\"", "\"to\":2"}));
+  EXPECT_EQ(platform::IniFile(root + "/Skarnid Online.ini").ReadString("Volumen", "MusicaOn", ""), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// Installed where the player cannot write (run as an ordinary user on a folder owned by another):
+// settings and snapshots go to the per-user folder, the data is read from the program folder,
+// and the name asked at the first start is remembered at the next.
+TEST(GameStartup, AReadOnlyInstallKeepsItsSettingsAndSnapshotsInTheUserFolder) {
+  const bool root = getuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to run as another user";
+  e2e::TempFolder temp("game_read_only");
+  namespace fs = std::filesystem;
+  const std::string program = temp / "program", home = temp / "home", out = temp / "out";
+  MakeBareFolder(program);
+  for (const std::string& dir : {home, out}) fs::create_directories(dir);
+  fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  for (const std::string& dir : {home, out}) fs::permissions(dir, fs::perms::all);
+  // Only readable: the owner (root) keeps it; as a non-root user, take the write bits away.
+  if (!root) {
+    for (const auto& entry : fs::recursive_directory_iterator(program))
+      if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(program, fs::perms::owner_write, fs::perm_options::remove);
+  }
+  ASSERT_TRUE(platform::WriteFileBytes(out + "/run.script",
+                                       "at 3 key PRESS Return\n"           // the notice about the user folder
+                                       "at 6 text \"Pilot\"\nat 8 key PRESS Return\n"   // the name
+                                       "at 14 key PRESS F12\n"));
+  auto run = [&](const std::string& trace) {
+    std::vector<std::string> args = {"--root", program, "--fixed-step", "15", "--frames", "20", "--script",
+                                     out + "/run.script", "--trace", out + "/" + trace};
+    std::string binary = kGame;
+    if (root) {
+      args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", kGame});
+      binary = "/usr/bin/setpriv";
+    }
+    GameRun r;
+    r.result = e2e::RunProgram(binary, args, "", 120, {"HOME=" + home, "XDG_DATA_HOME="});
+    r.trace = e2e::ReadLines(out + "/" + trace);
+    return r;
+  };
+  const GameRun first = run("first.trace");
+  ASSERT_EQ(first.result.exitCode, 0) << first.result.output;
+  const std::string user = home + "/.local/share/SkarnidOnline";
+  EXPECT_TRUE(first.Traced({"\"event\":\"user_folder\"", user}));
+  EXPECT_TRUE(first.Traced({"\"event\":\"message_box\"", user}));
+  EXPECT_EQ(platform::IniFile(user + "/Skarnid Online.ini", platform::kUtf8Profile).ReadString("Perfil", "Nombre", ""),
+            "pilot");
+  EXPECT_TRUE(platform::FileExists(user + "/SnapShots/Snapshot001.jpg"));
+  EXPECT_FALSE(platform::FileExists(program + "/Skarnid Online.ini"));
+
+  const GameRun second = run("second.trace");
+  ASSERT_EQ(second.result.exitCode, 0) << second.result.output;
+  EXPECT_FALSE(second.Traced({"\"event\":\"profile_window\""})) << "the name was kept";
+  EXPECT_FALSE(second.Traced({"\"event\":\"message_box\"", user})) << "said once";
 }
 
 }  // namespace

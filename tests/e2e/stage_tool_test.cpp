@@ -10,6 +10,7 @@
 #include "e2e_support.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,19 @@ TEST(StageTool, CheckReportsProblemsAndRefusals) {
          platform::IniFile info(platform::ResolvePath(dir, "Info.ini"));
          info.WriteString("Configuracion", "CRC", std::string(32, '0'));
          ASSERT_TRUE(info.Save());
-       }, 0, "CRC"},
+       }, 0, "skarnid-stage fix-crc "},
+      {"missing events file", [](const std::string& dir) {
+         fs::remove(platform::ResolvePath(dir, "eventos.pme"));
+       }, 1, "eventos.pme missing"},
+      {"missing Config.ini", [](const std::string& dir) {
+         fs::remove(platform::ResolvePath(dir, "Config.ini"));
+       }, 1, "Config.ini: game: the file is missing"},
+      {"broken section header", [](const std::string& dir) {
+         std::string info;
+         ASSERT_TRUE(platform::ReadFileBytes(platform::ResolvePath(dir, "Info.ini"), info));
+         ASSERT_TRUE(platform::WriteFileBytes(platform::ResolvePath(dir, "Info.ini"),
+                                              platform::ReplaceAll(info, "[Datos]", "[Datos")));
+       }, 0, "\"[Datos\" is not a section header (no closing ]); these keys go unread in it: Nombre"},
       {"garbage map line", [](const std::string& dir) {
          std::string map;
          ASSERT_TRUE(platform::ReadFileBytes(platform::ResolvePath(dir, "mapa.pmg"), map));
@@ -73,5 +86,28 @@ TEST(StageTool, CheckReportsProblemsAndRefusals) {
     EXPECT_NE(check.output.find(c.named), std::string::npos) << c.what << "\n" << check.output;
   }
   EXPECT_EQ(e2e::RunProgram(kTool, {"frobnicate", kStage}).exitCode, 2);
+  const e2e::RunResult help = e2e::RunProgram(kTool, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.output.rfind("usage: skarnid-stage", 0), 0u) << help.output;
   EXPECT_EQ(e2e::RunProgram(kTool, {"check", kDist + "/Mapas/nowhere"}).exitCode, 2);
+}
+
+TEST(StageTool, FixCrcStoresTheDigestSoTheTamperingWarningGoes) {
+  e2e::TempFolder root("stage_tool_fix");
+  fs::create_directories(root / "Mapas");
+  fs::copy(kDist + "/Enemigos", root / "Enemigos", fs::copy_options::recursive);
+  fs::copy(kStage, root / "Mapas/Mine", fs::copy_options::recursive);
+  const std::string mine = root / "Mapas/Mine";
+  platform::IniFile config(platform::ResolvePath(mine, "Config.ini"));
+  config.WriteInteger("Configuracion", "Tiempo", 200);   // the author's own change
+  ASSERT_TRUE(config.Save());
+  ASSERT_NE(e2e::RunProgram(kTool, {"check", mine, "--root", root.Path()}).output.find("CRC"), std::string::npos);
+  const e2e::RunResult fix = e2e::RunProgram(kTool, {"fix-crc", mine, "--root", root.Path()});
+  ASSERT_EQ(fix.exitCode, 0) << fix.output;
+  const e2e::RunResult digest = e2e::RunProgram(kTool, {"digest", mine});
+  EXPECT_EQ(platform::IniFile(platform::ResolvePath(mine, "Info.ini")).ReadString("Configuracion", "CRC", ""),
+            digest.output.substr(0, 32));
+  const e2e::RunResult check = e2e::RunProgram(kTool, {"check", mine, "--root", root.Path()});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.output.find("CRC"), std::string::npos) << check.output;
 }

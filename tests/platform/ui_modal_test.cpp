@@ -173,3 +173,22 @@ TEST_F(UiTest, ScreenshotsOfTheScheduledFrame) {
   SDL_FreeSurface(argb);
   SDL_FreeSurface(loaded);
 }
+
+namespace {
+
+// Every language file's code page reaches the dialogs: Central European, Greek, Turkish, Baltic,
+// Cyrillic, and cp1252's typography (curly quotes, dashes, euro, ellipsis).
+TEST_F(UiTest, TheDialogFontHasTheLettersOfEveryLanguageCodePage) {
+  ASSERT_TRUE(ui.Init(window, renderer, platform::kFallbackFontPath, 15.0f));
+  ASSERT_NE(ui.Font(), nullptr);
+  const struct { char32_t c; const char* what; } letters[] = {
+      {U'\u0151', "o double acute (cp1250)"}, {U'\u0159', "r caron (cp1250)"}, {U'\u03A9', "Omega (cp1253)"},
+      {U'\u011F', "g breve (cp1254)"},        {U'\u0173', "u ogonek (cp1257)"}, {U'\u0416', "Zhe (cp1251)"},
+      {U'\u201C', "left quote (cp1252)"},     {U'\u2014', "em dash (cp1252)"}, {U'\u20AC', "euro (cp1252)"},
+      {U'\u2026', "ellipsis (cp1252)"},       {U'\u00F1', "n tilde (Latin-1)"},
+  };
+  for (const auto& [c, what] : letters)
+    EXPECT_NE(ui.Font()->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << what;
+}
+
+}  // namespace

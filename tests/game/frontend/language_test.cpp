@@ -141,13 +141,14 @@ TEST(LanguageTexts, ToLngTextTableAndEveryTextSurvivesAFile) {
       {"el jugador ", "el jugador @"},
       {"uno\n  dos", "uno|dos@"},
       {"uno\r\ndos", "uno|dos@"},
-      {"uno\rdos", "uno|dos@"},
+      {"uno\rdos", "uno\rdos@"},   // a lone CR read from a file stays one, not a line break
       {"a\n\nb", "a||b@"},  // an empty line survives
       {"a \n b \nc", "a |b |c@"},
       {"uno\ndos ", "uno|dos @"},
       {"", "@"},
   };
   for (const Case& c : cases) EXPECT_EQ(game::ToLngText(c.text), c.value) << c.text;
+  EXPECT_EQ(game::ToLngText(game::FromLngText("a\rb|c@")), "a\rb|c@") << "a value survives a save";
 
   Language lang(testing::TempDir() + "/lang_no_folder");
   for (const game::LanguageText& t : game::DefaultLanguageTexts()) {

@@ -141,3 +141,33 @@ TEST_F(LogInWindow, TheFocusedEditIsNavy) {
 }
 
 }  // namespace
+
+TEST_F(LogInWindow, AnEditAlwaysHasTheKeyboard) {
+  struct Case {
+    const char* what;
+    std::string script;
+    game::LogInResult result;
+    std::string name, password;
+  };
+  const Case cases[] = {
+      // Tab moves between the two edits and back; Escape cancels from wherever the focus is.
+      {"tab", "at 3 text \"ab\"\nat 5 key PRESS Tab\nat 8 text \"pw\"\nat 10 key PRESS Tab\nat 13 text \"c\"\n"
+              "at 15 key PRESS Tab\nat 18 key PRESS Escape\n",
+       game::LogInResult::Cancel, "ABC", "pw"},
+      // A click on the remember box takes the focus away; typing still reaches the name.
+      {"click", "at 3 text \"ab\"\n" + Click(6, 28, 120) + "at 10 text \"c\"\nat 12 key PRESS Return\n"
+                "at 15 key PRESS Return\n",
+       game::LogInResult::Ok, "ABC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    login.e_nombre.clear();
+    login.e_clave.clear();
+    EXPECT_EQ(Show(c.script), c.result);
+    EXPECT_EQ(login.e_nombre, c.name);
+    EXPECT_EQ(login.e_clave, c.password);
+    const auto closed = TraceLines("\"event\":\"log_in\"");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_LT(std::stoi(closed[0].substr(closed[0].find(':') + 1)), 30) << "closed by the keys, not the frame limit";
+  }
+}

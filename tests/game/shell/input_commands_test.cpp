@@ -81,8 +81,9 @@ TEST_F(CommandsTest, EnterDuringPlayRunsTheCheatCheckOnEverythingTyped) {
   Type("piloto");
   EXPECT_EQ(ship->MissileLevel, 0);
 
-  // Outside play, Enter is typed text like any other key.
-  window.Frame.GameState = 4;
+  // Outside play (here the menu), Enter is typed text like any other key; the room's stage button
+  // takes it for the level entry (room_typing_test.cpp).
+  window.Frame.GameState = 2;
   Type("turbo");
   EXPECT_EQ(commands.TypedText, "turbo\r");
 }
