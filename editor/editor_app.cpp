@@ -14,6 +14,9 @@ constexpr const char* kTitle = "Mapwright for Skarnid Online";
 constexpr uint32_t kTimerMs = 30;  // the map view's timer
 constexpr SDL_Rect kViewArea{0, 0, kViewWidth, kViewHeight};
 
+// A list of the panel opened over the map view takes the mouse.
+bool PopupOpen() { return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+
 const char* ButtonName(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT: return "left";
@@ -155,7 +158,7 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
       automation_.TraceEvent("text", {{"text", event.text.text}});
       break;
     case SDL_MOUSEMOTION:
-      if ((event.motion.x < kViewWidth && !ui_.WantsMouse()) || dragging_)
+      if ((event.motion.x < kViewWidth && !PopupOpen()) || dragging_)
         view_->Mouse(event.motion.x, event.motion.y, left_, right_, ctrl_);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -165,7 +168,7 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
                                        {"button", ButtonName(event.button.button)}});
       if (event.button.button == SDL_BUTTON_LEFT) left_ = down;
       if (event.button.button == SDL_BUTTON_RIGHT) right_ = down;
-      const bool overView = event.button.x < kViewWidth && !ui_.WantsMouse();
+      const bool overView = event.button.x < kViewWidth && !PopupOpen();
       if (down && overView) dragging_ = true;
       if (overView || dragging_) view_->Mouse(event.button.x, event.button.y, left_, right_, ctrl_);
       if (!left_ && !right_) dragging_ = false;

@@ -120,10 +120,20 @@ void ControlsPanel::Draw(const TF_Mapa& view, int left, int height, std::vector<
     if (Button(t.x, 84, t.label, 84)) c_.tab = t.tab;
     if (active) ImGui::PopStyleColor();
   }
-  switch (c_.tab) {
-    case PanelTab::Objects: DrawObjectsTab(view, actions); break;
-    case PanelTab::Enemies: DrawEnemiesTab(view, actions); break;
-    case PanelTab::Events: DrawEventsTab(view); break;
+  if (!gameFound_) {
+    // Without the game beside it the editor has no enemy pictures to open a stage with.
+    At(kX, 130);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.85f, 0, 1));
+    ImGui::PushTextWrapPos(kWidth);
+    ImGui::TextUnformatted("SKARNID.EXE not found\n\nPut Mapwright in \"Skarnid Online\" folder.");
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  } else {
+    switch (c_.tab) {
+      case PanelTab::Objects: DrawObjectsTab(view, actions); break;
+      case PanelTab::Enemies: DrawEnemiesTab(view, actions); break;
+      case PanelTab::Events: DrawEventsTab(view); break;
+    }
   }
 
   // Grid, zoom, switches, scroll.
@@ -142,30 +152,21 @@ void ControlsPanel::Draw(const TF_Mapa& view, int left, int height, std::vector<
   At(166, 343);
   ImGui::Text("%.0f%%", 100.0 / view.Zoom());
 
-  if (!gameFound_) {
-    At(kX, 392);
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.85f, 0, 1));
-    ImGui::PushTextWrapPos(kWidth);
-    ImGui::TextUnformatted("SKARNID.EXE not found\n\nPut Mapwright in \"Skarnid Online\" folder.");
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-  } else {
-    At(kX, 366);
-    ImGui::Checkbox("Bg", &c_.showBackground);
-    ImGui::SameLine();
-    ImGui::Checkbox("Objects", &c_.showObjects);
-    ImGui::SameLine();
-    ImGui::Checkbox("Enemies", &c_.showEnemies);
-    ImGui::SameLine();
-    ImGui::Checkbox("Scroll", &c_.scrollWithMouse);
-    IntField(kX, 392, "Scroll speed", "scroll_speed", &c_.scrollSpeed, 1, 1000, 50);
-    ImGui::SameLine();
-    IntField(ImGui::GetCursorPosX(), 392, "band", "scroll_band", &c_.scrollBand, 0, 360, 50);
-    At(kX, 418);
-    ImGui::SetNextItemWidth(kWidth);
-    scroll_ = static_cast<int>(-view.OriginX());
-    if (ImGui::SliderInt("##scroll", &scroll_, 0, std::max(1, c_.scrollMax))) actions->push_back(PanelAction::Scroll);
-  }
+  At(kX, 366);
+  ImGui::Checkbox("Bg", &c_.showBackground);
+  ImGui::SameLine();
+  ImGui::Checkbox("Obj.", &c_.showObjects);
+  ImGui::SameLine();
+  ImGui::Checkbox("Enem.", &c_.showEnemies);
+  ImGui::SameLine();
+  ImGui::Checkbox("Scroll", &c_.scrollWithMouse);
+  IntField(kX, 392, "Scroll speed", "scroll_speed", &c_.scrollSpeed, 1, 1000, 50);
+  ImGui::SameLine();
+  IntField(ImGui::GetCursorPosX(), 392, "band", "scroll_band", &c_.scrollBand, 0, 360, 50);
+  At(kX, 418);
+  ImGui::SetNextItemWidth(kWidth);
+  scroll_ = static_cast<int>(-view.OriginX());
+  if (ImGui::SliderInt("##scroll", &scroll_, 0, std::max(1, c_.scrollMax))) actions->push_back(PanelAction::Scroll);
   At(kX, 448);
   ImGui::Text("X : %d   Y : %d", c_.mapX, c_.mapY);
   if (view.Doc()) {
@@ -187,17 +188,16 @@ void ControlsPanel::DrawObjectsTab(const TF_Mapa& view, std::vector<PanelAction>
   }
   if (Button(kX, 258, "Add", 60)) actions->push_back(PanelAction::AddObject);
   if (Button(76, 258, "Scan", 60)) actions->push_back(PanelAction::Scan);
-  At(146, 261);
+  At(142, 258);
+  ImGui::SetNextItemWidth(128);
+  ImGui::Combo("##type", &c_.defaultTipo, kTypes, 4);
+  At(kX, 287);
   ImGui::TextUnformatted("Depth");
   for (int i = 0; i < 4; ++i) {
     ImGui::SameLine();
     const std::string label = std::to_string(i + 1);
     if (ImGui::RadioButton(label.c_str(), c_.plano == i)) c_.plano = i;
   }
-  At(kX, 284);
-  ImGui::SetNextItemWidth(130);
-  ImGui::Combo("##type", &c_.defaultTipo, kTypes, 4);
-  IntField(150, 284, "Ani.Sp", "object_anim_speed", &c_.defaultAnimSpeed, -100000, 100000, 60);
 }
 
 void ControlsPanel::DrawEnemiesTab(const TF_Mapa& view, std::vector<PanelAction>* actions) {

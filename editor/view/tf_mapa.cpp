@@ -311,10 +311,11 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
   if (!doc_ || !cursor_) return;
   // 4. The right button leaves every mode.
   if (right) EndModes();
-  // 5. The cursor sprite: whole tiles of a held drag, else at the pointer.
+  // 5. The cursor sprite: whole tiles of a drag (held, or being released: the anchor is only set
+  // while the button is held), else at the pointer.
   const bool objectMode = mode_ == EditMode::AddObject || mode_ == EditMode::MoveObject;
   platform::Picture* picture = cursor_->GetPicture();
-  if (objectMode && left && anchor_ && !ctrl && picture) {
+  if (objectMode && anchor_ && !ctrl && picture) {
     const Span across = DragSpan(anchor_->x, mapX, picture->FrameWidth());
     const Span down = DragSpan(anchor_->y, mapY, picture->FrameHeight());
     cursor_->SetMapSize(across.count, down.count);
