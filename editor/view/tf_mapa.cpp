@@ -143,7 +143,7 @@ bool TF_Mapa::SaveStage() {
 bool TF_Mapa::ConfirmClose() { return !doc_ || doc_->Saved() || dialogs_.Ask(kExitUnsaved); }
 
 void TF_Mapa::ScanGraphics() {
-  if (doc_) ScanMapPictures(*doc_, mapPictures_);
+  if (doc_ && dialogs_.Ask("Scan for new graphs in folder of stage ? ")) ScanMapPictures(*doc_, mapPictures_);
 }
 
 void TF_Mapa::GridChanged() {

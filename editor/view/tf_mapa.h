@@ -78,7 +78,7 @@ public:
   double Zoom() const { return zoom_; }
   double OriginX() const { return engine_.WorldX; }
   double OriginY() const { return engine_.WorldY; }
-  // Re-reads the stage's Graficos\ folder for new pictures.
+  // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
 
 private:
