@@ -342,8 +342,14 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
   const bool objectMode = mode_ == EditMode::AddObject || mode_ == EditMode::MoveObject;
   platform::Picture* picture = cursor_->GetPicture();
   if (objectMode && anchor_ && !ctrl && picture) {
-    const Span across = DragSpan(anchor_->x, mapX, picture->FrameWidth());
-    const Span down = DragSpan(anchor_->y, mapY, picture->FrameHeight());
+    // The tiles from the anchor to the corner a click at the pointer would give (on the grid),
+    // so that a click without a drag places one tile.
+    const int tileH = picture->FrameHeight();
+    const int cornerX = SnapToGrid(mapX, c_.gridX, c_.gridXDesp);
+    const int cornerY = SnapToGrid(mapY - tileH + std::lround(static_cast<double>(mapY) * tileH / kMapHeight), c_.gridY,
+                                   c_.gridYDesp);
+    const Span across = DragSpan(anchor_->x, cornerX, picture->FrameWidth());
+    const Span down = DragSpan(anchor_->y, cornerY, tileH);
     cursor_->SetMapSize(across.count, down.count);
     cursor_->X = across.start;
     cursor_->Y = down.start;
@@ -433,7 +439,8 @@ void TF_Mapa::Release() {
       const int index = moving_;
       EndModes();
       doc_->MoveObject(index, o);
-      automation_.TraceEvent("moved", {{"what", "object"}, {"index", index}, {"x", o.X}, {"y", o.Y}});
+      automation_.TraceEvent("moved", {{"what", "object"}, {"index", index}, {"x", o.X}, {"y", o.Y},
+                                       {"columns", o.Columnas}, {"rows", o.Filas}});
       break;
     }
     case EditMode::MoveEnemy: {

@@ -80,11 +80,11 @@ at 30 mouse click 780 141
 at 33 mouse click 760 268
 at 36 mouse down 210 250
 at 37 mouse move 260 250
-at 38 mouse move 330 250
-at 39 mouse up 330 250
+at 38 mouse move 365 250
+at 39 mouse up 365 250
 at 42 mouse click 600 300 right
 at 46 key DOWN Left Ctrl
-at 47 mouse click 125 335
+at 47 mouse click 130 300
 at 50 key UP Left Ctrl
 at 52 mouse click 170 130
 at 56 key DOWN Left Ctrl
@@ -192,12 +192,15 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(Text(objects[0], "picture"), "asteroide_peq.bmp");
   EXPECT_EQ(Number(objects[0], "x"), 120) << "130 on a grid of 40";
+  EXPECT_EQ(Number(objects[0], "columns"), 1) << "a click places one tile";
+  EXPECT_EQ(Number(objects[0], "rows"), 1);
   EXPECT_EQ(Text(objects[1], "picture"), "roca_suelo.bmp");
   EXPECT_EQ(Number(objects[1], "x"), 200);
   EXPECT_EQ(Number(objects[1], "columns"), 3) << "the drag spans three tiles";
   const auto movedObject = e2e::FindLines(t2, {"\"event\":\"moved\"", "\"what\":\"object\""});
   ASSERT_EQ(movedObject.size(), 1u);
   EXPECT_EQ(Number(movedObject[0], "x"), 160);
+  EXPECT_EQ(Number(movedObject[0], "rows"), 1) << "put down by a click: its size kept";
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"undo\"", "\"edit\":\"move object\""}).size(), 1u);
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"redo\"", "\"edit\":\"move object\""}).size(), 1u);
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
