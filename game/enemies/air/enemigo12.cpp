@@ -17,6 +17,7 @@ public:
     CanShoot = false;
     AnimSpeed = 0;
     AnimLooped = false;
+    half_ = AnimCount / 2;
   }
 
   void Spawned(const stage::TEvento& event) override {
@@ -26,14 +27,14 @@ public:
   }
 
   bool Move(double a) override {
-    const int half = AnimCount / 2;
+    const int half = half_;
     if (Intangible) {
       Age += static_cast<int32_t>(std::lround(a));
       AnimPos = std::min<double>(half * static_cast<double>(Age) / emergeMs_, std::max(half - 1, 0));
       if (Age < emergeMs_) return false;
       Intangible = false;
     }
-    if (AnimStart != half) {
+    if (half > 0 && AnimStart != half) {
       AnimStart = half;
       AnimCount -= half;
       AnimPos = 0;
@@ -52,6 +53,7 @@ public:
 
 private:
   int emergeMs_ = 0;
+  int half_ = 0;   // the first half of the frames emerges, the second flies
 };
 
 }  // namespace
