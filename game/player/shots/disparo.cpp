@@ -9,8 +9,8 @@
 #include "game/player/ship_parts.h"
 #include "game/player/shots/enemy_contact.h"
 #include "game/shell/principal.h"
-#include "game/stage/game_stages.h"
 #include "game/stage/map_collision.h"
+#include "game/stage/map_objects.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -66,14 +66,15 @@ void TDisparo::RenderLit(const platform::DrawContext& context) {
   game::RenderLit(*this, context, window_.Config.Pantalla.CanalAlpha == 1);
 }
 
+MapTargets* TDisparo::Map() const { return window_.Hooks.mapTargets ? window_.Hooks.mapTargets() : nullptr; }
+
 MapTouch TDisparo::MapAt(double x, double y) const {
-  GameStages* stages = window_.Stages();
-  TMapa* mapa = stages ? stages->Mapa() : nullptr;
-  if (!mapa) return MapTouch::None;
+  MapTargets* map = Map();
+  if (!map) return MapTouch::None;
   const auto under = [x, y](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); };
-  if (TObjetoMapa* object = ScanList(mapa->DestructibleList, x, under))
-    return mapa->HitDestructible(*object) ? MapTouch::Destructible : MapTouch::None;
-  return ScanList(mapa->CollisionList, x, under) ? MapTouch::Solid : MapTouch::None;
+  if (TObjetoMapa* object = ScanList(map->Destructibles(), x, under))
+    return map->HitDestructible(*object) ? MapTouch::Destructible : MapTouch::None;
+  return ScanList(map->Solids(), x, under) ? MapTouch::Solid : MapTouch::None;
 }
 
 TEnemigo* TDisparo::EnemyAt(double x, double y) const { return EnemyUnder(window_, x, y); }

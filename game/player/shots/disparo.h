@@ -18,6 +18,7 @@ class TF_Principal;
 class TJugador;
 class TOption;
 class TEnemigo;
+class MapTargets;
 
 inline constexpr int kShotSoundGapMs = 200;   // every player shot sound shares one clock
 inline constexpr int kShotSoundClock = 5;     // of the frame's SoundThrottle clocks
@@ -64,6 +65,8 @@ protected:
   // The running stage's map objects under the point: the destructible list first (a hit counts
   // on the object), then the solid list.
   MapTouch MapAt(double x, double y) const;
+  // The running stage's map, or none.
+  MapTargets* Map() const;
   // A spark (explosion kind 5) centred at the point.
   void Spark(double x, double y);
   // Takes the picture `name` of the main list with its size and frame count.

@@ -8,8 +8,8 @@
 #include "game/player/shots/enemy_contact.h"
 #include "game/player/shots/shot_kinds.h"
 #include "game/shell/principal.h"
-#include "game/stage/game_stages.h"
 #include "game/stage/map_collision.h"
+#include "game/stage/map_objects.h"
 
 namespace game {
 namespace {
@@ -42,11 +42,10 @@ TDisparoMissile::TDisparoMissile(TJugador* owner, TOption* source)
 bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(Window(), Target); }
 
 bool TDisparoMissile::Touches(double x, double y) const {
-  GameStages* stages = Window().Stages();
-  const TMapa* mapa = stages ? stages->Mapa() : nullptr;
-  if (!mapa) return false;
+  const MapTargets* map = Map();
+  if (!map) return false;
   const auto under = [x, y](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); };
-  return ScanList(mapa->DestructibleList, x, under) || ScanList(mapa->CollisionList, x, under);
+  return ScanList(map->Destructibles(), x, under) || ScanList(map->Solids(), x, under);
 }
 
 void TDisparoMissile::Steer(double a) {
