@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/enemies/enemigo.h"
+#include "game/enemies/explosion.h"
+#include "game/net/wire_byte.h"
 #include "game/player/collision.h"
 #include "game/player/pickups.h"
 #include "game/player/power_bar.h"
@@ -25,23 +28,6 @@ constexpr int kShieldStrength = 10, kForceFieldStrength = 5;
 constexpr int kFireIntervalMs = 79;     // a volley when the fire timer passes it
 constexpr int kTrailSampleMs = 30;      // the option trail takes a sample this often
 constexpr int kFirePointGlowInset = 16, kOptionGlowInset = 20;
-
-// One wire byte: the magnitude, rounded, at most 249, with the six bytes a frame must not hold
-// replaced (0, 9, 10, 13, 30, 31 -> 250..255).
-char WireByte(double value) {
-  long v = std::lround(std::fabs(value));
-  v = std::min(v, 249L);
-  switch (v) {
-    case 0: v = 250; break;
-    case 9: v = 251; break;
-    case 10: v = 252; break;
-    case 13: v = 253; break;
-    case 30: v = 254; break;
-    case 31: v = 255; break;
-    default: break;
-  }
-  return static_cast<char>(static_cast<unsigned char>(v));
-}
 
 int ScoreUnits(int32_t score) { return std::min(std::max(score, 0) / 100, kScoreUnitsCap); }
 
@@ -106,6 +92,8 @@ TJugador::~TJugador() {
   if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers && window_.PlayerByIndex[PlayerIndex] == this)
     window_.PlayerByIndex[PlayerIndex] = nullptr;
   std::erase(window_.Frame.Players, static_cast<PlayerState*>(this));
+  for (TEnemigo* enemy : window_.Enemies)
+    if (enemy->Target == this) enemy->Target = nullptr;
   if (window_.LocalPlayer() == this) window_.SetLocalPlayer(nullptr);
   for (ShipPart* part : {static_cast<ShipPart*>(Flame), static_cast<ShipPart*>(FrontShield),
                          static_cast<ShipPart*>(ForceField)}) {
@@ -265,7 +253,7 @@ void TJugador::AddOption() {
 
 void TJugador::SetShield(int level) {
   ShieldLevel = static_cast<int16_t>(level);
-  ShieldStrength = level == 1 ? kShieldStrength : kForceFieldStrength;
+  if (level > 0) ShieldStrength = level == 1 ? kShieldStrength : kForceFieldStrength;
   if (FrontShield) FrontShield->Visible = Visible && level == 1;
   if (ForceField) ForceField->Visible = Visible && level == 2;
 }
@@ -319,6 +307,11 @@ void TJugador::UpdateOptionTrail(int a, bool moved) {
   }
 }
 
+void TJugador::Destroy(std::string_view cause) {
+  LifeTimer = 1;
+  DestroyCause = cause;
+}
+
 // ---- messages ----
 
 std::string TJugador::PositionMessage() {
@@ -334,7 +327,7 @@ std::string TJugador::PositionMessage() {
   std::string m;
   for (double v : {2.0, double(PlayerIndex), double(xr % 250), double(yr % 250),
                    double((yr / 250) * 125 + xr / 250), double(flags), ScreenX() / 2.65, double(flameWidth)})
-    m += WireByte(v);
+    m += EncodeByte(v);
   return m;
 }
 
@@ -347,14 +340,14 @@ std::string TJugador::WeaponsMessage() {
   std::string m;
   for (int v : {6, int(PlayerIndex), int(MissileLevel), int(BeamLevel), int(UpLaserLevel), int(DiagonalLevel),
                 int(RippleLevel), int(LaserLevel), int(OptionCount), shield, s % 250, s / 250})
-    m += WireByte(v);
+    m += EncodeByte(v);
   return m;
 }
 
 std::string TJugador::ScoreMessage() const {
   const int s = ScoreUnits(Score);
   std::string m;
-  for (int v : {8, int(PlayerIndex), s % 250, s / 250}) m += WireByte(v);
+  for (int v : {8, int(PlayerIndex), s % 250, s / 250}) m += EncodeByte(v);
   return m;
 }
 
@@ -426,7 +419,7 @@ void TJugador::Step(double moveCount) {
     }
   }
   if (LifeTimer == 0 && IsLocal && HitsTerrain()) {
-    LifeTimer = 1;
+    Destroy("terrain");
     Trace("ship_hit_terrain");
   }
 
@@ -514,7 +507,14 @@ void TJugador::StepDestroyed(int a) {
   if (LifeTimer == 1) {
     ShowShip(false);
     RemoveOptions(window_.Frame.GameState == 6);
-    Trace("ship_destroyed");
+    TExplosion::Create(window_.Enemigos(), 0, CentreX(), CentreY());
+    window_.Automation().TraceEvent("ship_destroyed", {{"player", int(PlayerIndex)},
+                                                       {"lives", int(Lives)},
+                                                       {"life_timer", LifeTimer},
+                                                       {"x", std::lround(X)},
+                                                       {"y", std::lround(Y)},
+                                                       {"cause", DestroyCause.empty() ? "other" : DestroyCause}});
+    DestroyCause.clear();
   }
   LifeTimer += a;
   if (!IsLocal || LifeTimer <= kDestroyedWaitMs) return;

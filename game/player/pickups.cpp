@@ -1,9 +1,11 @@
 #include "game/player/pickups.h"
 
+#include "game/player/coger.h"
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
 #include "game/shell/principal.h"
 #include "game/player/lit_render.h"
+#include "game/player/shots/disparo.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -11,13 +13,23 @@ namespace game {
 bool PickupDrifts(platform::Sprite& pickup, const platform::SpriteEngine& engine, double a) {
   pickup.Animate(a);
   const double screenY = pickup.Y + engine.WorldY;
-  if (screenY < 25) pickup.Y += a * kPickupDrift;
-  if (screenY > 430) pickup.Y -= a * kPickupDrift;
+  if (screenY < kPlayBandTop) pickup.Y += a * kPickupDrift;
+  if (screenY > kPlayBandBottom) pickup.Y -= a * kPickupDrift;
   if (pickup.X + engine.WorldX < -2.0 * pickup.Width) {
     pickup.Dead();
     return false;
   }
   return true;
+}
+
+void ClearPlayerSprites(platform::SpriteEngine& engine) {
+  for (const auto& sprite : engine.Sprites()) {
+    platform::Sprite* s = sprite.get();
+    if (dynamic_cast<TDisparo*>(s) || dynamic_cast<TOptionSuelto*>(s) || dynamic_cast<TCogerFlash*>(s)) {
+      s->Visible = false;
+      s->Dead();
+    }
+  }
 }
 
 TOptionSuelto* TOptionSuelto::Leave(TF_Principal& window, double x, double y) {

@@ -6,7 +6,8 @@
 //
 // TOptionSuelto is the option a destroyed ship leaves behind: a ship alive or protected that
 // touches it removes it, and this machine's ship gains an option (up to MaxOptionsTotal).
-// The capsule (enemies drop it) advances the bar through TakeCapsule (power_bar.h).
+// The capsule (TCapsula, capsula.h; enemies drop it) advances the bar through TakeCapsule
+// (power_bar.h).
 #include "platform/sprite_engine.h"
 
 namespace game {
@@ -15,9 +16,14 @@ class TF_Principal;
 class TJugador;
 
 inline constexpr double kPickupDrift = 0.1;   // px per ms back into the playing band
+inline constexpr int kPlayBandTop = 25, kPlayBandBottom = 430;
 
 // The drift and removal every pick-up shares; true while the pick-up stays.
 bool PickupDrifts(platform::Sprite& pickup, const platform::SpriteEngine& engine, double moveCount);
+
+// Marks the players' shots, the loose options and the bar's flashes dead (a stage starts or is
+// unloaded).
+void ClearPlayerSprites(platform::SpriteEngine& engine);
 
 class TOptionSuelto : public platform::ImageSprite {
 public:

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "game/player/collision.h"
-#include "game/player/geometry.h"
+#include "game/enemies/geometry.h"
 #include "game/player/jugador.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/enemy_contact.h"
@@ -61,7 +61,7 @@ void TDisparoMissile::Steer(double a) {
   const double d = AngleDiff(Heading, aim);
   if (d > 1) Heading -= 0.3 * a;
   if (d < -1) Heading += 0.3 * a;
-  const double rad = (Heading + 180) * M_PI / 180;
+  const double rad = (Heading + 180) * kPi / 180;
   X += a * std::cos(rad) / 4;
   Y += a * std::sin(rad) / 4;
   Angle = std::lround((Heading + 125) * 0.72);

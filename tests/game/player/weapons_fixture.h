@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies/enemigo.h"
 #include "game/player/shots/shot_kinds.h"
 #include "game/stage/map_objects.h"
 #include "tests/game/player/ship_fixture.h"
@@ -40,6 +41,9 @@ protected:
         {"DisparoHommingMissile", 16, 16, 4}, {"CogerArma", 64, 48, 8},           {"CogerSpeed", 48, 24, 6},
         {"OptionSuelto", 20, 16, 6},         {"Block", 32, 32, 1}};
     for (const P& p : pictures) window.DXImageList.Add(MakePicture(p.name, p.w, p.h, p.frames));
+    for (const char* name : {"ChoqueDisparo", "ExplosionMuerte", "Explosion1", "DisparoEnemigo"})
+      window.DXImageList.Add(MakePicture(name, 10, 10, 4));
+    window.DXImageListEnemigos.Add(MakePicture("Enemy04A", 32, 24, 4));
     window.Hooks.mapTargets = [this]() -> game::MapTargets* { return &map; };
     Place(100, 200);
   }
@@ -72,6 +76,29 @@ protected:
   }
   // The map objects leave the map's lists as the engine frees them: before the map goes.
   void TearDown() override { window.DXSpriteEngine.Clear(); }
+
+  // An enemy of class `clase` ('N' air, 'B' ground base, listed in Bases) with `hitPoints` (-1:
+  // indestructible) at world (x, y), its core box its whole picture.
+  game::TEnemigo* Enemy(char clase, int hitPoints, double x, double y) {
+    auto* e = window.DXSpriteEngine.Make<game::TEnemigo>(window.Enemigos(), 9, "A", 4, clase);
+    e->SetPicture(window.DXImageListEnemigos.Find("Enemy04A"));
+    e->X = x;
+    e->Y = y;
+    e->HitPoints = static_cast<int16_t>(hitPoints);
+    e->Destructible = hitPoints != -1;
+    e->CoreRight = e->Width;
+    e->CoreBottom = e->Height;
+    if (clase == 'B') window.Bases.push_back(e);
+    return e;
+  }
+
+  // Centres a shot on the fire point, as the volley does.
+  template <class T>
+  T* Centred(T* shot) {
+    shot->X = ship->Options[0]->CentreX() - shot->Width / 2.0;
+    shot->Y = ship->Options[0]->CentreY() - shot->Height / 2.0;
+    return shot;
+  }
 
   // One frame of the loop's sprite work: input, move pass, dead pass.
   void Tick(int ms = 15) {

@@ -2,7 +2,9 @@
 // trail and the loose options, on a game window without a display.
 #include <gtest/gtest.h>
 
+#include "game/enemies/enemy_shots.h"
 #include "game/player/coger.h"
+#include "game/player/collision.h"
 #include "game/player/pickups.h"
 #include "game/player/power_bar.h"
 #include "game/player/ship_parts.h"
@@ -392,6 +394,105 @@ TEST_F(WeaponsTest, PickUpsSinkIntoThePlayingBandAndLeaveOffTheLeft) {
   window.DXSpriteEngine.WorldX = -441;   // its screen X is -41, more than two widths off
   Tick();
   EXPECT_TRUE(Live<TOptionSuelto>().empty());
+}
+
+TEST_F(WeaponsTest, ShotsSpendTheirDamageOnTheEnemiesTheyHit) {
+  // A beam ends on the first enemy it touches, whatever the hit did.
+  struct Case { char clase; int hitPoints; bool intangible; int coreLeft; int damage; bool beamEnds; } cases[] = {
+      {'N', 3, false, 0, 1, true},     // an air enemy takes 1
+      {'N', 3, true, 0, 0, false},     // an intangible one is passed through
+      {'N', -1, false, 0, 0, true},    // an indestructible one spends the shot for nothing
+      {'B', 3, false, 20, 0, true},    // a base hit beside its core box: a miss
+      {'B', 3, false, 0, 1, true},     // ... and in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.clase) + std::to_string(c.hitPoints) + (c.intangible ? " intangible" : ""));
+    TEnemigo* enemy = Enemy(c.clase, c.hitPoints, 300, 200);
+    enemy->Intangible = c.intangible;
+    enemy->CoreLeft = c.coreLeft;
+    auto* beam = window.DXSpriteEngine.Make<TDisparoNormal>(ship, 0, 1, ship->Options[0]);
+    beam->X = 270;
+    beam->Y = 208;
+    Ticks(60);
+    EXPECT_EQ(enemy->Damage, c.damage);
+    EXPECT_EQ(Alive(beam), !c.beamEnds);
+    beam->Dead();
+    enemy->Dead();
+    window.Bases.clear();
+    Tick();
+  }
+}
+
+TEST_F(WeaponsTest, ARippleLosesWhatEachEnemyAbsorbsAndFliesOn) {
+  TEnemigo* weak = Enemy('N', 1, 200, 190);
+  TDisparoRipple* ripple = window.DXSpriteEngine.Make<TDisparoRipple>(ship, true, ship->Options[0]);
+  ripple->X = 150;
+  ripple->Y = 180;
+  Ticks(90);
+  EXPECT_FALSE(Alive(weak));
+  EXPECT_EQ(ripple->Power, 7) << "a 1-point enemy takes 1 of the super ripple's 8";
+  TEnemigo* tough = Enemy('N', 3, ripple->X + 60, 190);
+  Ticks(120);
+  EXPECT_FALSE(Alive(tough));
+  EXPECT_EQ(ripple->Power, 4);
+  ASSERT_TRUE(Alive(ripple));
+  Enemy('N', 9, ripple->X + 60, 190);
+  Ticks(150);
+  EXPECT_FALSE(Alive(ripple)) << "spent on the last";
+}
+
+TEST_F(WeaponsTest, AHomingMissileSteersIntoTheNearestBaseWithin500Pixels) {
+  ship->MissileLevel = 4;
+  TEnemigo* far = Enemy('B', 20, 620, 420);    // more than 500 px away
+  TEnemigo* near = Enemy('B', 20, 380, 400);
+  TEnemigo* dying = Enemy('B', 20, 200, 300);
+  dying->Dying = true;
+  auto* missile = Centred(window.DXSpriteEngine.Make<TDisparoMissile>(ship, ship->Options[0]));
+  EXPECT_EQ(missile->MissileState, TDisparoMissile::kHoming);
+  EXPECT_EQ(missile->Target, near);
+  // The missile reports its leading corner: the vulnerable box reaches a little above the base.
+  near->CoreTop = near->CoreLeft = -16;
+  for (int t = 0; t < 3000 && Alive(missile); t += 15) Tick();
+  EXPECT_FALSE(Alive(missile));
+  EXPECT_EQ(near->Damage, 4) << "homing missiles do damage 4";
+  EXPECT_EQ(far->Damage, 0);
+  // Without a base in reach it falls like a hawk missile.
+  near->Dead();
+  window.Bases = {far};
+  Tick();
+  auto* lone = Centred(window.DXSpriteEngine.Make<TDisparoMissile>(ship, ship->Options[0]));
+  EXPECT_EQ(lone->MissileState, TDisparoMissile::kFalling);
+  EXPECT_EQ(lone->Target, nullptr);
+}
+
+TEST_F(WeaponsTest, TheFrontShieldAbsorbsShotsUntilItIsGone) {
+  ship->SetShield(1);
+  Tick();
+  const TShield& shield = *ship->FrontShield;
+  int strength = 10;
+  for (int damage : {3, 3, 3, 3}) {
+    auto* shot = window.DXSpriteEngine.Make<TDisparoEnemigoNormal2>(window.Enemigos(), 4, "DisparoEnemigo", 0, 0, -1,
+                                                                    shield.Y + 18, shield.X + 3);
+    shot->ShotDamage = static_cast<int16_t>(damage);
+    EXPECT_FALSE(CollidesWith(*ship, *shot, 0, 0, 0, 0));
+    EXPECT_TRUE(shot->IsDead());
+    strength -= damage;
+    EXPECT_EQ(ship->ShieldStrength, strength);
+  }
+  EXPECT_EQ(ship->ShieldLevel, 0) << "gone below 1";
+  EXPECT_FALSE(ship->FrontShield->Visible);
+  Tick();
+}
+
+TEST_F(WeaponsTest, TheForceFieldStopsAirEnemiesButNotGroundBases) {
+  ship->SetShield(2);
+  TEnemigo* air = Enemy('N', 2, ship->X + 10, ship->Y + 5);
+  EXPECT_FALSE(CollidesWith(*ship, *air, 0, 0, 0, 0));
+  EXPECT_EQ(ship->ShieldStrength, 3) << "the enemy absorbed 2 of the field's 5";
+  EXPECT_TRUE(air->Dying);
+  TEnemigo* base = Enemy('B', 20, ship->X + 10, ship->Y + 5);
+  EXPECT_TRUE(CollidesWith(*ship, *base, 0, 0, 0, 0)) << "a base still destroys the ship";
+  EXPECT_EQ(ship->ShieldStrength, 3);
 }
 
 }  // namespace
