@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
     ++i;
   }
-  storageOptions.connections = storageOptions.postgres.empty() ? 4 : 8;
+  storageOptions.connections = storageOptions.postgres.empty() ? 1 : 8;
 
   std::string error;
   std::unique_ptr<lobby::Storage> storage = lobby::Storage::Open(storageOptions, error);

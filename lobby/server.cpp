@@ -1,7 +1,5 @@
 #include "lobby/server.h"
 
-// Many clients connect at once: a deep queue of pending connections.
-#define CPPHTTPLIB_LISTEN_BACKLOG 512
 #include <httplib.h>
 
 #include "platform/text.h"
@@ -10,6 +8,7 @@ namespace lobby {
 namespace {
 
 constexpr const char* kCodePage = "CP1252";
+constexpr int kListenQueue = 1024;
 
 }  // namespace
 
@@ -21,6 +20,11 @@ Server::Server(Service& service, int threads) : http_(std::make_unique<httplib::
   http_->set_read_timeout(5, 0);
   http_->set_write_timeout(5, 0);
   http_->set_payload_max_length(64 * 1024);
+  http_->set_socket_options([this](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listener_ = sock;
+  });
   http_->Get(R"(/skarnid/online/([A-Za-z]+\.php))", [&service](const httplib::Request& req, httplib::Response& res) {
     Request request;
     request.script = req.matches[1];
@@ -36,8 +40,11 @@ Server::Server(Service& service, int threads) : http_(std::make_unique<httplib::
 Server::~Server() = default;
 
 int Server::Bind(const std::string& address, int port) {
-  if (port == 0) return http_->bind_to_any_port(address);
-  return http_->bind_to_port(address, port) ? port : -1;
+  const int bound = port == 0 ? http_->bind_to_any_port(address) : http_->bind_to_port(address, port) ? port : -1;
+  // The library listens with a queue of 5 pending connections; many clients connect at once, so
+  // the queue is made deeper (listening again on a listening socket only changes its queue).
+  if (bound > 0 && listener_ >= 0) ::listen(listener_, kListenQueue);
+  return bound;
 }
 
 bool Server::Listen() { return http_->listen_after_bind(); }

@@ -27,6 +27,7 @@ public:
 
 private:
   std::unique_ptr<httplib::Server> http_;
+  int listener_ = -1;   // the listening socket
 };
 
 }  // namespace lobby

@@ -46,7 +46,9 @@ struct GameUpdate {
 struct StorageOptions {
   std::string sqlitePath = "skarnid-lobby.db";   // used when `postgres` is empty
   std::string postgres;                           // a libpq connection string
-  int connections = 4;
+  // SQLite takes one writer at a time: one connection serialises the work in this process
+  // instead of letting writers wait on the file's lock.
+  int connections = 1;
 };
 
 class Storage {

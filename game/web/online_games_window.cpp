@@ -21,8 +21,8 @@ constexpr float kColumnLeft[] = {12, 130, 176, 290, 376};
 constexpr float kColumnWidth[] = {114, 42, 110, 82, 140};
 constexpr float kArrowLeft = 526, kArrowSize = 22;
 constexpr float kDirectTop = 214, kIpLeft = 170, kIpWidth = 150, kPortLabelLeft = 336, kPortLeft = 396, kPortWidth = 60;
-constexpr float kButtonTop = 254, kButtonWidth = 168, kButtonHeight = 30;
-constexpr float kButtonLeft[] = {12, 196, 380};
+constexpr float kGamesButtonTop = 254, kGamesButtonWidth = 168, kGamesButtonHeight = 30;
+constexpr float kGamesButtonLeft[] = {12, 196, 380};
 const ImVec4 kWhite(1, 1, 1, 1), kRed(1, 0.2f, 0.2f, 1), kGrey(0.5f, 0.5f, 0.5f, 1), kNavy(0, 0, 0.5f, 1),
     kBlack(0, 0, 0, 1);
 
@@ -177,8 +177,8 @@ void TF_PartidasOnline::Draw(const ModalKeys& keys) {
   const Ending endings[] = {Ending::Join, Ending::Search, Ending::Cancel};
   const char* ids[] = {"##sb_Unirse", "##sb_Buscar", "##sb_Cancelar"};
   for (int i = 0; i < 3; ++i) {
-    ImGui::SetCursorPos(ImVec2(kButtonLeft[i], kButtonTop));
-    if (ImGui::Button((*captions[i] + ids[i]).c_str(), ImVec2(kButtonWidth, kButtonHeight)) && ending_ == Ending::None)
+    ImGui::SetCursorPos(ImVec2(kGamesButtonLeft[i], kGamesButtonTop));
+    if (ImGui::Button((*captions[i] + ids[i]).c_str(), ImVec2(kGamesButtonWidth, kGamesButtonHeight)) && ending_ == Ending::None)
       ending_ = endings[i];
   }
   ImGui::End();

@@ -147,6 +147,11 @@ TEST(LobbyLoad, Postgres) {
   lobby::StorageOptions options;
   options.postgres = server.conninfo;
   options.connections = 8;
+  {
+    Lobby hostile(options);
+    lobbytest::CheckInjectionChangesNothing(hostile);
+    hostile.storage->PurgeGames(INT64_MAX);
+  }
   Lobby lobby(options);
   LoadAndReport(lobby, "postgresql");
   // Several lobby processes share one database: a second storage on it sees the same games.

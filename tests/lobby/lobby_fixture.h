@@ -78,4 +78,8 @@ struct Lobby {
   int port = 0;
 };
 
+// Hostile values in every field of every script: the database keeps its tables and the listing
+// keeps its shape, with no marker of the game's replies inside any field (service_test.cpp).
+void CheckInjectionChangesNothing(Lobby& lobby);
+
 }  // namespace lobbytest

@@ -127,10 +127,12 @@ TEST(LobbyService, ReachabilityProbesOnlyTheRequestingAddress) {
   EXPECT_FALSE(lobby::TcpReachable("not an address", open, 1000));
 }
 
+}  // namespace
+
 // Hostile values in every field: the database keeps its tables and the listing keeps its shape,
 // with no marker of the game's replies inside any field.
-TEST(LobbyService, InjectionAttemptsInEveryFieldChangeNothing) {
-  Lobby lobby;
+
+void lobbytest::CheckInjectionChangesNothing(Lobby& lobby) {
   ASSERT_TRUE(lobby.service);
   const std::vector<std::string> attacks = {
       "x'); DROP TABLE games; --", "' OR '1'='1", "a#b#c#d#e#f#g#h#i#j#k#l#$@#", "$$ fake $$", "*ERR2*",
@@ -182,6 +184,13 @@ TEST(LobbyService, InjectionAttemptsInEveryFieldChangeNothing) {
   EXPECT_TRUE(honestFound);
   EXPECT_EQ(stored.size(), 1 + created);
   EXPECT_GE(created, attacks.size() * (createKeys.size() - 3));   // Ver and Por must be numbers, Ser not empty
+}
+
+namespace {
+
+TEST(LobbyService, InjectionAttemptsInEveryFieldChangeNothing) {
+  Lobby lobby;
+  lobbytest::CheckInjectionChangesNothing(lobby);
 }
 
 TEST(LobbyStorage, SchemaIsCreatedOnceAndANewerOneIsRefused) {

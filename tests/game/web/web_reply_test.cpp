@@ -48,7 +48,7 @@ TEST(WebReply, MarkersDecideInOrderAndCarryMessageAndLink) {
       {"*ERR5*", 0, false, "", false, ""},                          // not a games marker
       {q + " hola/mundo " + q + "tail", 0, true, "hola\nmundo", false, ""},
       {q + "new version" + q + "[ http://x/y ]*ERR2*", 2, true, "new version", true, "http://x/y"},
-      {q + "open ended [http://a", 0, true, "open ended [http://a", true, "http://a"},
+      {q + "open ended [http://a", 0, true, "open ended [http:\n\na", true, "http://a"},   // "/" breaks lines
       {q + "caf\xE9" + q, 0, true, "café", false, ""},
       {"[link] without message", 0, false, "", false, ""},
       {"", 0, false, "", false, ""},
