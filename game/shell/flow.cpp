@@ -236,7 +236,7 @@ HostedGame GameFlow::Listing() const {
   game.inStage = w_.Frame.GameRunning;
   if (!ChosenStage.empty()) {
     game.stageFolder = ChosenStage;
-    game.level = PlayerLevel;
+    game.level = chosenInfo_.level;
   }
   return game;
 }
@@ -562,6 +562,7 @@ bool GameFlow::ChooseHighlighted() {
   w_.SelectedStage = entry.folder;
   chosenInfo_ = info;
   RoomButton = kButtonPlay;
+  if (CurrentRole() == Role::Host) Web().UpdateGame(Listing());   // the listing shows the new stage
   return true;
 }
 

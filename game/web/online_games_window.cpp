@@ -79,6 +79,20 @@ void GamesListView::SortBy(GamesColumn column) {
   SortDescending = !SortDescending;
 }
 
+JoinTarget ChooseJoinTarget(const GamesListView& list, std::string_view typedAddress, std::string_view typedPort) {
+  JoinTarget target;
+  if (list.Selected >= 0 && list.Selected < static_cast<int>(list.Entries.size())) {
+    const web::TPartida& p = list.Entries[static_cast<size_t>(list.Selected)];
+    target.address = p.IP;
+    target.port = p.Puerto;
+    target.fromList = true;
+  } else {
+    target.address = platform::Trim(typedAddress);
+    if (!web::ReadInteger(platform::Trim(typedPort), target.port)) target.port = kDefaultGamePort;
+  }
+  return target;
+}
+
 TF_PartidasOnline::TF_PartidasOnline(WindowHost& host, MessageWindows& messages, WebService& web)
     : host_(host), messages_(messages), web_(web) {
   auto caption = [&](const char* key) { return host.language.Text("PartidasOnline", key); };
@@ -105,16 +119,10 @@ bool TF_PartidasOnline::Search() {
 }
 
 void TF_PartidasOnline::Join() {
-  if (List.Selected >= 0 && List.Selected < static_cast<int>(List.Entries.size())) {
-    const web::TPartida& p = List.Entries[static_cast<size_t>(List.Selected)];
-    JoinAddress = p.IP;
-    JoinPort = p.Puerto;
-    web_.Published = true;
-  } else {
-    JoinAddress = platform::Trim(e_ip);
-    if (!web::ReadInteger(platform::Trim(e_Puerto), JoinPort)) JoinPort = kDefaultGamePort;
-    web_.Published = false;
-  }
+  const JoinTarget target = ChooseJoinTarget(List, e_ip, e_Puerto);
+  JoinAddress = target.address;
+  JoinPort = target.port;
+  web_.Published = target.fromList;
 }
 
 GamesWindowResult TF_PartidasOnline::ShowModal() {

@@ -13,6 +13,7 @@
 // On OK a picked entry gives its address and port and marks the web service's Published; a
 // typed address gives the port typed (6500 when it is not a number) and clears Published.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/frontend/game_modal.h"
@@ -49,6 +50,15 @@ struct GamesListView {
   // Another program version than this one's: the row is grey.
   static bool Greyed(const web::TPartida& entry) { return entry.Version != web::kProgramVersion; }
 };
+
+// Where joining goes: the selected entry, else the typed address and port (6500 when the port
+// is not a number).
+struct JoinTarget {
+  std::string address;
+  int port = kDefaultGamePort;
+  bool fromList = false;
+};
+JoinTarget ChooseJoinTarget(const GamesListView& list, std::string_view typedAddress, std::string_view typedPort);
 
 class TF_PartidasOnline {
 public:

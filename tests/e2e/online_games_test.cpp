@@ -1,6 +1,7 @@
 // The online games window against a real lobby, headless: skarnid-lobby on a free loopback port
 // with three games published from three loopback addresses; the game's menu "join" fetches the
-// list, a click on the "nivel" title sorts it, a click picks the first row, Enter joins it.
+// list, a click on the "nivel" title sorts it, a click picks the first row, Enter joins it; then
+// a typed address is joined.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,35 @@ TEST(OnlineGames, TheJoinMenuListsSortsAndJoinsAGameOfTheLobby) {
                       "\"from_list\":true"}))
       << run.output;
   EXPECT_EQ(platform::IniFile(dist + "/Skarnid Online.ini").ReadString("Conexiones", "IP", ""), "127.0.0.9");
+
+  // A typed address: the blank key typed in the address edit does not search, outside it does;
+  // Enter joins the typed address on the default port, which the settings keep.
+  ASSERT_TRUE(platform::WriteFileBytes(
+      dist + "/Skarnid Online.ini",
+      "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\nContrasenya=secret\r\n[Conexiones]\r\nURL=http://"
+      "127.0.0.1:" + std::to_string(lobby.port) + "/skarnid/online/\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "typed.script",
+                                       "at 80 key PRESS Down\n"
+                                       "at 82 key PRESS Space\n"
+                                       "at 110 mouse click 300 313\n"     // the address edit
+                                       "at 112 text \"127.0.0.5\"\n"
+                                       "at 114 key PRESS Space\n"         // typed, no search
+                                       "at 116 mouse click 300 270\n"     // away from the edits
+                                       "at 118 key PRESS Space\n"         // search again
+                                       "at 135 key PRESS Return\n"
+                                       "at 150 key PRESS Return\n"));
+  const e2e::RunResult typed = e2e::RunProgram(
+      dist + "/SkarnidOnline",
+      {"--root", dist, "--fixed-step", "100", "--frames", "170", "--script", temp / "typed.script", "--trace",
+       temp / "typed.trace"},
+      "", 120);
+  ASSERT_EQ(typed.exitCode, 0) << typed.output;
+  const auto typedTrace = e2e::ReadLines(temp / "typed.trace");
+  EXPECT_EQ(e2e::FindLines(typedTrace, {"\"event\":\"games_list_shown\"", "\"entries\":3"}).size(), 2u);
+  EXPECT_FALSE(e2e::FindLines(typedTrace, {"\"event\":\"games_window\"", "\"result\":\"ok\"",
+                                           "\"address\":\"127.0.0.5\"", "\"port\":6500", "\"from_list\":false"})
+                   .empty());
+  EXPECT_EQ(platform::IniFile(dist + "/Skarnid Online.ini").ReadString("Conexiones", "IP", ""), "127.0.0.5");
 
   e2e::Picture shot;
   ASSERT_TRUE(shot.Load(temp / "games.png"));

@@ -79,6 +79,34 @@ TEST(GamesListView, SortingAlternatesStartingAscending) {
   EXPECT_TRUE(sorted(GamesColumn::Fase, true));
 }
 
+TEST(GamesListView, JoiningTakesThePickedEntryElseTheTypedAddress) {
+  GamesListView view = ViewOf(3);
+  view.Entries[1].IP = "10.0.0.2";
+  view.Entries[1].Puerto = 7002;
+  struct Case {
+    int selected;
+    const char* ip;
+    const char* port;
+    const char* address;
+    int joinPort;
+    bool fromList;
+  };
+  const Case cases[] = {
+      {1, "9.9.9.9", "1", "10.0.0.2", 7002, true},
+      {-1, " 9.9.9.9 ", " 7000 ", "9.9.9.9", 7000, false},
+      {-1, "9.9.9.9", "", "9.9.9.9", 6500, false},      // an empty port joins on 6500
+      {-1, "9.9.9.9", "65x", "9.9.9.9", 6500, false},
+      {7, "", "6500", "", 6500, false},                 // no such entry: the (empty) typed address
+  };
+  for (const Case& c : cases) {
+    view.Selected = c.selected;
+    const game::JoinTarget t = game::ChooseJoinTarget(view, c.ip, c.port);
+    EXPECT_EQ(t.address, c.address) << c.selected << c.ip;
+    EXPECT_EQ(t.port, c.joinPort) << c.selected << c.port;
+    EXPECT_EQ(t.fromList, c.fromList) << c.selected;
+  }
+}
+
 TEST(GamesListView, OtherVersionsAreGreyed) {
   game::web::TPartida p;
   p.Version = 44;
