@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/enemies/enemigo.h"
+#include "game/net/wire_byte.h"
 #include "game/player/collision.h"
 #include "game/player/power_bar.h"
 #include "game/player/watch.h"
@@ -19,23 +21,6 @@ using platform::InputState;
 
 constexpr int kTiltLimit = 512;
 constexpr int kScoreUnitsCap = 62001;   // hundreds of points a message can carry
-
-// One wire byte: the magnitude, rounded, at most 249, with the six bytes a frame must not hold
-// replaced (0, 9, 10, 13, 30, 31 -> 250..255).
-char WireByte(double value) {
-  long v = std::lround(std::fabs(value));
-  v = std::min(v, 249L);
-  switch (v) {
-    case 0: v = 250; break;
-    case 9: v = 251; break;
-    case 10: v = 252; break;
-    case 13: v = 253; break;
-    case 30: v = 254; break;
-    case 31: v = 255; break;
-    default: break;
-  }
-  return static_cast<char>(static_cast<unsigned char>(v));
-}
 
 int ScoreUnits(int32_t score) { return std::min(std::max(score, 0) / 100, kScoreUnitsCap); }
 
@@ -100,6 +85,8 @@ TJugador::~TJugador() {
   if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers && window_.PlayerByIndex[PlayerIndex] == this)
     window_.PlayerByIndex[PlayerIndex] = nullptr;
   std::erase(window_.Frame.Players, static_cast<PlayerState*>(this));
+  for (TEnemigo* enemy : window_.Enemies)
+    if (enemy->Target == this) enemy->Target = nullptr;
   if (window_.LocalPlayer() == this) window_.SetLocalPlayer(nullptr);
   for (ShipPart* part : {static_cast<ShipPart*>(Flame), static_cast<ShipPart*>(FrontShield),
                          static_cast<ShipPart*>(ForceField)}) {
@@ -262,6 +249,11 @@ void TJugador::AddOption() {
   ++OptionCount;
 }
 
+void TJugador::Destroy(std::string_view cause) {
+  LifeTimer = 1;
+  DestroyCause = cause;
+}
+
 // ---- messages ----
 
 std::string TJugador::PositionMessage() {
@@ -277,7 +269,7 @@ std::string TJugador::PositionMessage() {
   std::string m;
   for (double v : {2.0, double(PlayerIndex), double(xr % 250), double(yr % 250),
                    double((yr / 250) * 125 + xr / 250), double(flags), ScreenX() / 2.65, double(flameWidth)})
-    m += WireByte(v);
+    m += EncodeByte(v);
   return m;
 }
 
@@ -290,14 +282,14 @@ std::string TJugador::WeaponsMessage() {
   std::string m;
   for (int v : {6, int(PlayerIndex), int(MissileLevel), int(BeamLevel), int(UpLaserLevel), int(DiagonalLevel),
                 int(RippleLevel), int(LaserLevel), int(OptionCount), shield, s % 250, s / 250})
-    m += WireByte(v);
+    m += EncodeByte(v);
   return m;
 }
 
 std::string TJugador::ScoreMessage() const {
   const int s = ScoreUnits(Score);
   std::string m;
-  for (int v : {8, int(PlayerIndex), s % 250, s / 250}) m += WireByte(v);
+  for (int v : {8, int(PlayerIndex), s % 250, s / 250}) m += EncodeByte(v);
   return m;
 }
 
@@ -370,7 +362,7 @@ void TJugador::Step(double moveCount) {
     }
   }
   if (LifeTimer == 0 && IsLocal && HitsTerrain()) {
-    LifeTimer = 1;
+    Destroy("terrain");
     Trace("ship_hit_terrain");
   }
 
@@ -469,7 +461,13 @@ void TJugador::StepDestroyed(int a) {
       option->Detach();
       option->Dead();
     }
-    Trace("ship_destroyed");
+    window_.Automation().TraceEvent("ship_destroyed", {{"player", int(PlayerIndex)},
+                                                       {"lives", int(Lives)},
+                                                       {"life_timer", LifeTimer},
+                                                       {"x", std::lround(X)},
+                                                       {"y", std::lround(Y)},
+                                                       {"cause", DestroyCause.empty() ? "other" : DestroyCause}});
+    DestroyCause.clear();
   }
   LifeTimer += a;
   if (!IsLocal || LifeTimer <= kDestroyedWaitMs) return;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/enemies/enemy_context.h"
+#include "game/enemies/enemy_wiring.h"
 #include "game/player/jugador.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
@@ -38,6 +40,8 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   Hooks.stateSteps[0] = [this] { StartupCheck(); };
   flow_ = std::make_unique<GameFlow>(*this);
   flow_->Install();
+  enemyContext_ = std::make_unique<EnemyContext>(EnemyContextOf(*this));
+  InstallEnemyHooks(*this);
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -124,6 +128,7 @@ bool TF_Principal::FormCreate() {
   LoadSoundsAndMusic();
   stages_ = std::make_unique<GameStages>(StageContextOf(*this));
   InstallStageHooks(*this, *stages_);
+  InstallEnemyStageHooks(*this, *stages_);
   SelectedStage.clear();
   if (Hooks.loadSkin) Hooks.loadSkin();
   platform::SetProcessPriority(Config.Configuracion.Prioridad);
@@ -363,6 +368,7 @@ void TF_Principal::FormClose() {
   Frame.Players.clear();
   Enemies.clear();
   Bases.clear();
+  EnemyById.fill(nullptr);
   GameMessages.clear();
   ChatLog.clear();
   automation_.TraceEvent("closed");
