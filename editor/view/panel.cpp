@@ -43,6 +43,8 @@ std::string ControlsPanel::ChosenStage() const {
 
 void ControlsPanel::RefreshStages(const std::string& folder) {
   stages_ = stage::ListEditorStages(programDir_);
+  // A stage just created has no map file yet, but is the one being worked on.
+  if (!folder.empty() && std::find(stages_.begin(), stages_.end(), folder) == stages_.end()) stages_.push_back(folder);
   stage_ = 0;
   for (size_t i = 0; i < stages_.size(); ++i)
     if (stages_[i] == folder) stage_ = static_cast<int>(i);

@@ -281,11 +281,37 @@ void TF_Mapa::StartAddingEnemy() {
 // ---- zoom and scrolling ----
 
 void TF_Mapa::ZoomIn() {
-  if (zoom_ > 0.3 + 1e-9) zoom_ = std::round((zoom_ - 0.1) * 10) / 10;
+  if (zoom_ > 0.3 + 1e-9) SetZoom(std::round((zoom_ - 0.1) * 10) / 10);
 }
 
 void TF_Mapa::ZoomOut() {
-  if (zoom_ < 1.6 - 1e-9) zoom_ = std::round((zoom_ + 0.1) * 10) / 10;
+  if (zoom_ < 1.6 - 1e-9) SetZoom(std::round((zoom_ + 0.1) * 10) / 10);
+}
+
+void TF_Mapa::SetZoom(double zoom) {
+  if (surfaceRenderer_ && !MakeSurface(surfaceRenderer_, zoom)) {
+    Tell("Your graphical card does not admit this zoom.");
+    return;
+  }
+  zoom_ = zoom;
+  engine_.WorldX = std::max(engine_.WorldX, kViewWidth * zoom_ - kMaxMapWidth);
+}
+
+bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
+  const int w = static_cast<int>(std::lround(kViewWidth * zoom));
+  const int h = static_cast<int>(std::lround(kViewHeight * zoom));
+  if (surface_ && surfaceRenderer_ == renderer && surfaceW_ == w && surfaceH_ == h) return true;
+  SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!made) {
+    platform::LogWarning(std::string("cannot make the map view's surface: ") + SDL_GetError());
+    return false;
+  }
+  if (surface_) SDL_DestroyTexture(surface_);
+  surface_ = made;
+  surfaceRenderer_ = renderer;
+  surfaceW_ = w;
+  surfaceH_ = h;
+  return true;
 }
 
 void TF_Mapa::ScrollTo(int position) {
@@ -316,8 +342,14 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
   const bool objectMode = mode_ == EditMode::AddObject || mode_ == EditMode::MoveObject;
   platform::Picture* picture = cursor_->GetPicture();
   if (objectMode && anchor_ && !ctrl && picture) {
-    const Span across = DragSpan(anchor_->x, mapX, picture->FrameWidth());
-    const Span down = DragSpan(anchor_->y, mapY, picture->FrameHeight());
+    // The tiles from the anchor to the corner a click at the pointer would give (on the grid),
+    // so that a click without a drag places one tile.
+    const int tileH = picture->FrameHeight();
+    const int cornerX = SnapToGrid(mapX, c_.gridX, c_.gridXDesp);
+    const int cornerY = SnapToGrid(mapY - tileH + std::lround(static_cast<double>(mapY) * tileH / kMapHeight), c_.gridY,
+                                   c_.gridYDesp);
+    const Span across = DragSpan(anchor_->x, cornerX, picture->FrameWidth());
+    const Span down = DragSpan(anchor_->y, cornerY, tileH);
     cursor_->SetMapSize(across.count, down.count);
     cursor_->X = across.start;
     cursor_->Y = down.start;
@@ -407,7 +439,8 @@ void TF_Mapa::Release() {
       const int index = moving_;
       EndModes();
       doc_->MoveObject(index, o);
-      automation_.TraceEvent("moved", {{"what", "object"}, {"index", index}, {"x", o.X}, {"y", o.Y}});
+      automation_.TraceEvent("moved", {{"what", "object"}, {"index", index}, {"x", o.X}, {"y", o.Y},
+                                       {"columns", o.Columnas}, {"rows", o.Filas}});
       break;
     }
     case EditMode::MoveEnemy: {
@@ -476,10 +509,10 @@ void TF_Mapa::PlaceEnemy() {
 // ---- keys ----
 
 void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl) {
+  if (ctrl && key == SDLK_s) SaveStage();  // refused with a message when no stage is open
   if (!doc_) return;
   if (ctrl && key == SDLK_z) Undo();
   else if (ctrl && key == SDLK_y) Redo();
-  else if (ctrl && key == SDLK_s) SaveStage();
   else if (key == SDLK_DELETE) {
     EndModes();
     switch (c_.tab) {
@@ -509,16 +542,10 @@ void TF_Mapa::Step(double ms) {
 void TF_Mapa::Draw(SDL_Renderer* renderer, const SDL_Rect& area) {
   const int w = static_cast<int>(std::lround(kViewWidth * zoom_));
   const int h = static_cast<int>(std::lround(kViewHeight * zoom_));
-  if (!surface_ || surfaceRenderer_ != renderer || surfaceW_ != w || surfaceH_ != h) {
-    if (surface_) SDL_DestroyTexture(surface_);
-    surface_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    surfaceRenderer_ = renderer;
-    surfaceW_ = w;
-    surfaceH_ = h;
-    if (!surface_) platform::LogWarning(std::string("cannot make the map view's surface: ") + SDL_GetError());
-  }
+  // Without a surface (the renderer refused it) the view is drawn unzoomed straight into the area.
+  MakeSurface(renderer, zoom_);
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  const bool onSurface = surface_ && SDL_SetRenderTarget(renderer, surface_) == 0;
+  const bool onSurface = surface_ && surfaceW_ == w && surfaceH_ == h && SDL_SetRenderTarget(renderer, surface_) == 0;
   if (!onSurface) SDL_RenderSetViewport(renderer, &area);
   SetColour(renderer, kBackground);
   SDL_RenderClear(renderer);

@@ -83,6 +83,9 @@ public:
 
 private:
   void CloseStage();
+  void SetZoom(double zoom);
+  // The display surface at the view's size x `zoom`; false when the renderer refuses it.
+  bool MakeSurface(SDL_Renderer* renderer, double zoom);
   void Rebuild();
   void BuildLayers();
   void UpdateLayers();

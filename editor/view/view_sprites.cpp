@@ -3,11 +3,21 @@
 #include "game/stage/map_objects.h"
 #include "platform/image_list.h"
 
+#include <algorithm>
+
 namespace editor {
 
 ObjetoSprite::ObjetoSprite(platform::Picture* picture, const stage::MapObject& object)
     : platform::BackgroundSprite(picture), WorldX(object.X), Plano(object.Plano), TipoDraw(object.TipoDraw) {
-  SetMapSize(object.Columnas, object.Filas);
+  const int columns = std::max(0, object.Columnas), rows = std::max(0, object.Filas);
+  if (static_cast<long long>(columns) * rows <= kMaxTiles) {
+    SetMapSize(columns, rows);
+  } else if (picture) {
+    // Too many tiles to keep a map of: the object keeps its size (it can be picked and moved)
+    // but is not drawn.
+    Width = columns * picture->FrameWidth();
+    Height = rows * picture->FrameHeight();
+  }
   Y = object.Y;
   Z = object.Z;
   Alpha = object.Alpha;

@@ -9,6 +9,7 @@
 namespace editor {
 
 inline constexpr double kAnimationUnit = 8192;   // AnimSpeed in files: 1/8192 frames per ms
+inline constexpr long long kMaxTiles = 1000000;  // tiles one object may draw
 
 class ObjetoSprite final : public platform::BackgroundSprite {
 public:

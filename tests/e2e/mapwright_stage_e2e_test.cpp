@@ -15,7 +15,6 @@
 
 namespace {
 
-const std::string kFrames = "120";
 
 // Panel positions (window pixels).
 constexpr const char* kNew = "760 66";
@@ -81,11 +80,11 @@ at 30 mouse click 780 141
 at 33 mouse click 760 268
 at 36 mouse down 210 250
 at 37 mouse move 260 250
-at 38 mouse move 330 250
-at 39 mouse up 330 250
+at 38 mouse move 365 250
+at 39 mouse up 365 250
 at 42 mouse click 600 300 right
 at 46 key DOWN Left Ctrl
-at 47 mouse click 125 335
+at 47 mouse click 130 300
 at 50 key UP Left Ctrl
 at 52 mouse click 170 130
 at 56 key DOWN Left Ctrl
@@ -134,13 +133,14 @@ protected:
     stageDir = dist + "/Mapas/Nueva";
   }
 
-  std::vector<std::string> Edit(const std::string& name, const char* script) {
+  std::vector<std::string> Edit(const std::string& name, const char* script, int frames = 120) {
+    const std::string last = std::to_string(frames);
     const std::string scriptFile = temp / (name + ".script");
     EXPECT_TRUE(platform::WriteFileBytes(scriptFile, script));
     const e2e::RunResult run = e2e::RunProgram(
-        dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", kFrames, "--seed", "1", "--script",
+        dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", last, "--seed", "1", "--script",
                               scriptFile, "--trace", temp / (name + ".trace"), "--screenshot",
-                              kFrames + ":" + (temp / (name + ".png"))},
+                              last + ":" + (temp / (name + ".png"))},
         "", 120);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     return e2e::ReadLines(temp / (name + ".trace"));
@@ -192,12 +192,15 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(Text(objects[0], "picture"), "asteroide_peq.bmp");
   EXPECT_EQ(Number(objects[0], "x"), 120) << "130 on a grid of 40";
+  EXPECT_EQ(Number(objects[0], "columns"), 1) << "a click places one tile";
+  EXPECT_EQ(Number(objects[0], "rows"), 1);
   EXPECT_EQ(Text(objects[1], "picture"), "roca_suelo.bmp");
   EXPECT_EQ(Number(objects[1], "x"), 200);
   EXPECT_EQ(Number(objects[1], "columns"), 3) << "the drag spans three tiles";
   const auto movedObject = e2e::FindLines(t2, {"\"event\":\"moved\"", "\"what\":\"object\""});
   ASSERT_EQ(movedObject.size(), 1u);
   EXPECT_EQ(Number(movedObject[0], "x"), 160);
+  EXPECT_EQ(Number(movedObject[0], "rows"), 1) << "put down by a click: its size kept";
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"undo\"", "\"edit\":\"move object\""}).size(), 1u);
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"redo\"", "\"edit\":\"move object\""}).size(), 1u);
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
@@ -251,3 +254,56 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Load the first stage of the list, answer its message, then try to save: with no stage open
+// the save is refused, so nothing was left half-open.
+constexpr const char* kLoadBadScript = R"(
+at 3 mouse click 948 38
+at 8 key PRESS Return
+at 11 key DOWN Left Ctrl
+at 12 key PRESS S
+at 14 key UP Left Ctrl
+at 17 key PRESS Return
+)";
+
+}  // namespace
+
+TEST_F(MapwrightStage, MalformedStagesAreRefusedAndNothingStaysOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // relative path, bytes
+    const char* message;
+  } cases[] = {
+      {"format 2", {{"Config.ini", "[Configuracion]\r\nVersionEditor=2\r\n"}, {"Info.ini", ""}, {"mapa.pmg", "2\r\n\r\n"}},
+       "earlier version"},
+      {"map newer than the stage",
+       {{"Config.ini", "[Configuracion]\r\nVersionEditor=12\r\n"}, {"Info.ini", ""}, {"mapa.pmg", "13\r\n\r\n"}},
+       "The version does not match."},
+      {"map naming a missing picture",
+       {{"Config.ini", "[Configuracion]\r\nVersionEditor=12\r\n"}, {"Info.ini", ""},
+        {"mapa.pmg", "12\r\n\r\n10,10,1,1,0,nada.bmp,0,\r\n"}},
+       "Error loading stage."},
+      {"junk everywhere",
+       {{"Config.ini", std::string("\xff\xfe[\x00\x01", 5)}, {"Info.ini", "\x80\x81"}, {"mapa.pmg", "\x01,\x02,,,"},
+        {"eventos.pme", "abc,\r\n"}},
+       "earlier version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // "aaa" sorts before Orbita: the first stage of the list.
+    const std::string dir = dist + "/Mapas/aaa";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    ASSERT_TRUE(platform::CreateDirectories(dir));
+    for (const auto& [file, bytes] : c.files) ASSERT_TRUE(platform::WriteFileBytes(dir + "/" + file, bytes));
+    const auto t = Edit("bad", kLoadBadScript, 24);
+    EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"stage_open_failed\"", "\"stage\":\"aaa\""}).size(), 1u);
+    EXPECT_TRUE(e2e::FindLines(t, {"\"event\":\"stage_opened\""}).empty());
+    const auto boxes = e2e::FindLines(t, {"\"event\":\"message_box\""});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("First you has to load a stage."), std::string::npos) << boxes[1];
+    EXPECT_TRUE(e2e::FindLines(t, {"\"event\":\"quit\""}).size() == 1);
+  }
+}
