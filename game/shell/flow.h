@@ -25,6 +25,8 @@ namespace game {
 
 class TF_Principal;
 class TJugador;
+class WebService;
+struct HostedGame;
 
 class GameFlow {
 public:
@@ -51,6 +53,10 @@ public:
 
   FlowStageHooks StageParts;
   std::unique_ptr<OnlineGateway> Gateway;
+  // The web service's requests (game/web/web_service.h), made on first use.
+  WebService& Web();
+  // The hosted game as the web listing shows it now.
+  HostedGame Listing() const;
 
   // Flow values.
   int RoomButton = kButtonStage;
@@ -79,6 +85,8 @@ private:
 
   void MenuFire();
   bool LogIn();
+  // The online games window: true with `address` ("host:port") when the player chose a game.
+  bool ChooseGame(std::string& address);
   void PlayOffline();
   void RoomInput(const std::array<int, 4>& states, const PlayButton& play);
   void StartGame();
@@ -93,6 +101,7 @@ private:
   TJugador& Me();
 
   TF_Principal& w_;
+  std::unique_ptr<WebService> web_;
   TSkin skin_;
   SkinText text_;
   MenuScreen menu_;
