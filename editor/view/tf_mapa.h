@@ -73,11 +73,8 @@ public:
   TMapa* Doc() { return doc_.get(); }
   const TMapa* Doc() const { return doc_.get(); }
   const platform::ImageList& MapPictures() const { return mapPictures_; }
-  const platform::ImageList& EnemyPictures() const { return enemyPictures_; }
-  EditMode Mode() const { return mode_; }
   double Zoom() const { return zoom_; }
   double OriginX() const { return engine_.WorldX; }
-  double OriginY() const { return engine_.WorldY; }
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
 
