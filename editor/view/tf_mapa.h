@@ -9,7 +9,8 @@
 //
 // Trace events: "stage_opened" (stage, objects, enemies, events), "stage_saved" (stage, ok,
 // digest), "object_added" (index, picture, x, y, columns, rows), "enemy_added" (picture, id, x,
-// y, count), "moved" (what, index, x, y), "undo" and "redo" (edit), "stage_created" (stage).
+// y, count), "selected" (what, index: when a click picks another one), "moved" (what, index, x, y),
+// "undo" and "redo" (edit), "stage_created" (stage).
 #include <SDL2/SDL.h>
 
 #include <array>
