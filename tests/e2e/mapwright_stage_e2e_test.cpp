@@ -315,3 +315,38 @@ TEST_F(MapwrightStage, MalformedStagesAreRefusedAndNothingStaysOpen) {
     EXPECT_TRUE(e2e::FindLines(t, {"\"event\":\"quit\""}).size() == 1);
   }
 }
+
+TEST_F(MapwrightStage, UnsavedChangesAreAskedAboutUntilUndone) {
+  // Orbita opened, its first object deleted with the Delete key; closing and loading again are
+  // both asked about and refused (Escape); undoing the delete makes the stage saved again, and
+  // the next close ends the editor without a question.
+  const auto t = Edit("unsaved", R"(
+at 3 mouse click 948 38
+at 8 mouse move 300 200
+at 9 key PRESS Delete
+at 12 quit
+at 15 key PRESS Escape
+at 17 mouse click 948 38
+at 21 key PRESS Escape
+at 24 key DOWN Left Ctrl
+at 25 key PRESS Z
+at 26 key UP Left Ctrl
+at 29 quit
+)", 60);
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"stage_opened\"", "\"stage\":\"Orbita\""}).size(), 1u);
+  const auto boxes = e2e::FindLines(t, {"\"event\":\"message_box\""});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Exit without saving the stage ?"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("If you load another stage you will lose the changes"), std::string::npos) << boxes[1];
+  for (const std::string& b : boxes) EXPECT_EQ(Number(b, "button"), 2) << "answered no";
+  const auto undo = e2e::FindLines(t, {"\"event\":\"undo\"", "\"edit\":\"delete object\"", "\"saved\":true"});
+  EXPECT_EQ(undo.size(), 1u);
+  const auto quit = e2e::FindLines(t, {"\"event\":\"quit\""});
+  ASSERT_EQ(quit.size(), 1u);
+  EXPECT_LT(Number(quit[0], "frame"), 35) << "closed by the second quit, not by the frame limit";
+  std::string map;
+  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/mapa.pmg", map));
+  std::string shipped;
+  ASSERT_TRUE(platform::ReadFileBytes(SKARNID_DIST_DIR "/Mapas/Orbita/mapa.pmg", shipped));
+  EXPECT_EQ(map, shipped) << "nothing was saved";
+}
