@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
@@ -38,6 +39,8 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   Hooks.stateSteps[0] = [this] { StartupCheck(); };
   flow_ = std::make_unique<GameFlow>(*this);
   flow_->Install();
+  session_ = std::make_unique<NetSession>(*this);
+  session_->Install();
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -344,6 +347,7 @@ void TF_Principal::FormClose() {
   Frame.Quitting = true;
   Frame.LoopSuspended = true;
   SDL_PumpEvents();
+  if (session_) session_->CloseSession();
   if (sonido_) sonido_->StopMusic(0);
   SaveSettings();
 
@@ -377,6 +381,7 @@ void TF_Principal::PumpMessages() {
 }
 
 void TF_Principal::HandleEvent(const SDL_Event& event) {
+  e_chat.HandleEvent(event);
   DXInput.HandleEvent(event);
   if (commands_) commands_->HandleEvent(event);
   switch (event.type) {
