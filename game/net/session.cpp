@@ -232,8 +232,10 @@ void NetSession::SendTo(int target, const std::string& payload) {
 }
 
 void NetSession::FlushOutBuffer() {
-  // A long queue leaves in several frames, each ending at a whole message.
+  // A long queue leaves in several frames, each ending at a whole message. A guest says nothing
+  // before the player list has given it its number.
   std::string& out = w_.OutBuffer;
+  if (!hosting_ && !listed_) out.clear();
   while (!out.empty()) {
     size_t cut = out.size();
     if (cut > kMaxPayload) {
