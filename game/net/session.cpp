@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "game/enemies/enemy_context.h"
 #include "game/net/chat.h"
 #include "game/net/port_mapping.h"
 #include "game/player/jugador.h"
@@ -321,6 +322,7 @@ void NetSession::Poll(int elapsedMs) {
       return;
     }
   }
+  w_.Enemigos().SinceHostHeard = SilenceTimer;
   if (ResyncTimer < kResyncPeriod) ResyncTimer += elapsedMs;
   if (w_.Frame.SendTimer >= w_.Config.Conexiones.TiempoTramas) {
     QueueRoomMessages();

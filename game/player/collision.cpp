@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/enemies/enemigo.h"
 #include "game/player/jugador.h"
 #include "game/shell/principal.h"
 #include "platform/image_list.h"
@@ -27,6 +28,7 @@ bool SolidPixel(const platform::Picture& picture, int frame, int w, int h, int d
 
 bool PointHits(const platform::Sprite& sprite, double x, double y, int left, int bottom, int right, int top) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  if (const auto* enemy = dynamic_cast<const TEnemigo*>(&sprite); enemy && enemy->Intangible) return false;
   if (!(sprite.X + left <= x && x < sprite.X + sprite.Width - right && sprite.Y + top <= y &&
         y < sprite.Y + sprite.Height - bottom))
     return false;

@@ -7,7 +7,7 @@ namespace game {
 
 class TJugador;
 
-// Whether (x, y), in world pixels, hits the sprite: inside its rectangle shrunk by the margins
+// Whether (x, y), in world pixels, hits the sprite (never an intangible enemy): inside its rectangle shrunk by the margins
 // (X + left <= x < X + Width - right, Y + top <= y < Y + Height - bottom) and, for a picture with a
 // transparent colour, on a pixel of the shown frame that is neither that colour nor the colour
 // of the picture's pixel (0, frame height - 1). A tiled sprite is tested on the cell under the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/enemies/enemigo.h"
 #include "game/net/messages.h"
 #include "game/player/collision.h"
 #include "game/player/power_bar.h"
@@ -79,6 +80,8 @@ TJugador::~TJugador() {
   if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers && window_.PlayerByIndex[PlayerIndex] == this)
     window_.PlayerByIndex[PlayerIndex] = nullptr;
   std::erase(window_.Frame.Players, static_cast<PlayerState*>(this));
+  for (TEnemigo* enemy : window_.Enemies)
+    if (enemy->Target == this) enemy->Target = nullptr;
   if (window_.LocalPlayer() == this) window_.SetLocalPlayer(nullptr);
   for (ShipPart* part : {static_cast<ShipPart*>(Flame), static_cast<ShipPart*>(FrontShield),
                          static_cast<ShipPart*>(ForceField)}) {
@@ -240,6 +243,11 @@ void TJugador::AddOption() {
   ++OptionCount;
 }
 
+void TJugador::Destroy(std::string_view cause) {
+  LifeTimer = 1;
+  DestroyCause = cause;
+}
+
 // ---- messages ----
 
 std::string TJugador::PositionMessage() {
@@ -337,7 +345,7 @@ void TJugador::Step(double moveCount) {
     }
   }
   if (LifeTimer == 0 && IsLocal && HitsTerrain()) {
-    LifeTimer = 1;
+    Destroy("terrain");
     Trace("ship_hit_terrain");
   }
 
@@ -436,7 +444,13 @@ void TJugador::StepDestroyed(int a) {
       option->Detach();
       option->Dead();
     }
-    Trace("ship_destroyed");
+    window_.Automation().TraceEvent("ship_destroyed", {{"player", int(PlayerIndex)},
+                                                       {"lives", int(Lives)},
+                                                       {"life_timer", LifeTimer},
+                                                       {"x", std::lround(X)},
+                                                       {"y", std::lround(Y)},
+                                                       {"cause", DestroyCause.empty() ? "other" : DestroyCause}});
+    DestroyCause.clear();
   }
   LifeTimer += a;
   if (!IsLocal || LifeTimer <= kDestroyedWaitMs) return;

@@ -93,6 +93,7 @@ public:
   bool Fired = false, RemoteFire = false, RemoteMoving = false;
   double LastScreenX = 0, LastScreenY = 0;
   bool SubirOffline = true;
+  std::string DestroyCause;              // what destroyed the ship, until it is traced
 
   // --- operations ---
   double CentreX() const { return X + Width / 2.0; }
@@ -110,6 +111,9 @@ public:
   void LoadShipImage(bool pickNew);
   // The local ship takes its profile and keys from the settings record.
   void ApplySettings(const Settings& settings);
+  // Destroys the ship (LifeTimer 1); `cause` ("terrain", "enemy", "shot", "time") is traced
+  // with "ship_destroyed" in its next step.
+  void Destroy(std::string_view cause);
   // Appends a new option at the head of the last option's trail; OptionCount + 1.
   void AddOption();
 

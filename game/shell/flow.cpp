@@ -736,7 +736,7 @@ void GameFlow::Playing() {
     // Time over: every life at once, and the ship is destroyed now; its game over follows.
     Trace("time_over");
     me.Lives = 0;
-    if (me.LifeTimer <= 0) me.LifeTimer = 1;
+    if (me.LifeTimer <= 0) me.Destroy("time");
   }
   me.PlayState = kPlayStatePlaying;
   w_.MoveSprites(false);

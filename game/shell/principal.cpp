@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/net/enemy_messages.h"
 #include "game/net/session.h"
+#include "game/enemies/enemy_context.h"
+#include "game/enemies/enemy_wiring.h"
 #include "game/player/jugador.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
@@ -41,6 +44,9 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   flow_->Install();
   session_ = std::make_unique<NetSession>(*this);
   session_->Install();
+  enemyContext_ = std::make_unique<EnemyContext>(EnemyContextOf(*this));
+  InstallEnemyHooks(*this);
+  InstallNetEnemyHooks(*this);
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -127,6 +133,7 @@ bool TF_Principal::FormCreate() {
   LoadSoundsAndMusic();
   stages_ = std::make_unique<GameStages>(StageContextOf(*this));
   InstallStageHooks(*this, *stages_);
+  InstallEnemyStageHooks(*this, *stages_);
   SelectedStage.clear();
   if (Hooks.loadSkin) Hooks.loadSkin();
   platform::SetProcessPriority(Config.Configuracion.Prioridad);
@@ -367,6 +374,7 @@ void TF_Principal::FormClose() {
   Frame.Players.clear();
   Enemies.clear();
   Bases.clear();
+  EnemyById.fill(nullptr);
   GameMessages.clear();
   ChatLog.clear();
   automation_.TraceEvent("closed");

@@ -39,6 +39,7 @@ namespace game {
 
 class TEnemigo;
 class TJugador;
+struct EnemyContext;
 class InputCommands;
 class GameFlow;
 class GameStages;
@@ -146,7 +147,10 @@ public:
   std::string OutBuffer;                      // game messages queued for sending
   bool Hosting = false;
   InputCommands* Commands() { return commands_.get(); }
-  std::vector<TEnemigo*> Enemies, Bases;
+  std::vector<TEnemigo*> Enemies, Bases;   // references only
+  std::array<TEnemigo*, 250> EnemyById{};  // by EnemyId; 0 is never a stage enemy
+  // What the enemies, their shots, explosions and capsules see of the game (enemy_context.h).
+  EnemyContext& Enemigos() { return *enemyContext_; }
   std::vector<std::string> GameMessages, ChatLog, FlagNames;
   platform::ImageSprite* ChatFrame = nullptr;
   ChatEdit e_chat;                        // the chat edit line
@@ -188,6 +192,7 @@ private:
   TJugador* localPlayer_ = nullptr;          // a sprite of the engine
   std::unique_ptr<InputCommands> commands_;
   std::unique_ptr<GameFlow> flow_;
+  std::unique_ptr<EnemyContext> enemyContext_;   // outlives the stages, whose unloading uses it
   std::unique_ptr<GameStages> stages_;
   std::unique_ptr<NetSession> session_;
   bool videoStarted_ = false;

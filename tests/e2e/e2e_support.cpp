@@ -1,4 +1,5 @@
 #include "tests/e2e/e2e_support.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,23 @@ bool Picture::Load(const std::string& path) {
 uint32_t Picture::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir) {
+  std::string events;
+  for (const std::string& line : ReadLines(stageDir + "/eventos.pme")) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos || line.compare(comma, 3, ",0,") != 0) events += line + "\n";
+  }
+  if (!platform::WriteFileBytes(stageDir + "/eventos.pme", events)) return false;
+  const RunResult digest = RunProgram(distDir + "/skarnid-stage", {"digest", stageDir});
+  if (digest.exitCode != 0 || digest.output.size() < 32) return false;
+  std::string info;
+  if (!platform::ReadFileBytes(stageDir + "/Info.ini", info)) return false;
+  const size_t at = info.find("CRC=");
+  if (at == std::string::npos) return false;
+  info.replace(at + 4, info.find_first_of("\r\n", at) - at - 4, digest.output.substr(0, 32));
+  return platform::WriteFileBytes(stageDir + "/Info.ini", info);
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {

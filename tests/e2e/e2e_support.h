@@ -73,6 +73,11 @@ private:
   std::vector<uint32_t> pixels_;
 };
 
+// Removes the enemy events (type 0) of the stage folder `stageDir` and stores the stage's new
+// digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
+// tests about the ship and the map alone.
+bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);
 // The trace lines that contain every fragment, e.g. {"\"event\":\"field\"", "\"value\":24"}.

@@ -1,4 +1,4 @@
-// The ship flown into the sample stage's terrain, headless: holding the down key from the start,
+// The ship flown into the sample stage's terrain (its enemies removed), headless: holding the down key from the start,
 // it touches the ground, loses a life, comes back protected for 4 s, and after the last life
 // the game is over and the game flow returns to the room.
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@ TEST(PlayerTerrain, LivesAreLostOnTheGroundUntilTheGameIsOver) {
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  // Only the ground is to destroy the ship: the stage's enemies stay away.
+  ASSERT_TRUE(e2e::RemoveEnemyEvents(dist, dist + "/Mapas/Orbita"));
   // Frames of 100 ms: the profile name, the menu's first item, the room's stage and play; then
   // the down key is held for the rest of the run, and a snapshot is taken on the way.
   ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script",
