@@ -107,10 +107,9 @@ bool NetSession::OpenSession(bool host) {
   w_.Frame.LoopSuspended = false;
   platform::SetProcessPriority(w_.Config.Configuracion.Prioridad);
   if (connected_ && host && w_.Config.Conexiones.MapearPuerto) {
+    // When no router answers, the web service's reachability check tells the player (m104).
     const net::MappingMethod method = portMapping_->Add(listeningPort_);
     Trace("port_mapping", portMapping_->Detail(), static_cast<int>(method));
-    if (method == net::MappingMethod::None)
-      Notice(platform::ReplaceAll(Msg("m104"), "%d", std::to_string(listeningPort_)));
   }
   if (windows) windows->CloseWaitBox();
   if (!connected_) {
@@ -197,6 +196,8 @@ void NetSession::CloseSession() {
   }
   if (was) Trace("closed");
 }
+
+bool NetSession::PortMapped() const { return portMapping_->Method() != net::MappingMethod::None; }
 
 void NetSession::LeaveSession(bool ask) { w_.Flow().LeaveRoom(ask); }
 
@@ -449,7 +450,7 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   SendTo(index, VersionMessage(kProtocolVersion, JoinAddress));
   SendStageInfo(index, false);
   SendStageInfo(index, false);
-  w_.Flow().Gateway->Publish();
+  w_.Flow().RefreshListing();
   if (w_.Frame.GameState != 6) {
     ConexionesSettings& c = w_.Config.Conexiones;
     c.NuncaHaConectado = false;
@@ -490,7 +491,7 @@ void NetSession::ReadPeers(int& ready) {
       if (result != ReadResult::Open) {
         Trace("peer_dropped", result == ReadResult::TooLong ? "frame too long" : "closed", index);
         RemovePlayer(index, result == ReadResult::TooLong ? kProblems : kDropped);
-        w_.Flow().Gateway->Publish();
+        w_.Flow().RefreshListing();
         return;
       }
       if (SDLNet_CheckSockets(Set(socketSet_), 0) <= 0 || !SDLNet_SocketReady(Sock(socket))) break;

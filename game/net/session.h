@@ -79,6 +79,7 @@ public:
   bool Hosting() const { return hosting_; }
   bool Listed() const { return listed_; }   // a guest has learnt its number from the player list
   uint16_t ListeningPort() const { return listeningPort_; }
+  bool PortMapped() const;   // the router forwards the hosted port
 
   std::string JoinAddress;
   uint16_t JoinPort = 6500;

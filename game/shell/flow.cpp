@@ -11,6 +11,8 @@
 #include "game/player/jugador.h"
 #include "game/shell/flow_options_window.h"
 #include "game/shell/principal.h"
+#include "game/web/online_games_window.h"
+#include "game/web/web_service.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -32,7 +34,7 @@ int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 255
 }  // namespace
 
 GameFlow::GameFlow(TF_Principal& window)
-    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_) {}
+    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window) {}
 
 GameFlow::~GameFlow() = default;
 
@@ -177,7 +179,7 @@ void GameFlow::MenuFire() {
     case 1:
     case 2: {
       w_.Frame.LoopSuspended = true;
-      if (LogIn() && OpenOnline(MenuCursor == 2)) EnterOnlineRoom();
+      if (LogIn() && (MenuCursor == 2 || ChooseGame()) && OpenOnline(MenuCursor == 2)) EnterOnlineRoom();
       w_.Frame.LoopSuspended = false;
       w_.RestartFrameClock();
       break;
@@ -207,6 +209,38 @@ void GameFlow::MenuFire() {
   }
 }
 
+WebService& GameFlow::Web() {
+  if (!web_) {
+    WebContext context{w_.Config, *w_.Lang(), w_.Automation(), w_.Host(), w_.TF_Mensaje(), &w_.ExitConfirmed};
+    context.quitProgram = [this] { w_.ExitConfirmed = w_.Frame.Quitting = true; };
+    web_ = std::make_unique<WebService>(std::move(context));
+  }
+  return *web_;
+}
+
+HostedGame GameFlow::Listing() const {
+  HostedGame game;
+  for (PlayerState* entry : w_.Frame.Players) game.playerNames.push_back(platform::ToLowerUtf8(Ship(entry)->Nombre));
+  game.inStage = w_.Frame.GameRunning;
+  if (!ChosenStage.empty()) {
+    game.stageFolder = ChosenStage;
+    game.level = chosenInfo_.level;
+  }
+  return game;
+}
+
+bool GameFlow::ChooseGame() {
+  if (!w_.Host() || !w_.TF_Mensaje()) return false;
+  TF_PartidasOnline games(*w_.Host(), *w_.TF_Mensaje(), Web());
+  games.e_ip = w_.Config.Conexiones.IP;
+  if (games.ShowModal() != GamesWindowResult::Ok) return false;
+  w_.Config.Conexiones.IP = games.e_ip;
+  w_.SaveSettings();
+  w_.Session()->JoinAddress = games.JoinAddress;
+  w_.Session()->JoinPort = static_cast<uint16_t>(games.JoinPort);
+  return true;
+}
+
 bool GameFlow::LogIn() {
   PerfilSettings& p = w_.Config.Perfil;
   while (p.Nombre.empty() || p.Contrasenya.empty()) {
@@ -227,25 +261,26 @@ bool GameFlow::LogIn() {
   return true;
 }
 
-// Join: the address typed last ("host" or "host:port"; the port defaults to 6500). Create: the
-// configured port.
+// Opens the session (joining the address the games window gave). A new host is published on the
+// web service, whose reachability check stands in when the router did not map the port.
 bool GameFlow::OpenOnline(bool host) {
   NetSession& session = *w_.Session();
-  if (!host) {
-    const std::string typed = platform::Trim(w_.Config.Conexiones.IP);
-    const size_t colon = typed.rfind(':');
-    session.JoinAddress = colon == std::string::npos ? typed : typed.substr(0, colon);
-    session.JoinPort = 6500;
-    if (colon != std::string::npos) {
-      char* end = nullptr;
-      const long port = std::strtol(typed.c_str() + colon + 1, &end, 10);
-      if (end && *end == '\0' && port > 0 && port < 65536) session.JoinPort = static_cast<uint16_t>(port);
-    }
-  }
   const bool ok = session.OpenSession(host);
   Trace(host ? "host" : "join", ok ? "ok" : "failed");
-  if (ok && host) Gateway->Publish();
-  return ok;
+  if (!ok || !host) return ok;
+  const ConexionesSettings& c = w_.Config.Conexiones;
+  ReachabilityRule rule;
+  rule.check = c.Comprobar;
+  rule.neverConnected = c.NuncaHaConectado || (c.MapearPuerto && !session.PortMapped());
+  rule.lastPort = c.UltimoPuerto;
+  rule.daysSinceLastGuest = c.UltimaConexion > 0 ? TodayDayNumber() - c.UltimaConexion : 0;
+  Web().PublishHostedGame(session.ListeningPort(), rule);
+  session.JoinAddress = Web().JoinAddress;
+  return true;
+}
+
+void GameFlow::RefreshListing() {
+  if (CurrentRole() == Role::Host) Web().UpdateGame(Listing());
 }
 
 void GameFlow::EnterOnlineRoom() {
@@ -353,7 +388,7 @@ void GameFlow::Room() {
     RepublishClock += f.MoveCount;
     if (RepublishClock > kRepublishPeriod) {
       RepublishClock = 0;
-      Gateway->Publish();
+      Web().UpdateGame(Listing());
     }
   }
   if (f.GameRunning) {   // the camera on the leading ship while the others play
@@ -579,6 +614,7 @@ bool GameFlow::ChooseHighlighted() {
     session->SendStageInfo(0, false);
     session->SendStageInfo(0, false);
   }
+  RefreshListing();   // the listing shows the new stage
   return true;
 }
 
@@ -650,7 +686,7 @@ void GameFlow::LeaveRoom(bool ask) {
   }
   Trace("leave_room");
   w_.Frame.GameState = 1;
-  if (wasHost) Gateway->Withdraw();
+  if (wasHost) Web().DeleteGame();
 }
 
 // ---- the results ----
@@ -704,6 +740,7 @@ void GameFlow::StageStart() {
   if (StageParts.restart) StageParts.restart();
   w_.DXDraw.BeginScene();
   w_.DXDraw.Fill(0x000000);
+  hud_.Draw();
   if (platform::Picture* start = w_.DXImageList.Find("start"))
     platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, f.LayoutOffset + 280, 232);
   w_.PresentFrame();
@@ -741,20 +778,10 @@ void GameFlow::Playing() {
   me.PlayState = kPlayStatePlaying;
   w_.MoveSprites(false);
   try {
-    if (StageParts.gameFrame)
-      StageParts.gameFrame(f.RawElapsed);
-    else
-      DefaultGameFrame(f.RawElapsed);
+    hud_.GameFrame(f.RawElapsed);
   } catch (...) {
     // A fault of the game frame never stops the loop.
   }
-}
-
-void GameFlow::DefaultGameFrame(int) {
-  w_.DXDraw.BeginScene();
-  w_.DXDraw.Fill(0x000000);
-  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
-  w_.PresentFrame();
 }
 
 // ---- state 7: the stage clear ----
@@ -778,10 +805,7 @@ void GameFlow::StageClear() {
     me.X += me.ExitSpeed / 2;
   }
   w_.MoveSprites(false);
-  if (StageParts.gameFrame)
-    StageParts.gameFrame(f.RawElapsed);
-  else
-    DefaultGameFrame(f.RawElapsed);
+  hud_.GameFrame(f.RawElapsed);
   if (me.ExitSpeed > 35 && f.SecondsLeft <= 0) {
     me.QueueWeaponsMessage();
     me.ResultCode = kResultCompleted;

@@ -14,6 +14,7 @@
 
 #include "game/shell/flow_parts.h"
 #include "game/shell/flow_rules.h"
+#include "game/shell/hud.h"
 #include "game/shell/menu_screen.h"
 #include "game/shell/room_screen.h"
 #include "game/shell/skin.h"
@@ -26,6 +27,8 @@ namespace game {
 
 class TF_Principal;
 class TJugador;
+class WebService;
+struct HostedGame;
 
 class GameFlow {
 public:
@@ -58,11 +61,17 @@ public:
   bool ChooseStageFolder(const std::string& folder);
   void UnloadStage();
   int StageIndex(const std::string& folder) const;
+  // Online: the host's listing on the web service shows the players and stage of now.
+  void RefreshListing();
   // Width in pixels of a chat text in the chat view's font.
   int ChatTextWidth(std::string_view text);
 
   FlowStageHooks StageParts;
   std::unique_ptr<OnlineGateway> Gateway;
+  // The web service's requests (game/web/web_service.h), made on first use.
+  WebService& Web();
+  // The hosted game as the web listing shows it now.
+  HostedGame Listing() const;
 
   // Flow values.
   int RoomButton = kButtonStage;
@@ -91,6 +100,8 @@ private:
 
   void MenuFire();
   bool LogIn();
+  // The online games window: true with `address` ("host:port") when the player chose a game.
+  bool ChooseGame();
   void PlayOffline();
   void RoomInput(const std::array<int, 4>& states, const PlayButton& play);
   void StartGame();
@@ -107,10 +118,12 @@ private:
   TJugador& Me();
 
   TF_Principal& w_;
+  std::unique_ptr<WebService> web_;
   TSkin skin_;
   SkinText text_;
   MenuScreen menu_;
   RoomScreen room_;
+  Hud hud_;
   FlowStageInfo chosenInfo_;
   bool stageLoaded_ = false;
   int chatScroll_ = 0;
