@@ -72,6 +72,15 @@ void RunningProgram::Kill() {
   killed_ = true;
 }
 
+std::string RunningProgram::OutputSoFar() const {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  for (off_t at = 0; outputFd_ >= 0 && (n = pread(outputFd_, buf, sizeof buf, at)) > 0; at += n)
+    out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
 RunResult RunningProgram::Wait(int timeoutSeconds) {
   RunResult result;
   if (pid_ > 0) {

@@ -31,6 +31,7 @@ public:
   RunningProgram& operator=(const RunningProgram&) = delete;
   RunResult Wait(int timeoutSeconds);
   void Kill();
+  std::string OutputSoFar() const;   // what it has written until now
   bool Killed() const { return killed_; }
 
 private:

@@ -1,7 +1,8 @@
-// Three copies of the game on 127.0.0.1, each with its own program folder, script and trace: a
-// host and two guests that join by typed address, chat (with a private line), choose a stage,
-// play it together and see the same results; one guest is killed mid-stage and the others carry
-// on; the host leaves and the remaining guest returns to the menu with m102.
+// Three copies of the game on 127.0.0.1, each with its own program folder, script and trace, and a
+// lobby: the host publishes its game; one guest picks it in the online games window, the other
+// types the address and port there; they chat (with a private line), choose a stage, play it
+// together and see the same results; one guest is killed mid-stage and the others carry on; the
+// host leaves and the remaining guest returns to the menu with m102.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -52,9 +53,24 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   e2e::TempFolder temp("online_session");
   const int port = FreePort();
   ASSERT_GT(port, 0);
-  // The menu: the first key after 5 s moves the cursor; join is item 1, create is item 2.
-  const char* menu[] = {"at 150 key PRESS Down\nat 155 key PRESS Down\nat 160 key PRESS Space\n",
-                        "at 150 key PRESS Down\nat 160 key PRESS Space\n"};
+  e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby", {"--port", "0", "--db", temp / "lobby.db"});
+  int lobbyPort = 0;
+  for (int i = 0; i < 200 && lobbyPort <= 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string out = lobby.OutputSoFar();
+    if (const size_t at = out.find("127.0.0.1:"); at != std::string::npos) lobbyPort = std::atoi(out.c_str() + at + 10);
+  }
+  ASSERT_GT(lobbyPort, 0) << lobby.OutputSoFar();
+  // The menu: the first key after 5 s moves the cursor; join is item 1, create is item 2. The
+  // games window (corner at 80, 91): the first row at (120, 129), the address edit at (300, 313),
+  // the port edit at (520, 313).
+  const std::string create = "at 150 key PRESS Down\nat 155 key PRESS Down\nat 160 key PRESS Space\n";
+  const std::string pick = "at 250 key PRESS Down\nat 260 key PRESS Space\nat 300 mouse click 120 129\nat 310 key PRESS Return\n";
+  const std::string typed = "at 250 key PRESS Down\nat 260 key PRESS Space\nat 300 mouse click 300 313\n"
+                            "at 302 text \"127.0.0.1\"\nat 305 mouse click 530 313\n"
+                            "at 307 key PRESS Backspace\nat 309 key PRESS Backspace\nat 311 key PRESS Backspace\n"
+                            "at 313 key PRESS Backspace\nat 315 key PRESS Backspace\n"
+                            "at 317 text \"" + std::to_string(port) + "\"\nat 320 key PRESS Return\n";
   struct Plan {
     const char* name;
     const char* settings;
@@ -62,22 +78,22 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
     int frames;
   };
   const Plan plans[] = {
-      {"hugo", "Puerto=%d",
-       std::string(menu[0]) +
+      {"hugo", "Puerto=",
+       create +
            "at 400 key PRESS Space\n"              // choose the highlighted stage
            "at 430 text \"hola desde el host\"\nat 432 key PRESS Return\n"
            "at 560 key PRESS Space\n"              // play
            "at 900 key PRESS Escape\n"             // give up
            "at 1000 key PRESS Right\nat 1005 key PRESS Space\nat 1012 key PRESS Return\n",   // leave: salir
        1100},
-      {"ana", "IP=127.0.0.1:%d",
-       std::string(menu[1]) +
+      {"ana", "",
+       pick +
            "at 470 text \"/bea solo para bea\"\nat 472 key PRESS Return\n"
            "at 880 key PRESS Escape\n"
            "at 1060 key PRESS Return\nat 1120 key PRESS Return\nat 1180 key PRESS Return\nat 1240 key PRESS Return\n",
        1320},
-      {"bea", "IP=127.0.0.1:%d",
-       std::string(menu[1]) + "at 480 text \"hola a todos\"\nat 482 key PRESS Return\n", 1320},
+      {"bea", "",
+       typed + "at 480 text \"hola a todos\"\nat 482 key PRESS Return\n", 1320},
   };
   std::vector<Copy> copies;
   for (const Plan& plan : plans) {
@@ -87,12 +103,12 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
     c.trace = temp / (c.name + ".trace");
     c.script = temp / (c.name + ".script");
     ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + c.folder + "'").c_str()), 0);
-    char conexiones[64];
-    std::snprintf(conexiones, sizeof conexiones, plan.settings, port);
-    ASSERT_TRUE(platform::WriteFileBytes(c.folder + "/Skarnid Online.ini",
-                                         "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=" + c.name +
-                                             "\r\nContrasenya=x\r\n[Conexiones]\r\n" + conexiones +
-                                             "\r\nMapearPuerto=0\r\n[Configuracion]\r\nIntervalo=40\r\n"));
+    const std::string conexiones = std::string(plan.settings) + (plan.settings[0] ? std::to_string(port) : "");
+    ASSERT_TRUE(platform::WriteFileBytes(
+        c.folder + "/Skarnid Online.ini",
+        "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=" + c.name + "\r\nContrasenya=x\r\n[Conexiones]\r\n" +
+            conexiones + "\r\nMapearPuerto=0\r\nURL=http://127.0.0.1:" + std::to_string(lobbyPort) +
+            "/skarnid/online\r\n[Configuracion]\r\nIntervalo=40\r\n"));
     ASSERT_TRUE(platform::WriteFileBytes(c.script, plan.script));
     copies.push_back(std::move(c));
   }
@@ -124,6 +140,12 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   const Copy& hugo = copies[0];
   const Copy& ana = copies[1];
 
+  // The host published its game; ana picked it from the list, bea typed its address and port.
+  EXPECT_TRUE(hugo.Traced({"\"event\":\"web_reply\"", "crearpartida"}));
+  EXPECT_TRUE(ana.Traced({"\"event\":\"games_window\"", "\"result\":\"ok\"", "\"port\":" + std::to_string(port),
+                          "\"from_list\":true"}));
+  EXPECT_TRUE(bea.Traced({"\"event\":\"games_window\"", "\"result\":\"ok\"", "\"address\":\"127.0.0.1\"",
+                          "\"port\":" + std::to_string(port), "\"from_list\":false"}));
   // Joining: numbers 2 and 3; every copy learns the others.
   EXPECT_TRUE(hugo.Traced({"\"step\":\"admitted\"", "\"detail\":\"ana\"", "\"player\":2"}));
   EXPECT_TRUE(hugo.Traced({"\"step\":\"admitted\"", "\"detail\":\"bea\"", "\"player\":3"}));
@@ -142,6 +164,11 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
     EXPECT_TRUE(c->Traced({"\"event\":\"state\"", "\"from\":5", "\"to\":6"})) << c->name;
   }
   EXPECT_TRUE(ana.Traced({"\"step\":\"start_from_host\""}));
+  // The host creates the enemies; the guests create the same ones from its messages.
+  const auto spawns = e2e::FindLines(hugo.Lines(), {"\"event\":\"enemy_spawn\""});
+  ASSERT_FALSE(spawns.empty());
+  const std::string firstId = spawns[0].substr(spawns[0].find("\"id\":"), spawns[0].find(',', spawns[0].find("\"id\":")) - spawns[0].find("\"id\":"));
+  EXPECT_TRUE(ana.Traced({"\"event\":\"enemy_spawn\"", firstId})) << firstId;
   // Bea's end is seen by both others, who play on and reach the same results.
   EXPECT_TRUE(hugo.Traced({"\"step\":\"player_removed\"", "\"detail\":\"2\"", "\"player\":3"}));
   EXPECT_TRUE(ana.Traced({"\"step\":\"player_removed\"", "\"detail\":\"2\"", "\"player\":3"}));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,76 +15,13 @@
 #include "game/net/wire.h"
 #include "game/player/jugador.h"
 #include "game/shell/principal.h"
+#include "tests/game/net/raw_guest.h"
 #include "tests/game/player/ship_fixture.h"
 
 namespace {
 
 using namespace game::net;
-
-// One guest: a TCP connection to the host and the frames it received.
-class RawGuest {
-public:
-  explicit RawGuest(uint16_t port) {
-    IPaddress address;
-    if (SDLNet_ResolveHost(&address, "127.0.0.1", port) == 0) socket_ = SDLNet_TCP_Open(&address);
-    set_ = SDLNet_AllocSocketSet(1);
-    if (socket_) SDLNet_TCP_AddSocket(set_, socket_);
-  }
-  ~RawGuest() { Close(); SDLNet_FreeSocketSet(set_); }
-  bool Open() const { return socket_ != nullptr; }
-  void Close() {
-    if (!socket_) return;
-    SDLNet_TCP_DelSocket(set_, socket_);
-    SDLNet_TCP_Close(socket_);
-    socket_ = nullptr;
-  }
-  void SendRaw(const std::string& bytes) {
-    if (socket_) SDLNet_TCP_Send(socket_, bytes.data(), static_cast<int>(bytes.size()));
-  }
-  void Send(const std::string& payload) {
-    std::string frame;
-    ASSERT_TRUE(BuildFrame(payload, frame));
-    SendRaw(frame);
-  }
-  // Reads what has arrived; false once the host closed the connection.
-  bool Read() {
-    if (!socket_) return false;
-    while (SDLNet_CheckSockets(set_, 0) > 0 && SDLNet_SocketReady(socket_)) {
-      char buffer[4096];
-      const int n = SDLNet_TCP_Recv(socket_, buffer, sizeof buffer);
-      if (n <= 0) {
-        closedByHost = true;
-        Close();
-        return false;
-      }
-      reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      std::string payload;
-      while (reader_.Next(payload) == FrameStatus::Frame) frames.push_back(payload);
-    }
-    return true;
-  }
-  // The control messages of `code` received so far.
-  std::vector<std::string> Controls(int code) const {
-    std::vector<std::string> out;
-    for (const std::string& f : frames)
-      if (auto c = SplitControl(f); c && c->code == code) out.push_back(c->body);
-    return out;
-  }
-  std::vector<GameMessage> Games(int code) const {
-    std::vector<GameMessage> out;
-    for (const std::string& f : frames)
-      for (GameMessage& m : SplitGameList(f))
-        if (m.code == code) out.push_back(m);
-    return out;
-  }
-  std::vector<std::string> frames;
-  bool closedByHost = false;
-
-private:
-  TCPsocket socket_ = nullptr;
-  SDLNet_SocketSet set_ = nullptr;
-  FrameReader reader_;
-};
+using net_test::RawGuest;
 
 class HostSession : public player_test::ShipTest {
 protected:
@@ -238,6 +176,41 @@ TEST_F(HostSession, HostileFramesCostOnlyTheirSender) {
   // Player indexes from the wire never reached beyond the table.
   EXPECT_EQ(window.PlayerByIndex.size(), 9u);
   EXPECT_EQ(window.PlayerByIndex[1], ship);
+}
+
+TEST_F(HostSession, RandomFramesFromHostilePeersWhileAGoodGuestPlays) {
+  auto good = Join("good");
+  std::mt19937 random(12345);
+  auto byte = [&] { return static_cast<char>(random() % 256); };
+  for (int round = 0; round < 25; ++round) {
+    auto bad = Join("bad" + std::to_string(round));
+    std::string bytes;
+    for (int f = 0; f < 20; ++f) {
+      std::string payload(1 + random() % 300, '\0');
+      for (char& c : payload) c = byte();
+      if (f % 3 == 0) payload[0] = static_cast<char>(EncodeByte(1 + random() % 8));   // a game list
+      std::string frame;
+      if (BuildFrame(payload, frame)) bytes += frame;
+    }
+    if (round % 5 == 4) bytes += std::string(1, byte()) + byte() + byte();   // junk that may announce anything
+    bad->SendRaw(bytes);
+    const size_t before = good->frames.size();
+    for (int k = 0; k < 5; ++k) {
+      good->Send(PositionMessage(2, {100 + round, 200, 4, false, false, false, 0, 20}, 100));
+      Frames(1, {good.get(), bad.get()});
+    }
+    EXPECT_EQ(IndexOf("good"), 2) << round;
+    EXPECT_GT(good->frames.size(), before) << round;   // the host still talks to the good guest
+    bad->Close();
+    Frames(3, {good.get()});
+  }
+  // The good guest's ship plays on, gliding to the place it last reported.
+  ASSERT_NE(window.PlayerByIndex[2], nullptr);
+  EXPECT_EQ(window.PlayerByIndex[2]->Nombre, "good");
+  EXPECT_EQ(window.PlayerByIndex[2]->PlayState, game::kPlayStatePlaying);
+  EXPECT_GT(game::Ship(window.PlayerByIndex[2])->VelocityY, 0);
+  EXPECT_EQ(window.PlayerByIndex[1], ship);
+  EXPECT_LE(window.Frame.Players.size(), 3u);
 }
 
 TEST_F(HostSession, ANewcomerThatNeverNamesItselfIsClosedWithoutStallingTheHost) {
