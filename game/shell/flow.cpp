@@ -33,7 +33,7 @@ int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 255
 }  // namespace
 
 GameFlow::GameFlow(TF_Principal& window)
-    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_) {}
+    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window) {}
 
 GameFlow::~GameFlow() = default;
 
@@ -647,6 +647,7 @@ void GameFlow::StageStart() {
   if (StageParts.restart) StageParts.restart();
   w_.DXDraw.BeginScene();
   w_.DXDraw.Fill(0x000000);
+  hud_.Draw();
   if (platform::Picture* start = w_.DXImageList.Find("start"))
     platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, f.LayoutOffset + 280, 232);
   w_.PresentFrame();
@@ -684,20 +685,10 @@ void GameFlow::Playing() {
   me.PlayState = kPlayStatePlaying;
   w_.MoveSprites(false);
   try {
-    if (StageParts.gameFrame)
-      StageParts.gameFrame(f.RawElapsed);
-    else
-      DefaultGameFrame(f.RawElapsed);
+    hud_.GameFrame(f.RawElapsed);
   } catch (...) {
     // A fault of the game frame never stops the loop.
   }
-}
-
-void GameFlow::DefaultGameFrame(int) {
-  w_.DXDraw.BeginScene();
-  w_.DXDraw.Fill(0x000000);
-  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
-  w_.PresentFrame();
 }
 
 // ---- state 7: the stage clear ----
@@ -721,10 +712,7 @@ void GameFlow::StageClear() {
     me.X += me.ExitSpeed / 2;
   }
   w_.MoveSprites(false);
-  if (StageParts.gameFrame)
-    StageParts.gameFrame(f.RawElapsed);
-  else
-    DefaultGameFrame(f.RawElapsed);
+  hud_.GameFrame(f.RawElapsed);
   if (me.ExitSpeed > 35 && f.SecondsLeft <= 0) {
     me.QueueWeaponsMessage();
     me.ResultCode = kResultCompleted;

@@ -12,6 +12,7 @@
 
 #include "game/shell/flow_parts.h"
 #include "game/shell/flow_rules.h"
+#include "game/shell/hud.h"
 #include "game/shell/menu_screen.h"
 #include "game/shell/room_screen.h"
 #include "game/shell/skin.h"
@@ -96,7 +97,6 @@ private:
   RoomView BuildView(const std::array<int, 4>& states, bool ignoreInput);
   Role CurrentRole() const;
   int StageIndex(const std::string& folder) const;
-  void DefaultGameFrame(int rawElapsed);
   void Trace(const char* what, const std::string& detail = "");
   TJugador& Me();
 
@@ -106,6 +106,7 @@ private:
   SkinText text_;
   MenuScreen menu_;
   RoomScreen room_;
+  Hud hud_;
   FlowStageInfo chosenInfo_;
   bool stageLoaded_ = false;
   int chatScroll_ = 0;
