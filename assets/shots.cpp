@@ -202,7 +202,7 @@ void DrawUpLaser(Canvas& f, int frame) {
 
 void DrawDiagonal(Canvas& f, int frame, bool rising) {
   const double w = f.Width(), h = f.Height();
-  const double m = 4.0;
+  const double m = 1.0;   // corner to corner: the segments of a chain join into one beam
   const Rgb c = Mix(C(kEnergy), C(kGreen), 0.35);
   if (rising) Bolt(f.Cr(), m, h - m, w - m, m, 3.0 - frame * 0.25, c);
   else Bolt(f.Cr(), m, m, w - m, h - m, 3.0 - frame * 0.25, c);
