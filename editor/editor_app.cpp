@@ -43,6 +43,11 @@ bool EditorApp::Open(std::string& error) {
   platform::IniFile settings(platform::ResolvePath(folder_, kSettingsFile));
   controls_.scrollSpeed = settings.ReadInteger("Editor", "VelocidadScroll", 16);
   controls_.scrollBand = settings.ReadInteger("Editor", "MarcoScroll", 20);
+  // The display options that SDL has: hardware acceleration and waiting for the vertical blank.
+  Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE;
+  rendererFlags |= settings.ReadBool("Pantalla", "AceleracionHardware", true) ? SDL_RENDERER_ACCELERATED
+                                                                              : SDL_RENDERER_SOFTWARE;
+  if (settings.ReadBool("Pantalla", "doWaitVBlank", false)) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
   // The game program on this system, or its old name.
   gameFound_ = platform::FileExists(platform::ResolvePath(folder_, "SkarnidOnline")) ||
                platform::FileExists(platform::ResolvePath(folder_, "Skarnid.exe"));
@@ -53,8 +58,8 @@ bool EditorApp::Open(std::string& error) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);  // the one retry
   if (!renderer_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;

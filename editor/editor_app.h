@@ -4,8 +4,8 @@
 // the view's timer (a frame every 30 ms), hands the mouse over the map and the keys to the view,
 // and runs the panel's actions after each frame, where message boxes may open.
 //
-// At start the editor reads [Editor] VelocidadScroll and MarcoScroll from "Mapwright.ini" in the
-// program folder and looks for the game program beside it ("SkarnidOnline", or "Skarnid.exe");
+// At start the editor reads [Editor] VelocidadScroll and MarcoScroll and [Pantalla]
+// AceleracionHardware and doWaitVBlank from "Mapwright.ini" in the program folder and looks for the game program beside it ("SkarnidOnline", or "Skarnid.exe");
 // when it is missing the panel says so. It never starts the game. At close it asks when the
 // stage is not saved, empties Temp and writes the two settings back.
 #include <SDL2/SDL.h>

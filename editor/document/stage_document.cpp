@@ -101,10 +101,7 @@ KindDefaults TMapa::Defaults(const std::string& kind, char variant) const {
   d.instancias = look("Instancias", 0);
   d.disparo = look("Disparo", 25);
   d.velocidad = look("Velocidad", 32);
-  d.framesH = std::max(1, look("FramesH", 1));
-  d.framesV = std::max(1, look("FramesV", 1));
   d.animSpeed = look("AnimSpeed", 50);
-  d.nHits = look("NHits", 1);
   d.param1 = shared_.ReadInteger(kind, "Parametro1Value", 0);
   d.param2 = shared_.ReadInteger(kind, "Parametro2Value", 0);
   return d;

@@ -32,8 +32,7 @@ inline constexpr const char* kNothingOpen = "First you has to load a stage.";
 // The defaults of an enemy kind and variant as the panel shows them: the stage section
 // [<kind><variant>], else the shared section [<kind>], else the built-in value.
 struct KindDefaults {
-  int instancias = 0, disparo = 25, velocidad = 32;
-  int framesH = 1, framesV = 1, animSpeed = 50, nHits = 1;
+  int instancias = 0, disparo = 25, velocidad = 32, animSpeed = 50;
   int param1 = 0, param2 = 0;  // Parametro1Value, Parametro2Value of the shared section
 };
 

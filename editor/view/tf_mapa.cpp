@@ -363,6 +363,7 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
     if (c_.tab == PanelTab::Objects && !objectMode) {
       const int hit = ObjectAt(cursor_->X, cursor_->Y);
       if (hit >= 0) {
+        if (hit != c_.selectedObject) automation_.TraceEvent("selected", {{"what", "object"}, {"index", hit}});
         c_.selectedObject = hit;
         if (ctrl) {
           ObjetoSprite* s = objects_[hit];
@@ -378,6 +379,7 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
     } else if (c_.tab == PanelTab::Enemies && mode_ != EditMode::AddEnemy && mode_ != EditMode::MoveEnemy) {
       const int hit = EnemyAt(cursor_->X, cursor_->Y);
       if (hit >= 0) {
+        if (hit != c_.selectedEnemy) automation_.TraceEvent("selected", {{"what", "enemy"}, {"index", hit}});
         c_.selectedEnemy = hit;
         if (ctrl) {
           platform::ImageSprite* s = enemies_[hit];

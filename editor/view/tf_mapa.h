@@ -9,7 +9,8 @@
 //
 // Trace events: "stage_opened" (stage, objects, enemies, events), "stage_saved" (stage, ok,
 // digest), "object_added" (index, picture, x, y, columns, rows), "enemy_added" (picture, id, x,
-// y, count), "moved" (what, index, x, y), "undo" and "redo" (edit), "stage_created" (stage).
+// y, count), "selected" (what, index: when a click picks another one), "moved" (what, index, x, y),
+// "undo" and "redo" (edit), "stage_created" (stage).
 #include <SDL2/SDL.h>
 
 #include <array>
@@ -73,11 +74,8 @@ public:
   TMapa* Doc() { return doc_.get(); }
   const TMapa* Doc() const { return doc_.get(); }
   const platform::ImageList& MapPictures() const { return mapPictures_; }
-  const platform::ImageList& EnemyPictures() const { return enemyPictures_; }
-  EditMode Mode() const { return mode_; }
   double Zoom() const { return zoom_; }
   double OriginX() const { return engine_.WorldX; }
-  double OriginY() const { return engine_.WorldY; }
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
 

@@ -59,7 +59,8 @@ at 82 key PRESS Return
 )";
 
 // Run 2: the stage opened with two pictures; a 40 x 40 grid; an asteroid placed by a click, a
-// rock (the second picture of the list) by a drag over three tiles; the first moved with Ctrl; the move undone and redone; saved.
+// rock (the second picture of the list) by a drag over three tiles; the asteroid selected by a
+// plain click, then moved with Ctrl; the move undone and redone; saved.
 constexpr const char* kObjectsScript = R"(
 at 3 mouse click 948 38
 at 8 mouse click 785 325
@@ -83,6 +84,7 @@ at 37 mouse move 260 250
 at 38 mouse move 365 250
 at 39 mouse up 365 250
 at 42 mouse click 600 300 right
+at 44 mouse click 130 300
 at 46 key DOWN Left Ctrl
 at 47 mouse click 130 300
 at 50 key UP Left Ctrl
@@ -197,8 +199,14 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
   EXPECT_EQ(Text(objects[1], "picture"), "roca_suelo.bmp");
   EXPECT_EQ(Number(objects[1], "x"), 200);
   EXPECT_EQ(Number(objects[1], "columns"), 3) << "the drag spans three tiles";
+  // The plain click selects the asteroid and moves nothing; Ctrl+click picks it up.
+  const auto selected = e2e::FindLines(t2, {"\"event\":\"selected\"", "\"what\":\"object\""});
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(Number(selected[0], "frame"), 44);
+  EXPECT_EQ(Number(selected[0], "index"), 0);
   const auto movedObject = e2e::FindLines(t2, {"\"event\":\"moved\"", "\"what\":\"object\""});
   ASSERT_EQ(movedObject.size(), 1u);
+  EXPECT_GT(Number(movedObject[0], "frame"), 50);
   EXPECT_EQ(Number(movedObject[0], "x"), 160);
   EXPECT_EQ(Number(movedObject[0], "rows"), 1) << "put down by a click: its size kept";
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"undo\"", "\"edit\":\"move object\""}).size(), 1u);
@@ -306,4 +314,39 @@ TEST_F(MapwrightStage, MalformedStagesAreRefusedAndNothingStaysOpen) {
     EXPECT_NE(boxes[1].find("First you has to load a stage."), std::string::npos) << boxes[1];
     EXPECT_TRUE(e2e::FindLines(t, {"\"event\":\"quit\""}).size() == 1);
   }
+}
+
+TEST_F(MapwrightStage, UnsavedChangesAreAskedAboutUntilUndone) {
+  // Orbita opened, its first object deleted with the Delete key; closing and loading again are
+  // both asked about and refused (Escape); undoing the delete makes the stage saved again, and
+  // the next close ends the editor without a question.
+  const auto t = Edit("unsaved", R"(
+at 3 mouse click 948 38
+at 8 mouse move 300 200
+at 9 key PRESS Delete
+at 12 quit
+at 15 key PRESS Escape
+at 17 mouse click 948 38
+at 21 key PRESS Escape
+at 24 key DOWN Left Ctrl
+at 25 key PRESS Z
+at 26 key UP Left Ctrl
+at 29 quit
+)", 60);
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"stage_opened\"", "\"stage\":\"Orbita\""}).size(), 1u);
+  const auto boxes = e2e::FindLines(t, {"\"event\":\"message_box\""});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Exit without saving the stage ?"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("If you load another stage you will lose the changes"), std::string::npos) << boxes[1];
+  for (const std::string& b : boxes) EXPECT_EQ(Number(b, "button"), 2) << "answered no";
+  const auto undo = e2e::FindLines(t, {"\"event\":\"undo\"", "\"edit\":\"delete object\"", "\"saved\":true"});
+  EXPECT_EQ(undo.size(), 1u);
+  const auto quit = e2e::FindLines(t, {"\"event\":\"quit\""});
+  ASSERT_EQ(quit.size(), 1u);
+  EXPECT_LT(Number(quit[0], "frame"), 35) << "closed by the second quit, not by the frame limit";
+  std::string map;
+  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/mapa.pmg", map));
+  std::string shipped;
+  ASSERT_TRUE(platform::ReadFileBytes(SKARNID_DIST_DIR "/Mapas/Orbita/mapa.pmg", shipped));
+  EXPECT_EQ(map, shipped) << "nothing was saved";
 }
