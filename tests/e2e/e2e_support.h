@@ -78,6 +78,8 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Stores the stage's digest again in its Info.ini after a test changed its files.
+bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);
