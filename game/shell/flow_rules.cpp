@@ -22,16 +22,6 @@ std::vector<std::string> Characters(const std::string& text) {
   return out;
 }
 
-std::string Join(const std::vector<std::string>& chars, size_t from, size_t to) {
-  std::string out;
-  for (size_t i = from; i < to && i < chars.size(); ++i) out += chars[i];
-  return out;
-}
-
-bool StartsAt(const std::vector<std::string>& chars, size_t i, std::string_view word) {
-  return Join(chars, i, i + word.size()) == word;
-}
-
 }  // namespace
 
 int TypedLevel(const std::string& typed) {
@@ -55,43 +45,6 @@ int SearchStage(const std::vector<stage::StageListing>& stages, const std::strin
   return -1;
 }
 
-std::vector<std::string> ChatLines(const std::string& sender, const std::string& text,
-                                   const std::function<bool(size_t chars)>& fits) {
-  constexpr size_t kLeast = 10;
-  const std::vector<std::string> chars = Characters(text);
-  size_t w = std::max(kLeast, chars.size());
-  if (fits)
-    while (w > kLeast && !fits(w)) --w;
-
-  std::vector<std::string> chunks;
-  auto cut = [&](size_t from, size_t to) {   // every w characters
-    for (size_t i = from; i < to; i += w) chunks.push_back(Join(chars, i, std::min(to, i + w)));
-  };
-  size_t start = 0;
-  for (size_t i = 0; i <= chars.size();) {
-    if (i == chars.size() || chars[i] == "\r" || chars[i] == "\n") {
-      cut(start, i);
-      if (i < chars.size() && chars[i] == "\r" && i + 1 < chars.size() && chars[i + 1] == "\n") ++i;
-      start = ++i;
-    } else if (StartsAt(chars, i, "http://") || StartsAt(chars, i, "www.")) {
-      cut(start, i);
-      size_t end = i;
-      while (end < chars.size() && chars[end] != " " && chars[end] != "\r" && chars[end] != "\n") ++end;
-      cut(i, end);
-      start = i = end;
-    } else {
-      ++i;
-    }
-  }
-  if (chunks.empty()) chunks.emplace_back();
-
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < chunks.size(); ++i) {
-    const std::string prefix = i == 0 ? platform::ToLowerUtf8(sender) : i + 1 < chunks.size() ? " " : "";
-    lines.push_back(prefix + kChatMark + chunks[i]);
-  }
-  return lines;
-}
 
 int ChatButtonState(const RoomSituation& s) {
   if (s.chatViewShown) return kUsable;

@@ -3,8 +3,6 @@
 // reason texts, the menu cursor, choosing a stage, the stage-clear bonus, level progress and the
 // results table with its title.
 #include <array>
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,16 +54,6 @@ int MoveStageHighlight(int index, int delta, int count);
 // `playerLevel`; -1 when none.
 int TypedLevel(const std::string& typed);
 int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel);
-
-// The room chat's lines for one text, as ChatLog stores them: the text is cut at line breaks,
-// before and after each web link ("http://" or "www." up to the next blank) and every w
-// characters, where w is the text's length, lowered (never below 10) while `fits(w)` says the
-// first w characters are too wide for the panel; an empty `fits` measures nothing. The first
-// line is "sender¬chunk", the middle ones " ¬chunk", the last of several "¬chunk".
-inline constexpr int kChatWrapPixels = 400;
-inline constexpr const char* kChatMark = "\xC2\xAC";   // ¬ in UTF-8
-std::vector<std::string> ChatLines(const std::string& sender, const std::string& text,
-                                   const std::function<bool(std::size_t chars)>& fits);
 
 // Fire on a highlighted stage that is not the chosen one.
 enum class StageChoice { Passed, LevelTooHigh, Choose, Ask, NotAllowed };

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for end-to-end tests: run a built program headless, read its trace and its pictures.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -17,10 +19,31 @@ struct RunResult {
 // Runs `program` with `args` in `workDir` (empty: the current folder) with the dummy video and
 // audio drivers and the software renderer, and waits for it; after `timeoutSeconds` it is killed.
 // `environment` ("NAME=value"; "NAME=" removes it) replaces any of these and adds variables.
-// With `terminateAfterMs` > 0 the program is sent SIGTERM that long after it started.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir = "", int timeoutSeconds = 120,
-                     const std::vector<std::string>& environment = {}, int terminateAfterMs = 0);
+                     const std::vector<std::string>& environment = {});
+
+// The same, started in the background: Wait collects it (killed after the time limit), Kill ends
+// it with SIGKILL, and the destructor kills one that still runs.
+class RunningProgram {
+public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = "",
+                 const std::vector<std::string>& environment = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  RunResult Wait(int timeoutSeconds);
+  void Kill();
+  void Terminate();                  // sends SIGTERM, as a desktop logging out does
+  std::string OutputSoFar() const;   // what it has written until now
+  bool Killed() const { return killed_; }
+
+private:
+  pid_t pid_ = 0;
+  int outputFd_ = -1;
+  bool killed_ = false;
+  std::string startError_;
+};
 
 // Copies the built game's sounds and its two fixed music tracks into the program folder `root`,
 // so a bare program folder starts without the notice about missing sounds.
@@ -66,6 +89,8 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Stores the stage's digest again in its Info.ini after a test changed its files.
+bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);

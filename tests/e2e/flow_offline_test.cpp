@@ -142,4 +142,30 @@ TEST(FlowOffline, PauseResumeGiveUpToTheStagesMusicAndEndWhilePaused) {
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"closed\""}).size(), 1u);
 }
 
+// A newcomer in the room: the help line is wrapped onto the chat panel's lines, and a name
+// longer than its box stops at the box's edge.
+TEST(FlowOffline, TheRoomWrapsTheHelpLineAndClipsLongNames) {
+  e2e::TempFolder temp("flow_room_newcomer");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=wwwwwwwww\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "room.script", "at 70 key PRESS Space\n"));   // menu: play offline
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/SkarnidOnline", {"--root", dist, "--fixed-step", "100", "--frames", "112", "--script",
+                                temp / "room.script", "--screenshot", "111:" + temp / "room.png"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  e2e::Picture room;
+  ASSERT_TRUE(room.Load(temp / "room.png"));
+  ASSERT_EQ(room.Width(), 720);
+  auto white = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) > 200; };
+  auto nameRed = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) < 60; };
+  // The chat panel (at 82 + 40, 1): the help line's text starts 78 pixels in, on lines 1 and 2.
+  EXPECT_GT(room.Count(200, 17, 600, 30, white), 40) << "the first line of the help";
+  EXPECT_GT(room.Count(200, 34, 600, 47, white), 40) << "the help goes on on the second line";
+  // The first player's name box: 65 pixels from x 126 + 40 at y 384.
+  EXPECT_GT(room.Count(166, 384, 231, 396, nameRed), 20) << "the name is drawn";
+  EXPECT_EQ(room.Count(232, 384, 262, 396, nameRed), 0) << "and stops at its box";
+}
+
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ini.h"
@@ -202,7 +204,10 @@ TEST(GameStartup, SigtermEndsWithTheSettingsSavedAndNoDisplayFails) {
   MakeBareFolder(root);
   ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
                                        "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
-  const e2e::RunResult run = e2e::RunProgram(kGame, {"--root", root, "--trace", temp / "run.trace"}, "", 60, {}, 2500);
+  e2e::RunningProgram game(kGame, {"--root", root, "--trace", temp / "run.trace"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  game.Terminate();
+  const e2e::RunResult run = game.Wait(60);
   ASSERT_FALSE(run.timedOut) << "SIGTERM did not end the game";
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto trace = e2e::ReadLines(temp / "run.trace");

@@ -4,8 +4,6 @@
 
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
-#include "game/shell/room_screen.h"
-#include "game/shell/skin_text.h"
 #include "tests/game/player/ship_fixture.h"
 
 namespace player_test {
@@ -76,33 +74,6 @@ TEST_F(RoomTest, EnteringTheRoomClearsTheCheatFlagsAndTheStageStartTheTypedText)
   const int missiles = ship->MissileLevel;
   Type("misil\r");
   EXPECT_EQ(ship->MissileLevel, missiles + 1) << "the power-up word works in the new game";
-}
-
-// The room's only help for a newcomer is one long system line: it is cut into lines that fit
-// the chat panel, and nothing of it is lost.
-TEST_F(RoomTest, ALongChatLineIsCutToFitThePanel) {
-  const std::string help =
-      "use derecha e izquierda para navegar entre los men\xC3\xBAs, arriba y abajo para cambiar de fase y el "
-      "bot\xC3\xB3n de disparo para seleccionar la opci\xC3\xB3n";
-  window.ChatLog.clear();
-  flow.AddChatLine("CPU", help);
-  ASSERT_GE(window.ChatLog.size(), 2u);
-  EXPECT_EQ(window.ChatLog.front().rfind("cpu\xC2\xAC", 0), 0u);
-  game::SkinText text;
-  std::string joined;
-  for (const std::string& line : window.ChatLog) {
-    const std::string chunk = line.substr(line.find("\xC2\xAC") + 2);
-    EXPECT_LE(text.Width(game::kChatStyle, chunk), game::kChatWrapPixels) << chunk;
-    joined += chunk;
-  }
-  EXPECT_EQ(joined, help);
-  // A web link stands on its own line; the log keeps its last 100 lines.
-  window.ChatLog.clear();
-  flow.AddChatLine("ana", "see www.example.org now");
-  ASSERT_EQ(window.ChatLog.size(), 3u);
-  EXPECT_EQ(window.ChatLog[1], " \xC2\xACwww.example.org");
-  for (int i = 0; i < 120; ++i) flow.AddChatLine("ana", "hi");
-  EXPECT_EQ(window.ChatLog.size(), 100u);
 }
 
 }  // namespace
