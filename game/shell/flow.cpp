@@ -86,6 +86,25 @@ int GameFlow::StageIndex(const std::string& folder) const {
 
 void GameFlow::PostSystemLine(const std::string& text) { AddChatLine(w_, "CPU", text); }
 
+bool GameFlow::StageTyping(const std::string& typed, bool enter) {
+  if (w_.Frame.GameState != 4 || RoomButton != kButtonStage) return false;
+  if (enter) {
+    const int level = TypedLevel(typed);
+    if (level > PlayerLevel) {
+      PlayerLevel = level;
+      Trace("level", std::to_string(level));
+    }
+    return true;
+  }
+  const int found = SearchStage(Stages, typed, PlayerLevel);
+  if (found >= 0 && found != HighlightedStage) {
+    HighlightedStage = found;
+    room_.RestartNotes();
+    Trace("stage_found", Stages[found].folder);
+  }
+  return false;
+}
+
 int GameFlow::ChatTextWidth(std::string_view text) { return text_.Width({"MS Sans Serif", 10, false}, text); }
 
 // ---- state 0: the start-up check ----

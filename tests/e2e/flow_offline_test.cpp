@@ -159,10 +159,12 @@ TEST(FlowOffline, TheRoomWrapsTheHelpLineAndClipsLongNames) {
   ASSERT_TRUE(room.Load(temp / "room.png"));
   ASSERT_EQ(room.Width(), 720);
   auto white = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) > 200; };
-  auto nameRed = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) < 60; };
+  // The default skin writes the names in orange.
+  auto nameRed = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 90 && (rgb & 0xFF) < 90; };
   // The chat panel (at 82 + 40, 1): the help line's text starts 78 pixels in, on lines 1 and 2.
   EXPECT_GT(room.Count(200, 17, 600, 30, white), 40) << "the first line of the help";
   EXPECT_GT(room.Count(200, 34, 600, 47, white), 40) << "the help goes on on the second line";
+  EXPECT_EQ(room.Count(600, 17, 720, 47, white), 0) << "and never runs over the panel's edge";
   // The first player's name box: 65 pixels from x 126 + 40 at y 384.
   EXPECT_GT(room.Count(166, 384, 231, 396, nameRed), 20) << "the name is drawn";
   EXPECT_EQ(room.Count(232, 384, 262, 396, nameRed), 0) << "and stops at its box";
