@@ -7,10 +7,10 @@
 
 namespace editor {
 
-enum class PanelTab { Objects, Enemies, Events };
+enum class PanelTab { Stage, Info, Backgrounds, Objects, Enemies, Lasers, Music, Events };
 
 struct ViewControls {
-  PanelTab tab = PanelTab::Objects;
+  PanelTab tab = PanelTab::Stage;
   // Map objects: the picture to place and its defaults.
   std::string objectPicture;
   int plano = 0;             // depth choice 0...3
