@@ -78,6 +78,7 @@ TF_Controles::TF_Controles(platform::Automation& automation, platform::Ui& ui, D
                            ViewControls& controls, std::string programDir, bool gameFound)
     : automation_(automation), ui_(ui), dialogs_(dialogs), view_(view), c_(controls),
       programDir_(std::move(programDir)), gameFound_(gameFound) {
+  c_.tab = PanelTab::Stage;  // the only tab before a stage is open
   RefreshStages();
 }
 

@@ -10,7 +10,7 @@ namespace editor {
 enum class PanelTab { Stage, Info, Backgrounds, Objects, Enemies, Lasers, Music, Events };
 
 struct ViewControls {
-  PanelTab tab = PanelTab::Stage;
+  PanelTab tab = PanelTab::Objects;
   // Map objects: the picture to place and its defaults.
   std::string objectPicture;
   int plano = 0;             // depth choice 0...3
