@@ -220,18 +220,18 @@ void TF_Controles::DrawObjectsTab() {
 void TF_Controles::DrawEnemiesTab() {
   TMapa& doc = *view_.Doc();
   const stage::EditorStage& st = doc.Stage();
-  const std::vector<std::string>& kinds = doc.EnemyKinds();
-  int pick = -1;
-  for (size_t i = 0; i < kinds.size(); ++i)
-    if (kinds[i] == c_.enemyKind) pick = static_cast<int>(i);
+  // The class chooses which kinds the list shows.
   bool changed = false;
-  if (Combo(kX, kTop, "", "Kind of enemy", "cb_GraficoEnemigo", kinds, pick, &pick, 120)) {
-    const std::string& k = kinds[pick];
-    clase_ = k.rfind("Boss_", 0) == 0 ? 'M' : k.rfind("Base_", 0) == 0 ? 'B' : 'N';
-    kind_ = std::atoi(k.substr(k.size() - 2).c_str());
-    changed = true;
+  At(kX, kTop + 3);
+  for (const auto& [label, clase] : {std::pair{"Enemy", 'N'}, std::pair{"Base", 'B'}, std::pair{"Boss", 'M'}}) {
+    if (clase != 'N') ImGui::SameLine();
+    if (ImGui::RadioButton(label, clase_ == clase) && clase_ != clase) {
+      clase_ = clase;
+      kind_ = 1;
+      changed = true;
+    }
   }
-  At(140, kTop + 3);
+  At(220, kTop + 3);
   for (char variant : std::string("ABCD")) {
     if (variant != 'A') ImGui::SameLine();
     if (ImGui::RadioButton((std::string(1, variant) + "##rb").c_str(), c_.variant == variant) && c_.variant != variant) {
@@ -239,6 +239,23 @@ void TF_Controles::DrawEnemiesTab() {
       changed = true;
     }
   }
+  std::vector<std::string> kinds;
+  for (const std::string& k : doc.EnemyKinds())
+    if (stage::KindSection(clase_, 1).substr(0, 5) == k.substr(0, 5)) kinds.push_back(k);
+  int pick = -1;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (kinds[i] == c_.enemyKind) pick = static_cast<int>(i);
+  At(kX, kTop + 28);
+  ImGui::SetNextItemWidth(110);
+  if (ImGui::BeginCombo("##cb_GraficoEnemigo", pick >= 0 ? kinds[pick].c_str() : "", ImGuiComboFlags_HeightLargest)) {
+    for (size_t i = 0; i < kinds.size(); ++i)
+      if (ImGui::Selectable(kinds[i].c_str(), static_cast<int>(i) == pick) && static_cast<int>(i) != pick) {
+        kind_ = std::atoi(kinds[i].substr(kinds[i].size() - 2).c_str());
+        changed = true;
+      }
+    ImGui::EndCombo();
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Kind of enemy");
   if (changed) {
     c_.selectedEnemy = -1;
     ChooseKind();
@@ -246,9 +263,9 @@ void TF_Controles::DrawEnemiesTab() {
   }
   const std::string section = c_.enemyKind + c_.variant;
   const KindDefaults d = doc.Defaults(c_.enemyKind, c_.variant);
-  if (Button(kX, kTop + 28, "Add", 60, "Add")) Queue([this] { view_.StartAddingEnemy(); });
+  if (Button(126, kTop + 28, "Add", 50, "Add")) Queue([this] { view_.StartAddingEnemy(); });
   const bool special = clase_ != 'N';
-  if (special && Button(76, kTop + 28, "Edit B.", 70, clase_ == 'M' ? "Edit bosses" : "Edit bases"))
+  if (special && Button(182, kTop + 28, "Edit B.", 70, clase_ == 'M' ? "Edit bosses" : "Edit bases"))
     Queue([this, section] {
       const auto edited = clase_ == 'M' ? EditBoss(ui_, automation_, dialogs_, view_, section)
                                         : EditBase(ui_, automation_, dialogs_, view_, section);
@@ -263,9 +280,9 @@ void TF_Controles::DrawEnemiesTab() {
   for (const std::string& f : FilesOf("Enemigos", {".bmp"})) aux.push_back(f);
   static int auxPick = 0;
   auxPick = std::min<int>(auxPick, static_cast<int>(aux.size()) - 1);
-  Combo(152, kTop + 28, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick, &auxPick,
-        150);
-  if (Button(308, kTop + 28, "Update", 74, "Update")) {
+  Combo(kX, kTop + 56, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick, &auxPick,
+        200);
+  if (Button(216, kTop + 56, "Update", 70, "Update")) {
     const std::string file = aux[auxPick];
     Queue([this, section, file, d] {
       if (!file.empty()) {
@@ -292,7 +309,7 @@ void TF_Controles::DrawEnemiesTab() {
     doc.EditIni(TMapa::IniId::Enemigos, [&](platform::IniFile& ini) { ini.WriteInteger(section, key, value); },
                 "enemy kind");
   };
-  const float k = kTop + 56;
+  const float k = kTop + 84;
   if (Int(kX, k, "Spd", "Speed by default of the enemy", "en_VEnemigoDefecto", d.velocidad, &v, 44)) {
     v = std::clamp(v, -100, 100);
     Traced("Velocidad", v);

@@ -379,17 +379,26 @@ void TF_Controles::DrawFooter(int height) {
   // Grid.
   bool grid = false;
   int v = 0;
-  if (Int(kX, 70, "Grid", "Horizontal grid", "en_XGrid", c_.gridX, &v, 44)) c_.gridX = std::clamp(v, 1, 512), grid = true;
-  if (Int(110, 70, "x", "Vertical grid", "en_YGrid", c_.gridY, &v, 44)) c_.gridY = std::clamp(v, 1, 512), grid = true;
-  if (Int(178, 70, "+", "Horizontal grid offset", "en_XGridDesp", c_.gridXDesp, &v, 40))
-    c_.gridXDesp = v, grid = true;
-  if (Int(240, 70, ",", "Vertical grid offset", "en_YGridDesp", c_.gridYDesp, &v, 40)) c_.gridYDesp = v, grid = true;
+  const struct {
+    float x;
+    const char* caption;
+    const char* hint;
+    const char* name;
+    int* value;
+    int lo, hi;
+  } gridFields[] = {{kX, "Grid", "Horizontal grid", "grid_x", &c_.gridX, 1, 512},
+                    {110, "x", "Vertical grid", "grid_y", &c_.gridY, 1, 512},
+                    {178, "+", "Horizontal grid offset", "grid_x_offset", &c_.gridXDesp, 0, c_.gridX},
+                    {240, ",", "Vertical grid offset", "grid_y_offset", &c_.gridYDesp, 0, c_.gridY}};
+  for (const auto& f : gridFields)
+    if (Int(f.x, 70, f.caption, f.hint, f.name, *f.value, &v, 40)) {
+      *f.value = std::clamp(v, f.lo, f.hi);
+      Traced(f.name, *f.value);
+      grid = true;
+    }
   c_.gridXDesp = std::clamp(c_.gridXDesp, 0, c_.gridX);
   c_.gridYDesp = std::clamp(c_.gridYDesp, 0, c_.gridY);
-  if (grid) {
-    Traced("grid", c_.gridX);
-    Queue([this] { view_.GridChanged(); });
-  }
+  if (grid) Queue([this] { view_.GridChanged(); });
   // Zoom and the mouse position.
   if (Button(kX, 100, "+", 30, "Increase zoom")) Queue([this] { view_.ZoomIn(); });
   if (Button(44, 100, "-", 30, "Reduce zoom")) Queue([this] { view_.ZoomOut(); });
@@ -397,8 +406,14 @@ void TF_Controles::DrawFooter(int height) {
   ImGui::Text("%.0f%%", 100.0 / view_.Zoom());
   At(140, 103);
   ImGui::Text("X : %d   Y : %d", c_.mapX, c_.mapY);
-  if (Int(kX, 130, "Scroll speed", "", "scroll_speed", c_.scrollSpeed, &v, 44)) c_.scrollSpeed = std::clamp(v, 1, 1000);
-  if (Int(160, 130, "band", "", "scroll_band", c_.scrollBand, &v, 44)) c_.scrollBand = std::clamp(v, 0, 360);
+  if (Int(kX, 130, "Scroll speed", "", "scroll_speed", c_.scrollSpeed, &v, 44)) {
+    c_.scrollSpeed = std::clamp(v, 1, 1000);
+    Traced("scroll_speed", c_.scrollSpeed);
+  }
+  if (Int(160, 130, "band", "", "scroll_band", c_.scrollBand, &v, 44)) {
+    c_.scrollBand = std::clamp(v, 0, 360);
+    Traced("scroll_band", c_.scrollBand);
+  }
   if (Button(270, 130, "Exit", 60, "Exit")) exitAsked_ = true;
 
   // The help text of the enemy kind (enemies tab).
