@@ -57,6 +57,10 @@ private:
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
 
+// Replaces every event of the stage folder `stageDir` (eventos.pme) with `lines` and stores the
+// stage's new digest as RemoveEnemyEvents does.
+bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines);
+
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);
 // The trace lines that contain every fragment, e.g. {"\"event\":\"field\"", "\"value\":24"}.
