@@ -124,7 +124,10 @@ bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir) 
 }
 
 bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines) {
-  if (!platform::WriteFileBytes(stageDir + "/eventos.pme", lines)) return false;
+  return platform::WriteFileBytes(stageDir + "/eventos.pme", lines) && RestampDigest(distDir, stageDir);
+}
+
+bool RestampDigest(const std::string& distDir, const std::string& stageDir) {
   const RunResult digest = RunProgram(distDir + "/skarnid-stage", {"digest", stageDir});
   if (digest.exitCode != 0 || digest.output.size() < 32) return false;
   std::string info;

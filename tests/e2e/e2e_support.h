@@ -56,9 +56,11 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Stores the stage's digest again in its Info.ini after a test changed its files.
+bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 
 // Replaces every event of the stage folder `stageDir` (eventos.pme) with `lines` and stores the
-// stage's new digest as RemoveEnemyEvents does.
+// stage's new digest (RestampDigest).
 bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines);
 
 // The lines of a text file (empty when it cannot be read).
