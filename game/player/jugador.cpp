@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/enemies/enemigo.h"
+#include "game/enemies/explosion.h"
 #include "game/net/wire_byte.h"
 #include "game/player/collision.h"
 #include "game/player/power_bar.h"
@@ -454,7 +455,8 @@ void TJugador::AwardScoreEffects() {
 void TJugador::StepDestroyed(int a) {
   if (LifeTimer == 1) {
     ShowShip(false);
-    // Options are lost (loose options and the explosion come with their own classes).
+    TExplosion::Create(window_.Enemigos(), 0, CentreX(), CentreY());
+    // Options are lost (loose options come with their own class).
     while (Options.size() > 1) {
       TOption* option = Options.back();
       Options.pop_back();
