@@ -26,8 +26,8 @@ enum class MapHit { None, Carved, Stopped };
 MapHit TestMap(const EnemyContext& ctx, double x, double y) {
   TMapa* mapa = ctx.Stage();
   if (!mapa) return MapHit::None;
-  const MapContact contact =
-      ScanMapObjects(*mapa, x, [&](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); });
+  const MapContact contact = ctx.mapProbe.At(*mapa, ctx.engine->WorldX, ctx.engine->WorldY, x,
+                                             [&](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); });
   if (!contact) return MapHit::None;
   if (!contact.destructible) return MapHit::Stopped;
   return mapa->HitDestructible(*contact.object) ? MapHit::Carved : MapHit::None;
