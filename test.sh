@@ -20,7 +20,8 @@ step "unit suites under ASan + UBSan"
 # fontconfig's own fonts live until exit; the full unwinder lets the suppressions see its frames.
 if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF >/dev/null &&
    cmake --build build/asan -j "$JOBS" --target core_tests stageformat_tests platform_tests game_tests editor_tests lobby_tests; then
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
+  # The lobby's load test measures the Release build only (a sanitized server is far slower).
+  GTEST_FILTER='-LobbyLoad.*' LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
     ctest --test-dir build/asan -R '^(core|stageformat|platform|game|editor|lobby)_tests$' --output-on-failure -j "$JOBS" ||
     failed+=("sanitizer suites")
 else

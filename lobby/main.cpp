@@ -2,6 +2,7 @@
 // under /skarnid/online/ and keeps them in a SQLite file (default) or a PostgreSQL database.
 //
 //   skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]
+//                 [--trusted-proxy ADDRESS]
 //
 // --postgres may also come from the environment (SKARNID_LOBBY_POSTGRES), so that a password in
 // the connection string need not appear on the command line; libpq's PGPASSWORD and ~/.pgpass
@@ -23,12 +24,15 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]\n"
+               "                     [--trusted-proxy ADDRESS]\n"
                "  --port N            port to listen on (default 8080; 0 picks a free one)\n"
                "  --bind ADDRESS      address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --db FILE           SQLite file, created on the first start (default skarnid-lobby.db)\n"
                "  --postgres CONNINFO a PostgreSQL connection string instead of the SQLite file\n"
                "                      (or the environment variable SKARNID_LOBBY_POSTGRES)\n"
-               "  --threads N         worker threads (default 32)\n");
+               "  --threads N         worker threads (default 32)\n"
+               "  --trusted-proxy ADDRESS  a reverse proxy in front of several lobbies: for its requests\n"
+               "                      the caller is the last address of X-Forwarded-For\n");
 }
 
 bool ReadInt(const char* text, int low, int high, int& out) {
@@ -43,7 +47,7 @@ bool ReadInt(const char* text, int low, int high, int& out) {
 
 int main(int argc, char** argv) {
   int port = 8080, threads = 32;
-  std::string bind = "127.0.0.1";
+  std::string bind = "127.0.0.1", trustedProxy;
   lobby::StorageOptions storageOptions;
   if (const char* env = std::getenv("SKARNID_LOBBY_POSTGRES")) storageOptions.postgres = env;
   for (int i = 1; i < argc; ++i) {
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     else if (a == "--bind" && next) bind = next;
     else if (a == "--db" && next) storageOptions.sqlitePath = next;
     else if (a == "--postgres" && next) storageOptions.postgres = next;
+    else if (a == "--trusted-proxy" && next) trustedProxy = next;
     else ok = false;
     if (!ok) {
       Usage();
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
   }
   lobby::Service service(*storage, {[] { return static_cast<int64_t>(std::time(nullptr)); },
                                     [](const std::string& address, int p) { return lobby::TcpReachable(address, p, 3000); }});
-  lobby::Server server(service, threads);
+  lobby::Server server(service, threads, trustedProxy);
   const int bound = server.Bind(bind, port);
   if (bound < 0) {
     std::fprintf(stderr, "skarnid-lobby: cannot listen on %s:%d\n", bind.c_str(), port);

@@ -10,9 +10,20 @@ namespace {
 constexpr const char* kCodePage = "CP1252";
 constexpr int kListenQueue = 1024;
 
+
+// The address the request came from: the socket's peer, or for the trusted proxy the last entry
+// of X-Forwarded-For (the one the proxy itself appended).
+std::string Caller(const httplib::Request& req, const std::string& trustedProxy) {
+  if (trustedProxy.empty() || req.remote_addr != trustedProxy || !req.has_header("X-Forwarded-For"))
+    return req.remote_addr;
+  const std::string forwarded = req.get_header_value("X-Forwarded-For");
+  const size_t comma = forwarded.rfind(',');
+  return platform::Trim(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+}
+
 }  // namespace
 
-Server::Server(Service& service, int threads) : http_(std::make_unique<httplib::Server>()) {
+Server::Server(Service& service, int threads, std::string trustedProxy) : http_(std::make_unique<httplib::Server>()) {
   const size_t workers = static_cast<size_t>(threads > 0 ? threads : 32);
   http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http_->set_keep_alive_max_count(20);
@@ -25,10 +36,11 @@ Server::Server(Service& service, int threads) : http_(std::make_unique<httplib::
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listener_ = sock;
   });
-  http_->Get(R"(/skarnid/online/([A-Za-z]+\.php))", [&service](const httplib::Request& req, httplib::Response& res) {
+  http_->Get(R"(/skarnid/online/([A-Za-z]+\.php))", [&service, trustedProxy](const httplib::Request& req,
+                                                                               httplib::Response& res) {
     Request request;
     request.script = req.matches[1];
-    request.remoteAddress = req.remote_addr;
+    request.remoteAddress = Caller(req, trustedProxy);
     for (const auto& [key, value] : req.params)
       request.values.emplace(platform::ToUtf8(key, kCodePage), platform::ToUtf8(value, kCodePage));
     const Reply reply = service.Handle(request);

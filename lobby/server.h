@@ -14,7 +14,9 @@ namespace lobby {
 
 class Server {
 public:
-  Server(Service& service, int threads);
+  // `trustedProxy`: the address of a reverse proxy or load balancer in front of several lobby
+  // processes; for its requests the caller is the last address of X-Forwarded-For. Empty: none.
+  Server(Service& service, int threads, std::string trustedProxy = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

@@ -116,6 +116,8 @@ public:
   // The random aimed shot at the ship PickTarget chooses, with the stage's speed and precision,
   // when the enemy is on screen (0...720, 0...480). Sets ShotFired when it fires.
   void FireAimedShot();
+  // The same shot at `target` (none: straight left).
+  void FireAimedShotAt(const TJugador* target);
   // A random integer 0...n - 1 (0 when n <= 0).
   int Random(int n) const;
   void Trace(std::string_view event, std::initializer_list<platform::TraceField> fields) const;

@@ -40,11 +40,11 @@ struct WebContext {
   MessageWindows* messages = nullptr;
   const bool* closing = nullptr;      // the program is closing after a confirmed exit
   // What the markers' questions lead to; any may be empty.
-  std::function<void()> quitProgram;                       // *ERR2* answered "si" (after the link opened)
-  std::function<void()> openRegistration;                  // *ERR3* answered "si"
-  std::function<void()> logInAgain;                        // *ERR4* of a record upload, "reintentar"
-  std::function<void(const std::string&)> serviceNotice;   // the "@@" notice of the games list
-  std::function<bool(const std::string&)> openLink;        // default: platform::OpenUrl
+  std::function<void()> quitProgram = {};                      // *ERR2* answered "si" (after the link opened)
+  std::function<void()> openRegistration = {};                 // *ERR3* answered "si"
+  std::function<void()> logInAgain = {};                       // *ERR4* of a record upload, "reintentar"
+  std::function<void(const std::string&)> serviceNotice = {};  // the "@@" notice of the games list
+  std::function<bool(const std::string&)> openLink = {};       // default: platform::OpenUrl
 };
 
 // The hosted game as the listing shows it (actualizarpartida).

@@ -53,8 +53,8 @@ struct Lobby {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath + suffix);
   }
   // Starts the HTTP side on 127.0.0.1 and a free port.
-  bool Serve(int threads = 32) {
-    server = std::make_unique<lobby::Server>(*service, threads);
+  bool Serve(int threads = 32, std::string trustedProxy = {}) {
+    server = std::make_unique<lobby::Server>(*service, threads, std::move(trustedProxy));
     port = server->Bind("127.0.0.1", 0);
     if (port <= 0) return false;
     thread = std::thread([this] { server->Listen(); });
