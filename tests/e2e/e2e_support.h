@@ -52,12 +52,12 @@ private:
   std::vector<uint32_t> pixels_;
 };
 
-// Stores the digest of the stage folder `stageDir` in its Info.ini (computed by the stage tool of
-// `distDir`), so the game accepts a stage a test has changed.
-bool SealStage(const std::string& distDir, const std::string& stageDir);
-// Removes the enemy events (type 0) of a stage folder and seals it. For tests about the ship and
-// the map alone.
+// Removes the enemy events (type 0) of the stage folder `stageDir` and stores the stage's new
+// digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
+// tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Stores the stage's digest again in its Info.ini after a test changed its files.
+bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);

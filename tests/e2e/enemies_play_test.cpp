@@ -47,7 +47,7 @@ protected:
       config.replace(at, from.size(), to);
     }
     ASSERT_TRUE(platform::WriteFileBytes(stage + "/Config.ini", config));
-    ASSERT_TRUE(e2e::SealStage(dist, stage));
+    ASSERT_TRUE(e2e::RestampDigest(dist, stage));
     ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
     // The profile name, the menu's first item (once the menu takes keys), the room's stage and
     // play; then no key at all.
