@@ -154,7 +154,11 @@ bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir) 
     const size_t comma = line.find(',');
     if (comma == std::string::npos || line.compare(comma, 3, ",0,") != 0) events += line + "\n";
   }
-  return platform::WriteFileBytes(stageDir + "/eventos.pme", events) && RestampDigest(distDir, stageDir);
+  return ReplaceEvents(distDir, stageDir, events);
+}
+
+bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines) {
+  return platform::WriteFileBytes(stageDir + "/eventos.pme", lines) && RestampDigest(distDir, stageDir);
 }
 
 bool RestampDigest(const std::string& distDir, const std::string& stageDir) {

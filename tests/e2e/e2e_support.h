@@ -81,6 +81,10 @@ bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
 // Stores the stage's digest again in its Info.ini after a test changed its files.
 bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 
+// Replaces every event of the stage folder `stageDir` (eventos.pme) with `lines` and stores the
+// stage's new digest (RestampDigest).
+bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines);
+
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);
 // The trace lines that contain every fragment, e.g. {"\"event\":\"field\"", "\"value\":24"}.
