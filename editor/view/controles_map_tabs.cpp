@@ -278,12 +278,11 @@ void TF_Controles::DrawEnemiesTab() {
     });
   std::vector<std::string> aux = {""};
   for (const std::string& f : FilesOf("Enemigos", {".bmp"})) aux.push_back(f);
-  static int auxPick = 0;
-  auxPick = std::min<int>(auxPick, static_cast<int>(aux.size()) - 1);
-  Combo(kX, kTop + 56, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick, &auxPick,
+  auxPick_ = std::min<int>(auxPick_, static_cast<int>(aux.size()) - 1);
+  Combo(kX, kTop + 56, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick_, &auxPick_,
         200);
   if (Button(216, kTop + 56, "Update", 70, "Update")) {
-    const std::string file = aux[auxPick];
+    const std::string file = aux[auxPick_];
     Queue([this, section, file, d] {
       if (!file.empty()) {
         SDL_Surface* s = SDL_LoadBMP(view_.Doc()->Where().File("Enemigos/" + file).c_str());
