@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "editor/document/field_rules.h"
+#include "editor/view/panel_widgets.h"
 #include "editor/view/tf_controles.h"
 #include "editor/view/tf_cores.h"
 #include "platform/paths.h"
@@ -16,19 +17,10 @@ namespace {
 
 constexpr float kX = 10;
 constexpr float kTop = 142;
-const std::vector<std::string> kTypes = {"Collision", "Background", "Wall", "Regenerate"};
-const std::vector<std::string> kDraws = {"Draw", "AddDraw", "SubDraw"};
-
-void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
-
-bool Button(float x, float y, const char* label, float width, const char* hint, bool enabled = true) {
-  At(x, y);
-  if (!enabled) ImGui::BeginDisabled();
-  const bool pressed = ImGui::Button(label, ImVec2(width, 0));
-  if (!enabled) ImGui::EndDisabled();
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
-  return pressed && enabled;
-}
+const std::vector<std::string>& kTypes = widgets::kObjectTypes;
+const std::vector<std::string>& kDraws = widgets::kDrawTypes;
+using widgets::At;
+using widgets::Button;
 
 std::string Entry(size_t index, const std::string& name) {
   char text[32];
