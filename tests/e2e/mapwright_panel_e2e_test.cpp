@@ -5,6 +5,7 @@
 // dialogs, and adds a stage event of each of the twenty kinds; saves. The stage tool's dump shows
 // every value as set or as clamped, the stage's Enemigos.ini has the dialogs' keys, and the game
 // plays the stage. Screenshots of every tab and both dialogs are kept in the test's folder.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,9 @@ public:
     return Key("Return");
   }
   Script& Key(const std::string& name, int wait = 3) { return Line("key PRESS " + name, wait); }
+  // A screenshot, the pointer moved aside first so that no hint covers the fields.
   Script& Shot(const std::string& name) {
+    Line("mouse move 1115 635", 2);
     shots.push_back(std::to_string(frame_) + ":" + name);
     frame_ += 1;
     return *this;
@@ -70,6 +73,16 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   const std::string stageDir = dist + "/Mapas/Orbita";
+  ASSERT_TRUE(platform::CreateDirectories(stageDir + "/Enemigos"));
+  SDL_Surface* core = SDL_CreateRGBSurfaceWithFormat(0, 90, 30, 24, SDL_PIXELFORMAT_RGB24);
+  ASSERT_NE(core, nullptr);
+  SDL_FillRect(core, nullptr, SDL_MapRGB(core->format, 0, 0, 0));
+  for (int f = 0; f < 4; ++f) {
+    const SDL_Rect frame{f * 22 + 3, 4, 16, 22};
+    SDL_FillRect(core, &frame, SDL_MapRGB(core->format, 200, 40 + f * 50, 40));
+  }
+  ASSERT_EQ(SDL_SaveBMP(core, (stageDir + "/Enemigos/nucleo.bmp").c_str()), 0);
+  SDL_FreeSurface(core);
 
   Script s;
   s.Click(948, 38, 5);  // Load (Orbita, the first stage)
@@ -105,18 +118,21 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   s.Type(985, 409, "-5").Key("Escape");         // shot chance 0, this enemy only (no)
   s.Type(865, 383, "260").Key("Return");        // Y, the group shifted alike (yes)
   s.Type(790, 435, "300").Shot("tab_enemies.png");  // group 249
-  // The boss: core 4 on at x 90, laser 3 off (lasers 4...10 follow) and on again, laser 1 width.
+  // The boss: core 4 on at x 90 with 4 frames across and a 90-pixel-wide picture (a warning, the
+  // picture kept), laser 3 off (lasers 4...10 follow) and on again, laser 1 width.
   s.Click(883, 155).Click(937, 180, 5).Shot("dialog_boss_before.png");
   s.Click(35, 240);
   s.Type(145, 240, "90");
+  s.Type(485, 240, "4");
+  s.Click(340, 240).Click(300, 287, 5).Key("Return");
   s.Click(644, 158).Click(644, 158);
   s.Type(708, 412, "170").Shot("dialog_boss.png");
   s.Click(938, 565, 5);
   // The base: normal shots on, collision x1 10.
   s.Click(830, 155).Click(937, 180, 5);
-  s.Click(354, 207);
-  s.Type(394, 264, "10").Shot("dialog_base.png");
-  s.Click(628, 465, 5);
+  s.Click(354, 154);
+  s.Type(394, 211, "10").Shot("dialog_base.png");
+  s.Click(628, 518, 5);
   // A stage event of each kind at 3000 + kind.
   s.Click(kTabX[kEvents], kTabY[kEvents]);
   const int values[20] = {40, 16, 16, 16, 16, 16, 16, 16, 1, 5, 50, 0, 0, 0, 0, 0, -3, 16, 16, 16};
@@ -191,7 +207,11 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
     return lines;
   };
   const auto boss = section("Boss_01A"), base = section("Base_01A");
-  for (const char* key : {"Core4=1", "XCore4=90", "Laser03=1", "Laser04=0", "Laser10=0", "Laser1Width=170"})
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"message_box\"",
+                                    "\"text\":\"Image width not divisible by 4 frames horizontal.\""})
+                .size(),
+            1u);
+  for (const char* key : {"Core4=1", "XCore4=90", "GfxCore4=nucleo.bmp", "FramesH4=4", "Laser03=1", "Laser04=0", "Laser10=0", "Laser1Width=170"})
     EXPECT_EQ(std::count(boss.begin(), boss.end(), key), 1) << key;
   for (const char* key : {"NormalShoot=1", "ColisionX1=10", "ColisionX2=60", "Bas2Enabled=0"})
     EXPECT_EQ(std::count(base.begin(), base.end(), key), 1) << key;
