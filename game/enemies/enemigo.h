@@ -101,6 +101,12 @@ public:
   // and as its frame (a boss with a head: the head's frame).
   virtual int MessageDamage(int part) const { (void)part; return Damage; }
   virtual int MessageFrame() const;
+  // The class-specific values of an enemy message from another copy (part damage and
+  // explosions of bosses, states of ground bases); kinds without them ignore them.
+  virtual void ApplySync(int syncA, int syncB) {
+    (void)syncA;
+    (void)syncB;
+  }
   // What the kind takes from its event beyond what SpawnEnemy sets for every kind.
   virtual void Spawned(const stage::TEvento& event) { (void)event; }
   // Ages the enemy, fires its random aimed shot, rams the ships, moves a networked copy, then
