@@ -204,6 +204,7 @@ void TF_Controles::ChooseKind() {
   kind_ = std::clamp(kind_, 1, stage::KindCount(clase_));
   c_.enemyKind = stage::KindSection(clase_, kind_);
   help_.clear();
+  editingHelp_ = false;
   if (!view_.Doc()) return;
   const KindDefaults d = view_.Doc()->Defaults(c_.enemyKind, c_.variant);
   c_.instances = d.instancias;
@@ -420,14 +421,23 @@ void TF_Controles::DrawFooter(int height) {
   if (c_.tab == PanelTab::Enemies && view_.Doc()) {
     if (showHelp_) {
       At(360, 40);
-      ImGui::BeginChild("help", ImVec2(350, 80), true);
-      ImGui::PushTextWrapPos(330);
-      ImGui::TextUnformatted(help_.c_str());
-      ImGui::PopTextWrapPos();
-      ImGui::EndChild();
+      if (editingHelp_) {
+        char buffer[2048];
+        std::snprintf(buffer, sizeof buffer, "%s", help_.c_str());
+        if (ImGui::InputTextMultiline("##help", buffer, sizeof buffer, ImVec2(350, 80))) help_ = buffer;
+      } else {
+        // Shown wrapped, so that no line is cut off.
+        ImGui::BeginChild("help", ImVec2(350, 80), true);
+        ImGui::PushTextWrapPos(330);
+        ImGui::TextUnformatted(help_.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndChild();
+      }
+      if (Button(532, 130, "Edit", 60, "Edit Help Description", !editingHelp_)) editingHelp_ = true;
       if (Button(360, 130, "Hide", 70, "Hide Help Description")) showHelp_ = false;
       if (Button(436, 130, "Save help", 90, "Save Help Description"))
         Queue([this] {
+          editingHelp_ = false;
           std::string joined = help_;
           std::replace(joined.begin(), joined.end(), '\n', '|');
           platform::IniFile shared(platform::ResolvePath(programDir_, "Enemigos/Enemigos.ini"));

@@ -95,6 +95,7 @@ private:
   char clase_ = 'N';
   int kind_ = 1;
   bool showHelp_ = true;
+  bool editingHelp_ = false;  // the help text in an edit box
   std::string help_;           // the help text of the kind shown (lines)
   // The events tab's new event.
   std::string eventPos_, eventValue_;
