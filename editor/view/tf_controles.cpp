@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "editor/document/field_rules.h"
+#include "editor/view/panel_widgets.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "stageformat/day_numbers.h"
@@ -15,6 +16,10 @@
 
 namespace editor {
 namespace {
+
+using widgets::At;
+using widgets::Button;
+using widgets::Hint;
 
 constexpr float kX = 10;
 constexpr float kTop = 142;  // where a tab's fields begin
@@ -34,21 +39,6 @@ constexpr TabInfo kTabs[] = {
     {"Music", "Customize the musics of the stage"},
     {"Events", "Eventos"},
 };
-
-void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
-
-void Hint(const char* hint) {
-  if (hint && *hint && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
-}
-
-bool Button(float x, float y, const char* label, float width, const char* hint = nullptr, bool enabled = true) {
-  At(x, y);
-  if (!enabled) ImGui::BeginDisabled();
-  const bool pressed = ImGui::Button(label, ImVec2(width, 0));
-  if (!enabled) ImGui::EndDisabled();
-  Hint(hint);
-  return pressed && enabled;
-}
 
 std::string EventLine(const stage::TEvento& e) {
   char line[96];
@@ -581,7 +571,7 @@ void TF_Controles::DrawInfoTab() {
 }
 
 void TF_Controles::DrawBackgroundsTab() {
-  static const std::vector<std::string> kDraws = {"Draw", "AddDraw", "SubDraw"};
+  const std::vector<std::string>& kDraws = widgets::kDrawTypes;
   const stage::StageConfig& config = view_.Doc()->Stage().config;
   std::vector<std::string> pictures = {""};
   for (const auto& p : view_.MapPictures()) pictures.push_back(p->Name());

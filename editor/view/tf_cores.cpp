@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstdio>
 
+#include "editor/view/panel_widgets.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -62,11 +63,8 @@ struct DialogBase {
   }
 };
 
-void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
-
-void Hint(const char* hint) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
-}
+using widgets::At;
+using widgets::Hint;
 
 void IntAt(float x, float y, const char* caption, const char* hint, const std::string& id, int* value, bool enabled,
            float width = 48) {
