@@ -34,6 +34,7 @@ double DistanceTo(const TJugador& ship, double x, double y) {
 }
 
 const stage::TInfoEnemy kDefaultRecord{};
+constexpr double kGlideReach = 100;   // a guest glides to the host's position when this near
 
 }  // namespace
 
@@ -62,10 +63,15 @@ double TEnemigo::ScreenX() const { return X + ctx_.engine->WorldX; }
 double TEnemigo::ScreenY() const { return Y + ctx_.engine->WorldY; }
 
 const stage::TInfoEnemy& TEnemigo::Record() const {
-  if (TMapa* mapa = ctx_.Stage())
-    if (const stage::TInfoEnemy* record = mapa->InfoEnemigos().Find(ClaseLetter(), KindNumber, VarianteLetter()))
+  if (const stage::EnemyTables* tables = EnemyTablesOf(ctx_))
+    if (const stage::TInfoEnemy* record = tables->Find(ClaseLetter(), KindNumber, VarianteLetter()))
       return *record;
   return kDefaultRecord;
+}
+
+const stage::EnemyTables* EnemyTablesOf(const EnemyContext& context) {
+  if (TMapa* mapa = context.Stage()) return &mapa->InfoEnemigos();
+  return context.records;
 }
 
 void TEnemigo::UseKindImage() {
@@ -157,6 +163,27 @@ void TEnemigo::Die() {
   }
   if (EndsStage && ctx_.frame->GameState == 6 && ctx_.stageCleared) ctx_.stageCleared();
   if (!LeavesWreck(ClaseLetter(), KindNumber)) Dead();
+}
+
+// ---- a guest follows the host ----
+
+void TEnemigo::ApplyHostState(const HostEnemyState& state) {
+  const bool coreDamage = ClaseLetter() == 'M' && state.part >= 1 && state.part <= 5;
+  if (!coreDamage) Damage = static_cast<int16_t>(std::max<int>(Damage, std::clamp(state.damage, 0, INT16_MAX)));
+  if (state.shotFired) FireNow = true;
+  if (state.dying) Dying = true;
+  ApplySync(state);
+  const double y = SyncNegatesY() && state.part > 0 ? -state.y : state.y;
+  const double period = ctx_.config ? ctx_.config->Conexiones.TiempoTramas : 0;
+  if (period > 0 && std::hypot(state.x - X, y - Y) <= kGlideReach) {
+    VelocityX = (state.x - X) / (1.2 * period);
+    VelocityY = (y - Y) / (1.2 * period);
+  } else {
+    X = state.x;
+    Y = y;
+    VelocityX = VelocityY = 0;
+  }
+  AnimPos = std::max(0, state.frame - AnimStart);
 }
 
 // ---- the step ----

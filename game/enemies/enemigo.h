@@ -29,6 +29,7 @@ namespace platform {
 class Picture;
 }
 namespace stage {
+struct EnemyTables;
 struct TInfoEnemy;
 }
 
@@ -36,10 +37,41 @@ namespace game {
 
 class TDisparoEnemigo;
 
+// What a base or a boss hands an air enemy it releases (ReleaseAirEnemy, parts.h). The common
+// values (position, speed, shot chance, target, depth, capsule) are set for every kind; each air
+// kind takes the launch values it uses in its Launched.
+struct LaunchOrder {
+  int kind = 0;                  // air kind 1...30
+  std::string variant = "A";
+  bool capsule = false;
+  double centreX = 0, centreY = 0;
+  int z = 0;
+  double speed = 0;              // EnemySpeed
+  int shotChance = 0;
+  TJugador* target = nullptr;
+  int param1 = 0;
+  bool aimed = false;            // an aimed start toward the target (random without one)
+  double vx = 0, vy = 0;         // a start velocity, px per ms
+  bool climbs = true;            // kind 14: climbs (else dives) from its home Y
+  int facing = 1;                // kind 14: +1 right, -1 left
+  int slowMs = 0;                // kind 23: length of the slowing-down phase
+};
+
 inline constexpr int kOnScreenWidth = 720;     // an enemy fires only inside 0...720 x 0...480
 inline constexpr int kOnScreenHeight = 480;
 inline constexpr int kTargetReach = 700;       // PickTarget prefers ships this near
 inline constexpr int kMissSoundGapMs = 200;    // "DisparoFallado" at most this often
+
+// What the host's enemy message says of a networked enemy (decoded by the online code): its
+// position, frame, flags, damage, and the class-specific part and extra values.
+struct HostEnemyState {
+  double x = 0, y = 0;
+  int frame = 0;
+  bool dying = false;
+  bool shotFired = false;
+  int damage = 0;
+  int part = 0, extra = 0;
+};
 
 class TEnemigo : public platform::ImageSprite {
 public:
@@ -103,6 +135,20 @@ public:
   virtual int MessageFrame() const;
   // What the kind takes from its event beyond what SpawnEnemy sets for every kind.
   virtual void Spawned(const stage::TEvento& event) { (void)event; }
+  // A guest applies the host's state: Damage becomes the larger of both (a boss's core damage
+  // instead when part names a core), a shot sets FireNow, Dying is taken, the kind reads part
+  // and extra (ApplySync), then the position (a glide over 1.2 x TiempoTramas when it is near,
+  // else a jump) and the frame.
+  void ApplyHostState(const HostEnemyState& state);
+  // The kind's reading of part and extra on a guest.
+  virtual void ApplySync(const HostEnemyState& state) { (void)state; }
+  // Kinds whose Y above the screen is sent as its size: the received Y is negated when part > 0.
+  virtual bool SyncNegatesY() const { return false; }
+  // Playing alone or hosting: this machine takes the decisions of bases and bosses.
+  bool OnHost() const { return !ctx_.Online() || ctx_.Hosting(); }
+  // Released by a base or a boss: the kind takes the launch values it uses (home Y, start
+  // velocity, facing, ...) after the common ones are set.
+  virtual void Launched(const LaunchOrder& order) { (void)order; }
   // Ages the enemy, fires its random aimed shot, rams the ships, moves a networked copy, then
   // animates. Every kind's Step calls it last.
   void Step(double moveCount) override;
@@ -142,6 +188,8 @@ int PickTarget(const EnemyContext& context, double y, double x);
 int NearestPlayer(const EnemyContext& context, double y, double x);
 // The enemy picture `name` + `variant`, else `name` + "A"; none when neither exists.
 platform::Picture* EnemyImage(const EnemyContext& context, std::string_view name, std::string_view variant);
+// The records of the kinds: the running stage's, else the context's own (none without either).
+const stage::EnemyTables* EnemyTablesOf(const EnemyContext& context);
 // The ship of a PlayerIndex, or none.
 TJugador* PlayerAt(const EnemyContext& context, int playerIndex);
 
