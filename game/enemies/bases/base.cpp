@@ -56,6 +56,12 @@ Held<TPieza> TBase::MakeBasePiece(int i, int z) {
 }
 
 bool TBase::Finished() {
+  // The scroll only goes forward: a base (or its wreck) left far behind is gone for good.
+  if (ScreenX() < -(2.0 * Width + kBehindMargin)) {
+    Trace("base_left_behind", {{"id", EnemyId}, {"kind", KindNumber}});
+    Dead();
+    return true;
+  }
   if (!Dying) return false;
   if (!died_) Die();
   return true;

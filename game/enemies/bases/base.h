@@ -10,6 +10,7 @@
 namespace game {
 
 inline constexpr int kReleaseReach = 600;   // a base releases only toward a ship this near
+inline constexpr int kBehindMargin = 400;   // a base this far left of the screen (plus twice its width) is removed
 
 class TBase : public TEnemigo {
 public:
@@ -22,7 +23,8 @@ public:
 
   stage::TInfoBase Info;
 
-  // Destroyed bases run Die once (a guest learns of it from the host's Dying flag) and a wreck
+  // A base left behind the screen (its screen X below -(2 x Width + 400)) is removed. Destroyed
+  // bases run Die once (a guest learns of it from the host's Dying flag) and a wreck
   // no longer collides. True when the base is destroyed: its kind's behaviour stops.
   bool Finished();
   void Die() override;

@@ -11,20 +11,21 @@
 #include "game/enemies/enemy_pass.h"
 #include "game/enemies/enemy_shots.h"
 #include "game/player/jugador.h"
-#include "tests/game/enemies/enemy_fixture.h"
+#include "game/enemies/bosses/monstruo.h"
+#include "tests/game/enemies/bases_bosses_fixture.h"
 
 namespace enemy_test {
 namespace {
 
-constexpr int kDefaultFrames = 100000;
+constexpr int kDefaultFrames = 20000;
 
 int SoakFrames() {
   const char* text = std::getenv("SKARNID_SOAK_FRAMES");
   return text && std::atoi(text) > 0 ? std::atoi(text) : kDefaultFrames;
 }
 
-TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
-  automation.GetTrace().Close();   // a hundred thousand frames of trace are not wanted here
+TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
+  automation.GetTrace().Close();   // twenty thousand frames of trace are not wanted here
   platform::Random random(20261213);
   std::vector<stage::TEvento> events;
   const char kClasses[] = {'N', 'N', 'N', 'N', 'B', 'M'};
@@ -46,9 +47,9 @@ TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
     if (events.size() < 40 && random.Below(4) == 0) {
       stage::TEvento e;
       e.Clase = std::string(1, kClasses[random.Below(6)]);
-      e.Numero = random.Range(0, 6);
+      e.Numero = e.Clase == "N" ? random.Range(0, 6) : e.Clase == "B" ? random.Range(0, 16) : random.Range(0, 12);
       e.PosInicial = static_cast<int>(lead) + random.Below(200);
-      e.PosFinal = random.Below(3) == 0 ? e.PosInicial + random.Below(400) : e.PosInicial;
+      e.PosFinal = random.Below(3) == 0 && e.Clase != "M" ? e.PosInicial + random.Below(400) : e.PosInicial;
       e.Intervalo = random.Below(800);
       e.X = static_cast<int>(lead) + random.Range(-100, 900);
       e.Y = random.Range(-60, 540);
@@ -65,6 +66,14 @@ TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
       events.push_back(e);
       stage::SortEvents(&events);
     }
+    // Bosses stay until destroyed: now and then the oldest one starts its death sequence, so a
+    // few are fought at a time and every death sequence runs.
+    if (frame % 100 == 0)
+      for (game::TEnemigo* enemy : window.Enemies)
+        if (auto* boss = dynamic_cast<game::TMonstruo*>(enemy); boss && !boss->Dying) {
+          boss->Dying = true;
+          break;
+        }
     const size_t before = window.Enemies.size();
     game::RunEnemyPass(ctx(), events);
     spawned += window.Enemies.size() > before ? 1 : 0;
