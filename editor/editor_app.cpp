@@ -6,18 +6,16 @@
 
 #include <imgui.h>
 
-#include <algorithm>
-#include <cstring>
-
 namespace editor {
 namespace {
 
 constexpr const char* kSettingsFile = "Mapwright.ini";
+constexpr const char* kTitle = "Mapwright for Skarnid Online";
 constexpr uint32_t kTimerMs = 30;  // the map view's timer
+constexpr SDL_Rect kViewArea{0, 0, kViewWidth, kViewHeight};
 
-void SetColor(SDL_Renderer* renderer, uint32_t rgb) {
-  SDL_SetRenderDrawColor(renderer, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF, 255);
-}
+// A list of the panel opened over the map view takes the mouse.
+bool PopupOpen() { return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
 
 const char* ButtonName(Uint8 button) {
   switch (button) {
@@ -33,6 +31,8 @@ const char* ButtonName(Uint8 button) {
 EditorApp::EditorApp(platform::Automation& automation) : automation_(automation) {}
 
 EditorApp::~EditorApp() {
+  panel_.reset();
+  view_.reset();
   ui_.Shutdown();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -41,28 +41,35 @@ EditorApp::~EditorApp() {
 bool EditorApp::Open(std::string& error) {
   folder_ = automation_.ProgramFolder();
   platform::IniFile settings(platform::ResolvePath(folder_, kSettingsFile));
-  fields_.scrollSpeed = settings.ReadInteger("Editor", "VelocidadScroll", 16);
-  fields_.scrollBand = settings.ReadInteger("Editor", "MarcoScroll", 20);
+  controls_.scrollSpeed = settings.ReadInteger("Editor", "VelocidadScroll", 16);
+  controls_.scrollBand = settings.ReadInteger("Editor", "MarcoScroll", 20);
+  // The display options that SDL has: hardware acceleration and waiting for the vertical blank.
+  Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE;
+  rendererFlags |= settings.ReadBool("Pantalla", "AceleracionHardware", true) ? SDL_RENDERER_ACCELERATED
+                                                                              : SDL_RENDERER_SOFTWARE;
+  if (settings.ReadBool("Pantalla", "doWaitVBlank", false)) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
   // The game program on this system, or its old name.
   gameFound_ = platform::FileExists(platform::ResolvePath(folder_, "SkarnidOnline")) ||
                platform::FileExists(platform::ResolvePath(folder_, "Skarnid.exe"));
   if (!gameFound_) platform::LogWarning("the game program is not in " + folder_);
 
-  window_ = SDL_CreateWindow("Mapwright", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                             kWindowHeight, 0);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight, 0);
   if (!window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);  // the one retry
   if (!renderer_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
   if (!ui_.Init(window_, renderer_, platform::kFallbackFontPath, 15.0f, &error)) return false;
+  dialogs_ = std::make_unique<Dialogs>(ui_, automation_, [this] { DrawView(); });
+  view_ = std::make_unique<TF_Mapa>(automation_, *dialogs_, controls_, folder_);
+  panel_ = std::make_unique<ControlsPanel>(automation_, controls_, folder_, gameFound_);
   automation_.TraceEvent("start", {{"root", folder_}, {"game_found", gameFound_},
-                                   {"scroll_speed", fields_.scrollSpeed}, {"scroll_band", fields_.scrollBand}});
+                                   {"scroll_speed", controls_.scrollSpeed}, {"scroll_band", controls_.scrollBand}});
   return true;
 }
 
@@ -74,16 +81,19 @@ int EditorApp::Run() {
     const uint32_t start = clock.Ticks();
     automation_.BeginFrame(windowId);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-    if (!running_) break;
+    while (running_ && SDL_PollEvent(&event)) HandleEvent(event);
+    if (!running_ || dialogs_->Closing()) break;
+    view_->Step(start - last);
     ui_.NewFrame(static_cast<float>(start - last) / 1000.0f);
     last = start;
-    DrawMapView();
-    DrawPanel();
+    DrawView();
+    panel_->Draw(*view_, kViewWidth, kWindowHeight, &actions_);
     ui_.Render();
     const bool more = automation_.FinishFrame(renderer_);
     SDL_RenderPresent(renderer_);
     if (!more) break;
+    RunActions();
+    if (dialogs_->Closing() || automation_.LimitReached()) break;
     const uint32_t spent = clock.Ticks() - start;
     if (spent < kTimerMs) clock.Delay(kTimerMs - spent);
   }
@@ -92,106 +102,92 @@ int EditorApp::Run() {
   return 0;
 }
 
+void EditorApp::DrawView() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  view_->Draw(renderer_, kViewArea);
+}
+
+void EditorApp::RunActions() {
+  std::vector<PanelAction> actions;
+  actions.swap(actions_);
+  for (PanelAction a : actions) {
+    switch (a) {
+      case PanelAction::Load:
+        if (!panel_->ChosenStage().empty() && view_->OpenStage(panel_->ChosenStage())) panel_->StageOpened(*view_);
+        break;
+      case PanelAction::New:
+        if (view_->NewStage()) {
+          panel_->RefreshStages(view_->Doc()->Folder());
+          panel_->StageOpened(*view_);
+        }
+        break;
+      case PanelAction::Save:
+        if (view_->SaveStage()) panel_->RefreshStages(view_->Doc()->Folder());
+        break;
+      case PanelAction::Undo: view_->Undo(); break;
+      case PanelAction::Redo: view_->Redo(); break;
+      case PanelAction::AddObject: view_->StartAddingObject(); break;
+      case PanelAction::AddEnemy: view_->StartAddingEnemy(); break;
+      case PanelAction::ZoomIn: view_->ZoomIn(); break;
+      case PanelAction::ZoomOut: view_->ZoomOut(); break;
+      case PanelAction::Scroll: view_->ScrollTo(panel_->ScrollPosition()); break;
+      case PanelAction::Grid: view_->GridChanged(); break;
+      case PanelAction::Scan: view_->ScanGraphics(); break;
+    }
+    if (dialogs_->Closing()) return;
+  }
+  if (view_->Doc()) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + view_->Doc()->Folder()).c_str());
+}
+
 void EditorApp::HandleEvent(const SDL_Event& event) {
   ui_.HandleEvent(event);
   switch (event.type) {
     case SDL_QUIT:
-      running_ = false;
+      if (view_->ConfirmClose()) running_ = false;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE && view_->ConfirmClose()) running_ = false;
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      automation_.TraceEvent("key", {{"key", SDL_GetScancodeName(event.key.keysym.scancode)},
-                                     {"down", event.type == SDL_KEYDOWN}});
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      automation_.TraceEvent("key", {{"key", SDL_GetScancodeName(event.key.keysym.scancode)}, {"down", down}});
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_LCTRL || key == SDLK_RCTRL) ctrl_ = down;
+      const bool ctrl = ctrl_ || (event.key.keysym.mod & KMOD_CTRL) != 0;
+      if (down && !ui_.WantsKeyboard()) view_->KeyDown(key, ctrl);
       break;
+    }
     case SDL_TEXTINPUT:
       automation_.TraceEvent("text", {{"text", event.text.text}});
       break;
     case SDL_MOUSEMOTION:
-      mouseX_ = event.motion.x;
-      mouseY_ = event.motion.y;
+      if ((event.motion.x < kViewWidth && !PopupOpen()) || dragging_)
+        view_->Mouse(event.motion.x, event.motion.y, left_, right_, ctrl_);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      mouseX_ = event.button.x;
-      mouseY_ = event.button.y;
-      automation_.TraceEvent("mouse", {{"action", event.type == SDL_MOUSEBUTTONDOWN ? "down" : "up"},
-                                       {"x", event.button.x}, {"y", event.button.y},
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      automation_.TraceEvent("mouse", {{"action", down ? "down" : "up"}, {"x", event.button.x}, {"y", event.button.y},
                                        {"button", ButtonName(event.button.button)}});
+      if (event.button.button == SDL_BUTTON_LEFT) left_ = down;
+      if (event.button.button == SDL_BUTTON_RIGHT) right_ = down;
+      const bool overView = event.button.x < kViewWidth && !PopupOpen();
+      if (down && overView) dragging_ = true;
+      if (overView || dragging_) view_->Mouse(event.button.x, event.button.y, left_, right_, ctrl_);
+      if (!left_ && !right_) dragging_ = false;
       break;
+    }
     default:
       break;
   }
 }
 
-void EditorApp::DrawMapView() {
-  const SDL_Rect view{0, 0, kMapViewWidth, kMapViewHeight};
-  SetColor(renderer_, 0x000000);
-  SDL_RenderClear(renderer_);
-  SetColor(renderer_, kMapBackground);
-  SDL_RenderFillRect(renderer_, &view);
-  SetColor(renderer_, kMapGrid);
-  for (int x = fields_.gridX; x < kMapViewWidth; x += fields_.gridX)
-    SDL_RenderDrawLine(renderer_, x, 0, x, kMapViewHeight - 1);
-  for (int y = fields_.gridY; y < kMapViewHeight; y += fields_.gridY)
-    SDL_RenderDrawLine(renderer_, 0, y, kMapViewWidth - 1, y);
-  SetColor(renderer_, kEdge640);
-  SDL_RenderDrawLine(renderer_, 639, 0, 639, kMapViewHeight - 1);
-  SetColor(renderer_, kEdge720);
-  SDL_RenderDrawLine(renderer_, 719, 0, 719, kMapViewHeight - 1);
-}
-
-void EditorApp::IntField(int row, const char* label, const char* traceName, int& value, int lo, int hi) {
-  const float y = static_cast<float>(kFirstRowY + row * kRowStep);
-  ImGui::SetCursorPos(ImVec2(10, y + 3));
-  ImGui::TextUnformatted(label);
-  ImGui::SetCursorPos(ImVec2(kFieldX - kPanelX, y));
-  ImGui::SetNextItemWidth(kFieldWidth);
-  ImGui::InputInt((std::string("##") + traceName).c_str(), &value, 0, 0);
-  value = std::clamp(value, lo, hi);
-  if (ImGui::IsItemDeactivatedAfterEdit()) automation_.TraceEvent("field", {{"name", traceName}, {"value", value}});
-}
-
-void EditorApp::DrawPanel() {
-  ImGui::SetNextWindowPos(ImVec2(kPanelX, 0));
-  ImGui::SetNextWindowSize(ImVec2(kPanelWidth, kWindowHeight));
-  ImGui::Begin("controls", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::SetCursorPos(ImVec2(10, 14));
-  ImGui::TextUnformatted("Mapwright for Skarnid Online");
-
-  ImGui::SetCursorPos(ImVec2(10, kFirstRowY + 3));
-  ImGui::TextUnformatted("Stage");
-  ImGui::SetCursorPos(ImVec2(kFieldX - kPanelX, kFirstRowY));
-  ImGui::SetNextItemWidth(kFieldWidth);
-  if (ImGui::InputText("##stage", stageNameBuffer_, sizeof stageNameBuffer_)) fields_.stageName = stageNameBuffer_;
-  if (ImGui::IsItemDeactivatedAfterEdit())
-    automation_.TraceEvent("field", {{"name", "stage"}, {"value", fields_.stageName}});
-  IntField(1, "Scroll speed", "scroll_speed", fields_.scrollSpeed, 1, 1000);
-  IntField(2, "Scroll band", "scroll_band", fields_.scrollBand, 0, 360);
-  IntField(3, "Grid X", "grid_x", fields_.gridX, 1, 1000);
-  IntField(4, "Grid Y", "grid_y", fields_.gridY, 1, 1000);
-
-  ImGui::SetCursorPos(ImVec2(10, kFirstRowY + 5 * kRowStep + 3));
-  if (mouseX_ < kMapViewWidth) ImGui::Text("X : %d   Y : %d", mouseX_, mouseY_);
-
-  if (!gameFound_) {
-    ImGui::SetCursorPos(ImVec2(10, kWindowHeight - 90));
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.85f, 0, 1));
-    ImGui::PushTextWrapPos(kPanelWidth - 10);
-    ImGui::TextUnformatted("SKARNID.EXE not found\n\nPut Mapwright in \"Skarnid Online\" folder.");
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-  }
-  ImGui::End();
-}
-
 void EditorApp::SaveSettings() {
   platform::IniFile settings(platform::ResolvePath(folder_, kSettingsFile));
-  settings.WriteInteger("Editor", "VelocidadScroll", fields_.scrollSpeed);
-  settings.WriteInteger("Editor", "MarcoScroll", fields_.scrollBand);
+  settings.WriteInteger("Editor", "VelocidadScroll", controls_.scrollSpeed);
+  settings.WriteInteger("Editor", "MarcoScroll", controls_.scrollBand);
   if (!settings.Save()) platform::LogWarning("cannot write " + settings.Path());
 }
 

@@ -1,45 +1,32 @@
 #pragma once
-// Mapwright's main window: the map view (720 x 480, the width of a wide game screen) on the left
-// and the controls panel on the right, one SDL window with an ImGui panel. The map view is drawn
-// with the renderer; the panel holds the editor's fields.
+// Mapwright's window: the map view TF_Mapa (720 x 480, the width of a wide game screen) on the
+// left and the controls panel on the right, one SDL window with an ImGui panel. The window runs
+// the view's timer (a frame every 30 ms), hands the mouse over the map and the keys to the view,
+// and runs the panel's actions after each frame, where message boxes may open.
 //
-// At start the editor reads [Editor] VelocidadScroll and MarcoScroll from "Mapwright.ini" in the
-// program folder and looks for the game program beside it ("SkarnidOnline", or "Skarnid.exe");
-// when it is missing the panel says so. It never starts the game. At close it writes the two
-// settings back.
+// At start the editor reads [Editor] VelocidadScroll and MarcoScroll and [Pantalla]
+// AceleracionHardware and doWaitVBlank from "Mapwright.ini" in the program folder and looks for the game program beside it ("SkarnidOnline", or "Skarnid.exe");
+// when it is missing the panel says so. It never starts the game. At close it asks when the
+// stage is not saved, empties Temp and writes the two settings back.
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/view/dialogs.h"
+#include "editor/view/panel.h"
+#include "editor/view/tf_mapa.h"
+#include "editor/view/view_controls.h"
 #include "platform/automation.h"
 #include "platform/ui.h"
-
-#include <SDL2/SDL.h>
-#include <string>
 
 namespace editor {
 
 // Window layout (pixels).
-constexpr int kMapViewWidth = 720;
-constexpr int kMapViewHeight = 480;
 constexpr int kPanelWidth = 280;
-constexpr int kWindowWidth = kMapViewWidth + kPanelWidth;
-constexpr int kWindowHeight = kMapViewHeight;
-// Panel rows: the label at kPanelX + 10, the field at kFieldX, row i at kFirstRowY + i * kRowStep.
-constexpr int kPanelX = kMapViewWidth;
-constexpr int kFieldX = kPanelX + 120;
-constexpr int kFieldWidth = 140;
-constexpr int kFirstRowY = 50;
-constexpr int kRowStep = 30;
-// Map view colours (0xRRGGBB): background, grid, and the right edges of a 640- and a
-// 720-pixel-wide game screen.
-constexpr uint32_t kMapBackground = 0x101830;
-constexpr uint32_t kMapGrid = 0x26304c;
-constexpr uint32_t kEdge640 = 0xFFFF00;
-constexpr uint32_t kEdge720 = 0xFF0000;
-
-struct EditorFields {
-  std::string stageName;
-  int scrollSpeed = 16;   // VelocidadScroll: edge-scroll step
-  int scrollBand = 20;    // MarcoScroll: width of the edge band
-  int gridX = 20, gridY = 20;
-};
+constexpr int kWindowWidth = kViewWidth + kPanelWidth;
+constexpr int kWindowHeight = kViewHeight;
 
 class EditorApp {
 public:
@@ -55,14 +42,11 @@ public:
   int Run();
 
   bool GameFound() const { return gameFound_; }
-  const EditorFields& Fields() const { return fields_; }
 
 private:
   void HandleEvent(const SDL_Event& event);
-  void DrawMapView();
-  void DrawPanel();
-  // One labelled integer field of the panel in row `row`; traced when an edit ends.
-  void IntField(int row, const char* label, const char* traceName, int& value, int lo, int hi);
+  void DrawView();
+  void RunActions();
   void SaveSettings();
 
   platform::Automation& automation_;
@@ -70,11 +54,15 @@ private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::string folder_;
-  EditorFields fields_;
-  char stageNameBuffer_[64] = "";
+  ViewControls controls_;
+  std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<TF_Mapa> view_;
+  std::unique_ptr<ControlsPanel> panel_;
+  std::vector<PanelAction> actions_;
   bool gameFound_ = false;
   bool running_ = true;
-  int mouseX_ = 0, mouseY_ = 0;
+  bool left_ = false, right_ = false, ctrl_ = false;
+  bool dragging_ = false;  // a button went down over the map view and is still held
 };
 
 }  // namespace editor

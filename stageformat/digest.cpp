@@ -17,4 +17,11 @@ std::string StageDigest(const std::string& stageDir) {
   return platform::Md5Hex(joined);
 }
 
+std::string StageDigestOf(const std::string& map, const std::string& events, const std::string& config,
+                          const std::string& enemigos, const std::string& graficos) {
+  std::string joined;
+  for (const std::string* bytes : {&map, &events, &config, &enemigos, &graficos}) joined += platform::Md5Hex(*bytes);
+  return platform::Md5Hex(joined);
+}
+
 }  // namespace stage

@@ -7,5 +7,9 @@
 namespace stage {
 
 std::string StageDigest(const std::string& stageDir);  // 32 lower-case hexadecimal characters
+// The same digest of the five files' contents given in that order (an editor computes it before
+// the files are on the disk).
+std::string StageDigestOf(const std::string& map, const std::string& events, const std::string& config,
+                          const std::string& enemigos, const std::string& graficos);
 
 }  // namespace stage

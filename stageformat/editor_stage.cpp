@@ -4,6 +4,8 @@
 
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "stageformat/atomic_files.h"
 #include "stageformat/digest.h"
 #include "stageformat/graphics_ini.h"
 
@@ -43,6 +45,8 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
       return Fail(version < kOldestEditorVersion ? editor_text::kTooOld : editor_text::kTooNew);
     }
     doc->digest = StageDigest(where.dir);
+    doc->enemigosIni = platform::IniFile(where.File(kEnemigosIni));
+    doc->graficosIni = platform::IniFile(where.File(kGraficosIni));
     if (readMapAndEvents) {
       const IssueScope mapScope = scope.For(std::string(kMapFile));
       std::string bytes;
@@ -75,28 +79,38 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
   }
 }
 
-bool SaveEditorStage(EditorStage* doc, UserMessage* message) {
+bool SaveEditorStage(EditorStage* doc, UserMessage* message, std::string* error) {
   auto done = [&](bool ok) {
     *message = EditorMessage(ok ? editor_text::kSaved : editor_text::kSaveError);
     return ok;
   };
   try {
     const StageLocation& w = doc->where;
-    if (!platform::WriteFileBytes(w.File(kMapFile), FormatMap(doc->config.VersionEditor, doc->objects)))
-      return done(false);
+    auto bytesOf = [](const platform::IniFile& ini) { return platform::FromUtf8(ini.ToString(), "CP1252"); };
     RenumberIds(&doc->enemyEvents, &doc->stageEvents);
-    if (!platform::WriteFileBytes(w.File(kEventsFile), FormatEvents(doc->enemyEvents, doc->stageEvents)))
-      return done(false);
-    if (doc->info.Nombre.empty()) doc->info.Nombre = w.folder;
     platform::IniFile config(w.File(kConfigIni));
     WriteConfigIni(config, doc->config);
-    if (!config.Save()) return done(false);
-    doc->digest = StageDigest(w.dir);
-    doc->info.CRC = doc->digest;
-    platform::IniFile info(w.File(kInfoIni));
-    WriteInfoIni(info, doc->info, w.folder);
-    return done(info.Save());
-  } catch (const std::exception&) {
+    std::vector<FileContent> files = {
+        {w.File(kMapFile), FormatMap(doc->config.VersionEditor, doc->objects)},
+        {w.File(kEventsFile), FormatEvents(doc->enemyEvents, doc->stageEvents)},
+        {w.File(kConfigIni), bytesOf(config)},
+        {w.File(kEnemigosIni), bytesOf(doc->enemigosIni)},
+        {w.File(kGraficosIni), bytesOf(doc->graficosIni)},
+    };
+    const std::string digest =
+        StageDigestOf(files[0].bytes, files[1].bytes, files[2].bytes, files[3].bytes, files[4].bytes);
+    StageInfo info = doc->info;
+    if (info.Nombre.empty()) info.Nombre = w.folder;
+    info.CRC = digest;
+    platform::IniFile infoIni(w.File(kInfoIni));
+    WriteInfoIni(infoIni, info, w.folder);
+    files.push_back({w.File(kInfoIni), bytesOf(infoIni)});
+    if (!WriteFilesAtomically(files, error)) return done(false);
+    doc->info = info;
+    doc->digest = digest;
+    return done(true);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
     return done(false);
   }
 }

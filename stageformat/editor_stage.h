@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini.h"
 #include "stageformat/config_ini.h"
 #include "stageformat/events_file.h"
 #include "stageformat/info_ini.h"
@@ -25,6 +26,10 @@ struct EditorStage {
   std::vector<MapObject> objects;    // file order, new ones appended
   std::vector<TEvento> enemyEvents;  // file order, new ones appended
   std::vector<TEvento> stageEvents;  // sorted by PosInicial, then Orden
+  // Enemigos.ini and Graficos.ini as read; the editor changes them in memory and saves them with
+  // the other files.
+  platform::IniFile enemigosIni;
+  platform::IniFile graficosIni;
 };
 
 struct EditorOpenResult {
@@ -36,9 +41,11 @@ struct EditorOpenResult {
 // eventos.pme (right after a stage is created). A missing eventos.pme opens with no events.
 EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log);
 
-// Writes mapa.pmg, renumbers the enemy Ids, writes eventos.pme, Config.ini and Info.ini with the
-// new stage digest. `message` gets "The stage have been saved." or "Error saving stage"; a failed
-// save leaves the files it had already written.
-bool SaveEditorStage(EditorStage* stage, UserMessage* message);
+// Renumbers the enemy Ids and saves the six files of the stage (mapa.pmg, eventos.pme,
+// Config.ini, Enemigos.ini, Graficos.ini, and Info.ini with the new stage digest) in one step:
+// all are written to temporary files first and replace the old ones only when all were written;
+// a save that fails leaves every file of the stage as it was. `message` gets "The stage have been
+// saved." or "Error saving stage"; `error`, when given, what went wrong.
+bool SaveEditorStage(EditorStage* stage, UserMessage* message, std::string* error = nullptr);
 
 }  // namespace stage

@@ -191,10 +191,15 @@ void TEnemigo::ApplyHostState(const HostEnemyState& state) {
 void TEnemigo::FireAimedShot() {
   const double sx = ScreenX(), sy = ScreenY();
   if (sx < 0 || sx > kOnScreenWidth || sy < 0 || sy > kOnScreenHeight) return;
+  FireAimedShotAt(PlayerAt(ctx_, PickTarget(ctx_, Y, X)));
+}
+
+void TEnemigo::FireAimedShotAt(const TJugador* target) {
+  const double sx = ScreenX(), sy = ScreenY();
+  if (sx < 0 || sx > kOnScreenWidth || sy < 0 || sy > kOnScreenHeight) return;
   const TMapa* mapa = ctx_.Stage();
   const int v = (mapa ? mapa->Config().VelocidadDisparo : stage::StageConfig{}.VelocidadDisparo) / 2;
   const int precision = mapa ? mapa->Config().PrecisionDisparo : stage::StageConfig{}.PrecisionDisparo;
-  const TJugador* target = PlayerAt(ctx_, PickTarget(ctx_, Y, X));
   const int speed = Random(v) + v;
   ctx_.engine->Make<TDisparoEnemigoNormal1>(ctx_, *this, speed, Random(precision), target);
   ShotFired = true;

@@ -37,25 +37,6 @@ namespace game {
 
 class TDisparoEnemigo;
 
-// What a base or a boss hands an air enemy it releases (ReleaseAirEnemy, parts.h). The common
-// values (position, speed, shot chance, target, depth, capsule) are set for every kind; each air
-// kind takes the launch values it uses in its Launched.
-struct LaunchOrder {
-  int kind = 0;                  // air kind 1...30
-  std::string variant = "A";
-  bool capsule = false;
-  double centreX = 0, centreY = 0;
-  int z = 0;
-  double speed = 0;              // EnemySpeed
-  int shotChance = 0;
-  TJugador* target = nullptr;
-  int param1 = 0;
-  bool aimed = false;            // an aimed start toward the target (random without one)
-  double vx = 0, vy = 0;         // a start velocity, px per ms
-  bool climbs = true;            // kind 14: climbs (else dives) from its home Y
-  int facing = 1;                // kind 14: +1 right, -1 left
-  int slowMs = 0;                // kind 23: length of the slowing-down phase
-};
 
 inline constexpr int kOnScreenWidth = 720;     // an enemy fires only inside 0...720 x 0...480
 inline constexpr int kOnScreenHeight = 480;
@@ -146,9 +127,6 @@ public:
   virtual bool SyncNegatesY() const { return false; }
   // Playing alone or hosting: this machine takes the decisions of bases and bosses.
   bool OnHost() const { return !ctx_.Online() || ctx_.Hosting(); }
-  // Released by a base or a boss: the kind takes the launch values it uses (home Y, start
-  // velocity, facing, ...) after the common ones are set.
-  virtual void Launched(const LaunchOrder& order) { (void)order; }
   // Ages the enemy, fires its random aimed shot, rams the ships, moves a networked copy, then
   // animates. Every kind's Step calls it last.
   void Step(double moveCount) override;
@@ -162,6 +140,8 @@ public:
   // The random aimed shot at the ship PickTarget chooses, with the stage's speed and precision,
   // when the enemy is on screen (0...720, 0...480). Sets ShotFired when it fires.
   void FireAimedShot();
+  // The same shot at `target` (none: straight left).
+  void FireAimedShotAt(const TJugador* target);
   // A random integer 0...n - 1 (0 when n <= 0).
   int Random(int n) const;
   void Trace(std::string_view event, std::initializer_list<platform::TraceField> fields) const;

@@ -8,6 +8,7 @@
 #include "game/enemies/explosion.h"
 #include "game/player/capsula.h"
 #include "game/player/jugador.h"
+#include "game/player/pickups.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "game/stage/game_stages.h"
@@ -47,12 +48,18 @@ void InstallEnemyHooks(TF_Principal& window) {
     if (GameStages* stages = window.Stages())
       if (TMapa* mapa = stages->Mapa()) RunEnemyPass(window.Enemigos(), mapa->EnemyEvents);
   };
-  window.Flow().StageParts.clearSprites = [&window] { ClearEnemySprites(window.Enemigos()); };
+  window.Flow().StageParts.clearSprites = [&window] {
+    ClearEnemySprites(window.Enemigos());
+    ClearPlayerSprites(window.DXSpriteEngine);
+  };
 }
 
 void InstallEnemyStageHooks(TF_Principal& window, GameStages& stages) {
   stages.Context().enemyAlive = [&window](int id) { return EnemyAlive(window.Enemigos(), id); };
-  stages.Hooks.clearSprites = [&window] { ClearEnemySprites(window.Enemigos()); };
+  stages.Hooks.clearSprites = [&window] {
+    ClearEnemySprites(window.Enemigos());
+    ClearPlayerSprites(window.DXSpriteEngine);
+  };
 }
 
 void ClearEnemySprites(EnemyContext& context) {

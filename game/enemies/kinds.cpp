@@ -10,8 +10,35 @@ namespace game {
 
 // The makers, one per kind file.
 TEnemigo* NewEnemigo1(EnemyContext&, const stage::TEvento&);   // air/enemigo1.cpp
+TEnemigo* NewEnemigo2(EnemyContext&, const stage::TEvento&);   // air/enemigo2.cpp
+TEnemigo* NewEnemigo3(EnemyContext&, const stage::TEvento&);   // air/enemigo3.cpp
 TEnemigo* NewEnemigo4(EnemyContext&, const stage::TEvento&);   // air/enemigo4.cpp
 TEnemigo* NewEnemigo5(EnemyContext&, const stage::TEvento&);   // air/enemigo5.cpp
+TEnemigo* NewEnemigo6(EnemyContext&, const stage::TEvento&);   // air/enemigo6.cpp
+TEnemigo* NewEnemigo7(EnemyContext&, const stage::TEvento&);   // air/enemigo7.cpp
+TEnemigo* NewEnemigo8(EnemyContext&, const stage::TEvento&);   // air/enemigo8.cpp
+TEnemigo* NewEnemigo9(EnemyContext&, const stage::TEvento&);   // air/enemigo9.cpp
+TEnemigo* NewEnemigo10(EnemyContext&, const stage::TEvento&);   // air/enemigo10.cpp
+TEnemigo* NewEnemigo11(EnemyContext&, const stage::TEvento&);   // air/enemigo11.cpp
+TEnemigo* NewEnemigo12(EnemyContext&, const stage::TEvento&);   // air/enemigo12.cpp
+TEnemigo* NewEnemigo13(EnemyContext&, const stage::TEvento&);   // air/enemigo13.cpp
+TEnemigo* NewEnemigo14(EnemyContext&, const stage::TEvento&);   // air/enemigo14.cpp
+TEnemigo* NewEnemigo15(EnemyContext&, const stage::TEvento&);   // air/enemigo15.cpp
+TEnemigo* NewEnemigo16(EnemyContext&, const stage::TEvento&);   // air/enemigo16.cpp
+TEnemigo* NewEnemigo17(EnemyContext&, const stage::TEvento&);   // air/enemigo17.cpp
+TEnemigo* NewEnemigo18(EnemyContext&, const stage::TEvento&);   // air/enemigo18.cpp
+TEnemigo* NewEnemigo19(EnemyContext&, const stage::TEvento&);   // air/enemigo19.cpp
+TEnemigo* NewEnemigo20(EnemyContext&, const stage::TEvento&);   // air/enemigo20.cpp
+TEnemigo* NewEnemigo21(EnemyContext&, const stage::TEvento&);   // air/enemigo21.cpp
+TEnemigo* NewEnemigo22(EnemyContext&, const stage::TEvento&);   // air/enemigo22.cpp
+TEnemigo* NewEnemigo23(EnemyContext&, const stage::TEvento&);   // air/enemigo23.cpp
+TEnemigo* NewEnemigo24(EnemyContext&, const stage::TEvento&);   // air/enemigo24.cpp
+TEnemigo* NewEnemigo25(EnemyContext&, const stage::TEvento&);   // air/enemigo25.cpp
+TEnemigo* NewEnemigo26(EnemyContext&, const stage::TEvento&);   // air/enemigo26.cpp
+TEnemigo* NewEnemigo27(EnemyContext&, const stage::TEvento&);   // air/enemigo27.cpp
+TEnemigo* NewEnemigo28(EnemyContext&, const stage::TEvento&);   // air/enemigo28.cpp
+TEnemigo* NewEnemigo29(EnemyContext&, const stage::TEvento&);   // air/enemigo29.cpp
+TEnemigo* NewEnemigo30(EnemyContext&, const stage::TEvento&);   // air/enemigo30.cpp
 TEnemigo* NewBase1(EnemyContext&, const stage::TEvento&);   // bases/base01.cpp
 TEnemigo* NewBase2(EnemyContext&, const stage::TEvento&);   // bases/base02.cpp
 TEnemigo* NewBase3(EnemyContext&, const stage::TEvento&);   // bases/base03.cpp
@@ -50,8 +77,35 @@ struct KindRow {
 constexpr KindRow kKinds[] = {
     // Air enemies, class "N" (air/)
     {'N', 1, NewEnemigo1},
+    {'N', 2, NewEnemigo2},
+    {'N', 3, NewEnemigo3},
     {'N', 4, NewEnemigo4},
     {'N', 5, NewEnemigo5},
+    {'N', 6, NewEnemigo6},
+    {'N', 7, NewEnemigo7},
+    {'N', 8, NewEnemigo8},
+    {'N', 9, NewEnemigo9},
+    {'N', 10, NewEnemigo10},
+    {'N', 11, NewEnemigo11},
+    {'N', 12, NewEnemigo12},
+    {'N', 13, NewEnemigo13},
+    {'N', 14, NewEnemigo14},
+    {'N', 15, NewEnemigo15},
+    {'N', 16, NewEnemigo16},
+    {'N', 17, NewEnemigo17},
+    {'N', 18, NewEnemigo18},
+    {'N', 19, NewEnemigo19},
+    {'N', 20, NewEnemigo20},
+    {'N', 21, NewEnemigo21},
+    {'N', 22, NewEnemigo22},
+    {'N', 23, NewEnemigo23},
+    {'N', 24, NewEnemigo24},
+    {'N', 25, NewEnemigo25},
+    {'N', 26, NewEnemigo26},
+    {'N', 27, NewEnemigo27},
+    {'N', 28, NewEnemigo28},
+    {'N', 29, NewEnemigo29},
+    {'N', 30, NewEnemigo30},
     // Ground bases, class "B" (bases/)
     {'B', 1, NewBase1},
     {'B', 2, NewBase2},

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/enemies/air/air_enemy.h"
 #include "game/enemies/explosion.h"
 #include "game/enemies/geometry.h"
-#include "game/enemies/kinds.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -71,12 +71,6 @@ bool AnyGone(const std::vector<Held<TParte>>& parts) {
 }
 
 TEnemigo* ReleaseAirEnemy(EnemyContext& context, const TEnemigo& source, const LaunchOrder& order) {
-  const EnemyFactory make = FindKind('N', order.kind);
-  source.Trace("enemy_release", {{"from", source.EnemyId},
-                                 {"class", source.Clase},
-                                 {"kind", order.kind},
-                                 {"built", make != nullptr}});
-  if (!make) return nullptr;
   stage::TEvento event;
   event.Clase = "N";
   event.Numero = order.kind;
@@ -84,7 +78,12 @@ TEnemigo* ReleaseAirEnemy(EnemyContext& context, const TEnemigo& source, const L
   event.Capsula = order.capsule;
   event.Valor = 0;
   event.Param1 = order.param1;
-  TEnemigo* enemy = make(context, event);
+  TAirEnemy* enemy = MakeAirEnemy(context, order.kind, event);
+  source.Trace("enemy_release", {{"from", source.EnemyId},
+                                 {"class", source.Clase},
+                                 {"kind", order.kind},
+                                 {"built", enemy != nullptr}});
+  if (!enemy) return nullptr;
   enemy->X = order.centreX - enemy->Width / 2.0;
   enemy->Y = order.centreY - enemy->Height / 2.0;
   enemy->Z = order.z;
@@ -94,7 +93,15 @@ TEnemigo* ReleaseAirEnemy(EnemyContext& context, const TEnemigo& source, const L
   enemy->Target = order.target;
   enemy->Param1 = order.param1;
   enemy->CarriesCapsule = order.capsule;
-  enemy->Launched(order);
+  enemy->HomeY = enemy->Y;
+  enemy->Flag = order.kind == 14 ? order.climbs : false;
+  enemy->Facing = order.facing;
+  if (order.aimed) enemy->AimedStart(order.target, order.speed);
+  if (order.moving) {
+    enemy->VX = order.vx;
+    enemy->VY = order.vy;
+  }
+  if (order.slowMs > 0) enemy->Drift.StartSlowing(order.slowMs);
   return enemy;
 }
 

@@ -73,6 +73,27 @@ bool AnyGone(const std::vector<Held<TParte>>& parts);
 
 // --- releases of air enemies ---
 
+// What a base or a boss hands an air enemy it releases. The common values (position, speed, shot
+// chance, target, depth, capsule) are set for every kind; the launch values go to the fields the
+// air kinds read (TAirEnemy: VX, VY, HomeY, Flag, Facing, Drift).
+struct LaunchOrder {
+  int kind = 0;                  // air kind 1...30
+  std::string variant = "A";
+  bool capsule = false;
+  double centreX = 0, centreY = 0;
+  int z = 0;
+  double speed = 0;              // EnemySpeed
+  int shotChance = 0;
+  TJugador* target = nullptr;
+  int param1 = 0;
+  bool aimed = false;            // an aimed start toward the target (random without one)
+  bool moving = false;           // starts along (vx, vy)
+  double vx = 0, vy = 0;         // px per ms
+  bool climbs = true;            // kind 14: climbs (else dives) from its home Y
+  int facing = 1;                // kind 14: +1 right, -1 left
+  int slowMs = 0;                // kind 23: length of the slowing-down phase
+};
+
 // An air enemy released by a base or a boss: made through the kind table (nothing when the kind
 // is not built), EnemyId 0, centred on (centreX, centreY), then handed its launch values.
 TEnemigo* ReleaseAirEnemy(EnemyContext& context, const TEnemigo& source, const LaunchOrder& order);

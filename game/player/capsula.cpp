@@ -1,13 +1,11 @@
 #include "game/player/capsula.h"
 
-#include <cmath>
-
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
+#include "game/player/pickups.h"
 #include "game/player/power_bar.h"
 #include "game/shell/frame_loop.h"
 #include "game/shell/settings.h"
-#include "platform/automation.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -30,27 +28,12 @@ TCapsula* TCapsula::Create(const EnemyContext& context, double centreX, double c
 }
 
 void TCapsula::Step(double moveCount) {
-  Animate(moveCount);
-  const double screenY = Y + ctx_.engine->WorldY;
-  if (screenY < kPlayBandTop) Y += moveCount * 0.1;
-  if (screenY > kPlayBandBottom) Y -= moveCount * 0.1;
-  if (X + ctx_.engine->WorldX < -2.0 * Width) {
-    Dead();
-    return;
-  }
+  if (!PickupDrifts(*this, *ctx_.engine, moveCount)) return;
   for (PlayerState* entry : ctx_.frame->Players) {
     TJugador* ship = Ship(entry);
     if (!CollidesWith(*ship, *this, 0, 0, 0, 0)) continue;
     Dead();
-    if (ship->IsLocal) {
-      AdvanceBar(*ship);
-      ship->Score += kCapsuleScore;
-      ship->TotalScore += kCapsuleTotalScore;
-      if (ctx_.automation)
-        ctx_.automation->TraceEvent("capsule_taken", {{"player", int(ship->PlayerIndex)},
-                                                      {"cursor", int(ship->BarCursor)},
-                                                      {"text", ship->BarText}});
-    }
+    if (ship->IsLocal) TakeCapsule(*ship);
     return;
   }
 }

@@ -11,9 +11,6 @@ namespace game {
 
 inline constexpr int kCapsuleDepth = 13;
 inline constexpr double kCapsuleAnimSpeed = 0.006103515625;
-inline constexpr int kCapsuleScore = 200;
-inline constexpr int kCapsuleTotalScore = 50;
-inline constexpr int kPlayBandTop = 25, kPlayBandBottom = 430;
 
 class TCapsula : public platform::ImageSprite {
 public:

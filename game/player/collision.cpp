@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/enemies/enemigo.h"
+#include "game/enemies/enemy_shots.h"
 #include "game/player/jugador.h"
 #include "game/shell/principal.h"
 #include "platform/image_list.h"
@@ -55,13 +56,70 @@ bool PointHits(const platform::Sprite& sprite, double x, double y, int left, int
   return true;
 }
 
-bool CollidesWith(TJugador& player, const platform::Sprite& sprite, int top, int left, int bottom, int right) {
+namespace {
+
+// A shield of the ship stopped `sprite` (an enemy shot, or an enemy that is not intangible):
+// the shot dies, an air enemy is hit with the shield's strength (and dies when it cannot take
+// more); this machine's ship pays with its shield's strength. False when the shield does not stop
+// this enemy (a ground base or a boss).
+bool ShieldStops(TJugador& player, platform::Sprite& sprite, TEnemigo* enemy, double hitX, double hitY) {
+  const bool local = player.IsLocal;
+  if (auto* shot = dynamic_cast<TDisparoEnemigo*>(&sprite)) {
+    if (local) player.ShieldStrength = static_cast<int16_t>(player.ShieldStrength - shot->ShotDamage);
+    shot->Dead();
+  } else if (enemy && enemy->ClaseLetter() == 'N') {
+    const int absorbed = enemy->Hit(&player, hitX, player.ShieldStrength, hitY);
+    if (local) player.ShieldStrength = static_cast<int16_t>(player.ShieldStrength - absorbed);
+    if (!enemy->Dying && (!enemy->Destructible || enemy->HitPoints - enemy->Damage <= 1)) enemy->Die();
+  } else {
+    return false;
+  }
+  if (local) {
+    player.Window().Automation().TraceEvent("shield_hit", {{"player", int(player.PlayerIndex)},
+                                                           {"level", int(player.ShieldLevel)},
+                                                           {"strength", int(player.ShieldStrength)}});
+    if (player.ShieldStrength < 1) player.SetShield(0);
+    player.QueueWeaponsMessage();
+  }
+  return true;
+}
+
+bool Overlaps(const platform::Sprite& a, int top, int left, int bottom, int right, const platform::Sprite& b) {
+  return a.X + left < b.X + b.Width && b.X < a.X + a.Width - right && a.Y + top < b.Y + b.Height &&
+         b.Y < a.Y + a.Height - bottom;
+}
+
+}  // namespace
+
+bool CollidesWith(TJugador& player, platform::Sprite& sprite, int top, int left, int bottom, int right) {
   if (player.Window().Frame.GameState != 6) return false;
+  auto* enemy = dynamic_cast<TEnemigo*>(&sprite);
+  const bool dangerous = (enemy && !enemy->Intangible) || dynamic_cast<TDisparoEnemigo*>(&sprite);
+
+  // The front shield: six points down its middle.
+  if (player.ShieldLevel == 1 && dangerous && player.FrontShield &&
+      Overlaps(sprite, top, left, bottom, right, *player.FrontShield)) {
+    const TShield& shield = *player.FrontShield;
+    const double x = shield.X + shield.Width / 2.0;
+    const int step = shield.Height / 5;
+    for (int k = 0; k <= 5; ++k) {
+      if (!PointHits(sprite, x, shield.Y + k * step, left, bottom, right, top)) continue;
+      if (ShieldStops(player, sprite, enemy, x, shield.Y + 2 * step)) return false;
+      break;
+    }
+  }
   // Four points of the hull, each inside the sprite shrunk by the margins.
   static constexpr struct { int dx, dy; } kHull[] = {{33, 15}, {12, 11}, {19, 17}, {26, 13}};
+  bool hull = false;
   for (const auto& p : kHull)
-    if (PointHits(sprite, player.X + p.dx, player.Y + p.dy, left, bottom, right, top)) return true;
-  return false;
+    if (PointHits(sprite, player.X + p.dx, player.Y + p.dy, left, bottom, right, top)) {
+      hull = true;
+      break;
+    }
+  // The force field stops what reaches the hull, but not a ground base or a boss.
+  if (hull && player.ShieldLevel == 2 && dangerous)
+    return !ShieldStops(player, sprite, enemy, player.X + kHull[0].dx, player.Y + kHull[2].dy);
+  return hull;
 }
 
 }  // namespace game

@@ -15,8 +15,12 @@ class TJugador;
 bool PointHits(const platform::Sprite& sprite, double x, double y, int left, int bottom, int right, int top);
 
 // Whether `sprite` (shrunk by the margins) hits the ship, only while a stage is played (game
-// state 6). The hull is tested at four points of the ship's picture. The shields' branches (a
-// front shield or force field absorbing enemy shots and enemies) join here with the shields.
-bool CollidesWith(TJugador& player, const platform::Sprite& sprite, int top, int left, int bottom, int right);
+// state 6). The hull is tested at four points of the ship's picture. A shield stops an enemy
+// shot or an enemy that is not intangible: the front shield where six points down its middle
+// touch it, the force field where the hull is touched; the shot dies, an air enemy is hit with
+// the shield's strength, and this machine's ship loses that much strength (the shield goes at 0)
+// and sends its weapons message. A ground base or boss passes the front shield on to the hull
+// test and is not stopped by the force field. A stopped sprite is no collision.
+bool CollidesWith(TJugador& player, platform::Sprite& sprite, int top, int left, int bottom, int right);
 
 }  // namespace game

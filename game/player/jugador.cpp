@@ -7,9 +7,12 @@
 #include <cstdlib>
 
 #include "game/enemies/enemigo.h"
+#include "game/enemies/explosion.h"
 #include "game/net/wire_byte.h"
 #include "game/player/collision.h"
+#include "game/player/pickups.h"
 #include "game/player/power_bar.h"
+#include "game/player/shots/volley.h"
 #include "game/player/watch.h"
 #include "game/shell/principal.h"
 #include "platform/text.h"
@@ -21,6 +24,10 @@ using platform::InputState;
 
 constexpr int kTiltLimit = 512;
 constexpr int kScoreUnitsCap = 62001;   // hundreds of points a message can carry
+constexpr int kShieldStrength = 10, kForceFieldStrength = 5;
+constexpr int kFireIntervalMs = 79;     // a volley when the fire timer passes it
+constexpr int kTrailSampleMs = 30;      // the option trail takes a sample this often
+constexpr int kFirePointGlowInset = 16, kOptionGlowInset = 20;
 
 int ScoreUnits(int32_t score) { return std::min(std::max(score, 0) / 100, kScoreUnitsCap); }
 
@@ -59,7 +66,7 @@ void TJugador::Construct() {
   Flame = engine.Make<TLlama>(this, images.Find("Llama"));
   FrontShield = engine.Make<TShield>(this, images.Find("Shield1"), 0);
   ForceField = engine.Make<TShield>(this, images.Find("Shield2"), 1);
-  TOption* firePoint = engine.Make<TOption>(this, images.Find("Option"), ScreenX(), ScreenY());
+  TOption* firePoint = engine.Make<TOption>(this, images.Find("Option"), PositionText(ScreenX(), ScreenY()));
   firePoint->Visible = false;
   firePoint->AnimLooped = false;
   firePoint->Trail.resize(1);
@@ -95,6 +102,7 @@ TJugador::~TJugador() {
     part->Dead();
   }
   for (TOption* option : Options) {
+    option->EndShots();
     option->Detach();
     option->Dead();
   }
@@ -119,7 +127,7 @@ void TJugador::ShowShip(bool visible) {
   if (ForceField) ForceField->Visible = visible && ShieldLevel == 2;
   for (size_t i = 1; i < Options.size(); ++i) {
     Options[i]->Visible = visible;
-    Options[i]->LaserGlowShown = false;
+    Options[i]->HideGlow();
   }
 }
 
@@ -130,12 +138,7 @@ void TJugador::ResetShip(bool strip, bool newGame) {
     UpLaserLevel = DiagonalLevel = RippleLevel = LaserLevel = OptionCount = ShieldLevel = 0;
     MaxShots = 4;
     MainWeapon = 0;
-    while (Options.size() > 1) {
-      TOption* option = Options.back();
-      Options.pop_back();
-      option->Detach();
-      option->Dead();
-    }
+    RemoveOptions(false);
     if (BarCursor > 0) {
       BarCursor = 0;
       AdvanceBar(*this);
@@ -169,11 +172,10 @@ void TJugador::ResetShip(bool strip, bool newGame) {
   HTilt = VTilt = FireTimer = 0;
   PlaceParts();
   for (TOption* option : Options) {
-    option->LaserGlowShown = false;
-    option->MissileShots = option->MainShots = option->SideShots = 0;
+    option->HideGlow();
+    option->MainShots = option->SideShots = option->Missiles = 0;
     option->X = X;
     option->Y = Y;
-    for (TrailPoint& p : option->Trail) p = {X, Y};
   }
   Fired = RemoteFire = false;
   QueueWeaponsMessage();
@@ -241,12 +243,68 @@ void TJugador::ApplySettings(const Settings& settings) {
 
 void TJugador::AddOption() {
   const TOption* last = Options.empty() ? nullptr : Options.back();
-  const double x = last && !last->Trail.empty() ? last->Trail.front().x : X;
-  const double y = last && !last->Trail.empty() ? last->Trail.front().y : Y;
-  TOption* option = window_.DXSpriteEngine.Make<TOption>(this, window_.DXImageList.Find("Option"), x, y);
+  const std::string head = last && !last->Trail.empty() ? last->Trail.front() : PositionText(ScreenX(), ScreenY());
+  TOption* option = window_.DXSpriteEngine.Make<TOption>(this, window_.DXImageList.Find("Option"), head);
   option->Visible = Visible;
   Options.push_back(option);
   ++OptionCount;
+  window_.Automation().TraceEvent("option_gained", {{"player", int(PlayerIndex)}, {"count", int(OptionCount)}});
+}
+
+void TJugador::SetShield(int level) {
+  ShieldLevel = static_cast<int16_t>(level);
+  if (level > 0) ShieldStrength = level == 1 ? kShieldStrength : kForceFieldStrength;
+  if (FrontShield) FrontShield->Visible = Visible && level == 1;
+  if (ForceField) ForceField->Visible = Visible && level == 2;
+}
+
+void TJugador::RemoveOptions(bool leaveLoose) {
+  while (Options.size() > 1) {
+    TOption* option = Options.back();
+    Options.pop_back();
+    if (leaveLoose) TOptionSuelto::Leave(window_, option->X, option->Y);
+    option->Detach();
+    option->Dead();
+  }
+}
+
+void TJugador::UpdateOptionTrail(int a, bool moved) {
+  const FrameState& frame = window_.Frame;
+  const platform::SpriteEngine& engine = window_.DXSpriteEngine;
+  auto keepOnScreen = [&] {
+    for (size_t i = 1; i < Options.size(); ++i) {
+      Options[i]->X += frame.ScrollDX;
+      Options[i]->Y += frame.ScrollDY;
+      Options[i]->PlaceGlow(kOptionGlowInset);
+    }
+  };
+  OptionTimer += a;
+  if (OptionTimer < kTrailSampleMs) {
+    keepOnScreen();
+    return;
+  }
+  OptionTimer -= kTrailSampleMs;
+  if (Options.empty()) return;
+  TOption* firePoint = Options.front();
+  firePoint->X = X + Width - firePoint->Width;
+  firePoint->Y = CentreY() - firePoint->Height / 2.0;
+  firePoint->PlaceGlow(kFirePointGlowInset);
+  std::string current = PositionText(firePoint->X + engine.WorldX, firePoint->Y + engine.WorldY);
+  firePoint->Trail.push_back(current);
+  firePoint->Trail.pop_front();
+  if (!moved && frame.GameState == 6) {
+    keepOnScreen();
+    return;
+  }
+  // Each option steps along the trail of the one before it.
+  for (size_t i = 1; i < Options.size(); ++i) {
+    TOption* option = Options[i];
+    option->Trail.push_back(current);
+    current = option->Trail.front();
+    option->MoveTo(current);
+    option->PlaceGlow(kOptionGlowInset);
+    option->Trail.pop_front();
+  }
 }
 
 void TJugador::Destroy(std::string_view cause) {
@@ -338,12 +396,11 @@ void TJugador::Step(double moveCount) {
     Y += a * VelocityY;
   }
 
-  // Firing: the volleys themselves belong to the shots.
   FireTimer += a;
   const bool fire = IsLocal ? window_.DXInput.IsOn(platform::ButtonState(1)) : RemoteFire;
-  if (FireTimer > 79 && fire) {
+  if (FireTimer > kFireIntervalMs && fire) {
     FireTimer = 0;
-    Fired = true;
+    Volley(*this, IsLocal && window_.DXInput.Previous().Has(platform::ButtonState(1)));
   }
   RemoteFire = false;
 
@@ -366,13 +423,7 @@ void TJugador::Step(double moveCount) {
     Trace("ship_hit_terrain");
   }
 
-  // The fire point follows the ship; the options' trail comes with the options.
-  if (!Options.empty()) {
-    TOption* firePoint = Options.front();
-    firePoint->X = X;
-    firePoint->Y = Y;
-    if (!firePoint->Trail.empty()) firePoint->Trail.front() = {X, Y};
-  }
+  UpdateOptionTrail(a, IsLocal ? moving_ : RemoteMoving);
 
   X += frame.ScrollDX;
   Y += frame.ScrollDY;
@@ -391,6 +442,7 @@ void TJugador::StepLocalAlive(int a) {
   const bool right = input.IsOn(InvertirDireccion ? InputState::Left : InputState::Right);
   const bool left = input.IsOn(InvertirDireccion ? InputState::Right : InputState::Left);
   const bool speedKey = input.IsOn(platform::ButtonState(3));
+  moving_ = up || down || left || right;
   if (up || down || left || right)
     Speed = std::min(Speed + a / 64.0, MaxSpeed);
   else
@@ -454,13 +506,8 @@ void TJugador::AwardScoreEffects() {
 void TJugador::StepDestroyed(int a) {
   if (LifeTimer == 1) {
     ShowShip(false);
-    // Options are lost (loose options and the explosion come with their own classes).
-    while (Options.size() > 1) {
-      TOption* option = Options.back();
-      Options.pop_back();
-      option->Detach();
-      option->Dead();
-    }
+    RemoveOptions(window_.Frame.GameState == 6);
+    TExplosion::Create(window_.Enemigos(), 0, CentreX(), CentreY());
     window_.Automation().TraceEvent("ship_destroyed", {{"player", int(PlayerIndex)},
                                                        {"lives", int(Lives)},
                                                        {"life_timer", LifeTimer},

@@ -117,6 +117,16 @@ public:
   void Destroy(std::string_view cause);
   // Appends a new option at the head of the last option's trail; OptionCount + 1.
   void AddOption();
+  // Shield level 1 (front shield, strength 10) or 2 (force field, strength 5), shown while the
+  // ship is; level 0 hides both and keeps the strength.
+  void SetShield(int level);
+  // Removes every option after the fire point, leaving loose options in their places when
+  // `leaveLoose`.
+  void RemoveOptions(bool leaveLoose);
+  // The option trail, after firing: every 30 ms a sample; while the ship moves (`moved`) or no
+  // stage is played each option steps along the trail of the one before it, else the options
+  // keep their places on the screen.
+  void UpdateOptionTrail(int a, bool moved);
 
   // The messages of type 2 (position), 6 (weapons) and 8 (score) as wire bytes. Position clears
   // Fired; weapons resets WeaponsTimer. Queue* appends them to the window's OutBuffer.
@@ -143,6 +153,7 @@ private:
   void Trace(std::string_view event);
 
   TF_Principal& window_;
+  bool moving_ = false;   // a direction was held in this frame
 };
 
 // The ship behind an entry of Frame.Players (every entry of the game's list is a TJugador).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/player/coger.h"
 #include "game/player/jugador.h"
 #include "game/shell/principal.h"
 
@@ -37,14 +38,39 @@ void AdvanceBar(TJugador& ship) {
   ship.BarText = BarTextFor(ship, ship.BarCursor, ship.Window().Config.Trucos.MaxOptions);
 }
 
+void TakeCapsule(TJugador& ship) {
+  AdvanceBar(ship);
+  ship.Score += kCapsuleScore;
+  ship.TotalScore += kCapsuleTotalScore;
+  ship.Window().Automation().TraceEvent(
+      "capsule_taken", {{"player", int(ship.PlayerIndex)}, {"cursor", int(ship.BarCursor)}, {"text", ship.BarText}});
+}
+
+int SlotLevel(const TJugador& s, int slot) {
+  switch (slot) {
+    case 1: return s.SpeedLevel;
+    case 2: return s.MissileLevel;
+    case 3: return s.BeamLevel;
+    case 4: return s.UpLaserLevel;
+    case 5: return s.DiagonalLevel;
+    case 6: return s.RippleLevel;
+    case 7: return s.LaserLevel;
+    case 8: return s.OptionCount;
+    case 9: return s.ShieldLevel;
+    default: return 0;
+  }
+}
+
+bool SlotAtMaximum(const TJugador& s, int slot, int maxOptions) {
+  static constexpr int kMaximum[kBarSlots + 1] = {0, 6, 4, 4, 2, 3, 2, 3, 0, 2};
+  if (slot == 8) return s.OptionCount > maxOptions - 1;
+  return slot >= 1 && slot <= kBarSlots && SlotLevel(s, slot) >= kMaximum[slot];
+}
+
 bool TakeBarSlot(TJugador& s) {
-  auto setShield = [&s](int level) {
-    s.ShieldLevel = static_cast<int16_t>(level);
-    s.ShieldStrength = level == 1 ? 10 : 5;
-    if (s.FrontShield) s.FrontShield->Visible = s.Visible && level == 1;
-    if (s.ForceField) s.ForceField->Visible = s.Visible && level == 2;
-  };
-  switch (s.BarCursor) {
+  const int slot = s.BarCursor;
+  const std::string taken = s.BarText;
+  switch (slot) {
     case 1:
       if (s.SpeedLevel > 5) return false;
       ++s.SpeedLevel;
@@ -92,15 +118,17 @@ bool TakeBarSlot(TJugador& s) {
       break;
     case 9:
       if (s.ShieldLevel > 1) return false;
-      setShield(s.ShieldLevel + 1);
+      s.SetShield(s.ShieldLevel + 1);
       break;
     default:
       return false;
   }
-  // The confirming flashes come with the bar's sprites; taking resets the cursor.
-  s.Window().PlaySoundByName("CogerArma");
-  s.BarCursor = 0;
-  s.BarText.clear();
+  // The flash over the ship also puts the cursor back to 0.
+  platform::SpriteEngine& engine = s.Window().DXSpriteEngine;
+  engine.Make<TCogerArma>(s);
+  if (slot == 1) engine.Make<TCogerSpeed>(s);
+  s.Window().Automation().TraceEvent(
+      "weapon_taken", {{"player", int(s.PlayerIndex)}, {"slot", slot}, {"level", SlotLevel(s, slot)}, {"text", taken}});
   return true;
 }
 

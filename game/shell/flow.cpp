@@ -9,6 +9,8 @@
 #include "game/player/jugador.h"
 #include "game/shell/flow_options_window.h"
 #include "game/shell/principal.h"
+#include "game/web/online_games_window.h"
+#include "game/web/web_service.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -31,7 +33,7 @@ int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 255
 }  // namespace
 
 GameFlow::GameFlow(TF_Principal& window)
-    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_) {}
+    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window) {}
 
 GameFlow::~GameFlow() = default;
 
@@ -173,10 +175,12 @@ void GameFlow::MenuFire() {
     case 1:
     case 2: {
       w_.Frame.LoopSuspended = true;
-      if (LogIn()) {
-        const GatewayResult r = MenuCursor == 1 ? Gateway->Join(w_.Config.Conexiones.URL) : Gateway->Host(w_.Config.Conexiones.Puerto);
+      std::string address;
+      if (LogIn() && (MenuCursor == 2 || ChooseGame(address))) {
+        const int port = w_.Config.Conexiones.Puerto;
+        const GatewayResult r = MenuCursor == 1 ? Gateway->Join(address) : Gateway->Host(port);
         if (r.ok) {
-          if (MenuCursor == 2) Gateway->Publish();
+          if (MenuCursor == 2) Web().PublishHostedGame(port, ReachabilityRule{});
           if (w_.Sonido()) w_.Sonido()->StopMusic(0);
           UnloadStage();
           w_.ChatViewShown = true;
@@ -215,6 +219,37 @@ void GameFlow::MenuFire() {
     default:
       break;
   }
+}
+
+WebService& GameFlow::Web() {
+  if (!web_) {
+    WebContext context{w_.Config, *w_.Lang(), w_.Automation(), w_.Host(), w_.TF_Mensaje(), &w_.ExitConfirmed};
+    context.quitProgram = [this] { w_.ExitConfirmed = w_.Frame.Quitting = true; };
+    web_ = std::make_unique<WebService>(std::move(context));
+  }
+  return *web_;
+}
+
+HostedGame GameFlow::Listing() const {
+  HostedGame game;
+  for (PlayerState* entry : w_.Frame.Players) game.playerNames.push_back(platform::ToLowerUtf8(Ship(entry)->Nombre));
+  game.inStage = w_.Frame.GameRunning;
+  if (!ChosenStage.empty()) {
+    game.stageFolder = ChosenStage;
+    game.level = chosenInfo_.level;
+  }
+  return game;
+}
+
+bool GameFlow::ChooseGame(std::string& address) {
+  if (!w_.Host() || !w_.TF_Mensaje()) return false;
+  TF_PartidasOnline games(*w_.Host(), *w_.TF_Mensaje(), Web());
+  games.e_ip = w_.Config.Conexiones.IP;
+  if (games.ShowModal() != GamesWindowResult::Ok) return false;
+  w_.Config.Conexiones.IP = games.e_ip;
+  w_.SaveSettings();
+  address = games.JoinAddress + ":" + std::to_string(games.JoinPort);
+  return true;
 }
 
 bool GameFlow::LogIn() {
@@ -330,7 +365,7 @@ void GameFlow::Room() {
     RepublishClock += f.MoveCount;
     if (RepublishClock > kRepublishPeriod) {
       RepublishClock = 0;
-      Gateway->Publish();
+      Web().UpdateGame(Listing());
     }
   }
   if (f.GameRunning) {   // the camera on the leading ship while the others play
@@ -527,6 +562,7 @@ bool GameFlow::ChooseHighlighted() {
   w_.SelectedStage = entry.folder;
   chosenInfo_ = info;
   RoomButton = kButtonPlay;
+  if (CurrentRole() == Role::Host) Web().UpdateGame(Listing());   // the listing shows the new stage
   return true;
 }
 
@@ -557,7 +593,7 @@ void GameFlow::LeaveRoom(bool ask) {
   if (Gateway->Online()) Gateway->Disconnect();
   Trace("leave_room");
   w_.Frame.GameState = 1;
-  if (wasHost) Gateway->Withdraw();
+  if (wasHost) Web().DeleteGame();
 }
 
 // ---- the results ----
@@ -611,6 +647,7 @@ void GameFlow::StageStart() {
   if (StageParts.restart) StageParts.restart();
   w_.DXDraw.BeginScene();
   w_.DXDraw.Fill(0x000000);
+  hud_.Draw();
   if (platform::Picture* start = w_.DXImageList.Find("start"))
     platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, f.LayoutOffset + 280, 232);
   w_.PresentFrame();
@@ -648,20 +685,10 @@ void GameFlow::Playing() {
   me.PlayState = kPlayStatePlaying;
   w_.MoveSprites(false);
   try {
-    if (StageParts.gameFrame)
-      StageParts.gameFrame(f.RawElapsed);
-    else
-      DefaultGameFrame(f.RawElapsed);
+    hud_.GameFrame(f.RawElapsed);
   } catch (...) {
     // A fault of the game frame never stops the loop.
   }
-}
-
-void GameFlow::DefaultGameFrame(int) {
-  w_.DXDraw.BeginScene();
-  w_.DXDraw.Fill(0x000000);
-  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
-  w_.PresentFrame();
 }
 
 // ---- state 7: the stage clear ----
@@ -685,10 +712,7 @@ void GameFlow::StageClear() {
     me.X += me.ExitSpeed / 2;
   }
   w_.MoveSprites(false);
-  if (StageParts.gameFrame)
-    StageParts.gameFrame(f.RawElapsed);
-  else
-    DefaultGameFrame(f.RawElapsed);
+  hud_.GameFrame(f.RawElapsed);
   if (me.ExitSpeed > 35 && f.SecondsLeft <= 0) {
     me.QueueWeaponsMessage();
     me.ResultCode = kResultCompleted;

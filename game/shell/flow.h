@@ -12,6 +12,7 @@
 
 #include "game/shell/flow_parts.h"
 #include "game/shell/flow_rules.h"
+#include "game/shell/hud.h"
 #include "game/shell/menu_screen.h"
 #include "game/shell/room_screen.h"
 #include "game/shell/skin.h"
@@ -24,6 +25,8 @@ namespace game {
 
 class TF_Principal;
 class TJugador;
+class WebService;
+struct HostedGame;
 
 class GameFlow {
 public:
@@ -50,6 +53,10 @@ public:
 
   FlowStageHooks StageParts;
   std::unique_ptr<OnlineGateway> Gateway;
+  // The web service's requests (game/web/web_service.h), made on first use.
+  WebService& Web();
+  // The hosted game as the web listing shows it now.
+  HostedGame Listing() const;
 
   // Flow values.
   int RoomButton = kButtonStage;
@@ -78,6 +85,8 @@ private:
 
   void MenuFire();
   bool LogIn();
+  // The online games window: true with `address` ("host:port") when the player chose a game.
+  bool ChooseGame(std::string& address);
   void PlayOffline();
   void RoomInput(const std::array<int, 4>& states, const PlayButton& play);
   void StartGame();
@@ -88,15 +97,16 @@ private:
   RoomView BuildView(const std::array<int, 4>& states, bool ignoreInput);
   Role CurrentRole() const;
   int StageIndex(const std::string& folder) const;
-  void DefaultGameFrame(int rawElapsed);
   void Trace(const char* what, const std::string& detail = "");
   TJugador& Me();
 
   TF_Principal& w_;
+  std::unique_ptr<WebService> web_;
   TSkin skin_;
   SkinText text_;
   MenuScreen menu_;
   RoomScreen room_;
+  Hud hud_;
   FlowStageInfo chosenInfo_;
   bool stageLoaded_ = false;
   int chatScroll_ = 0;

@@ -1,7 +1,6 @@
 #pragma once
-// What the game flow asks of the running stage and the HUD. They install their hooks on
-// GameFlow::StageParts; an empty hook falls back to the flow's own default (stage files read
-// through stageformat, a plain frame without HUD).
+// What the game flow asks of the running stage. It installs its hooks on GameFlow::StageParts;
+// an empty hook falls back to the flow's own default (stage files read through stageformat).
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,8 +32,6 @@ struct FlowStageHooks {
   std::function<platform::Picture*(const stage::StageListing& entry)> preview;
   // Removes enemies, enemy shots, capsules, loose options, explosions and player shots.
   std::function<void()> clearSprites;
-  // The game frame of states 6 and 7 (the HUD's), with the raw elapsed time.
-  std::function<void(int rawElapsed)> gameFrame;
 };
 
 }  // namespace game

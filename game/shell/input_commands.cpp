@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/player/jugador.h"
+#include "game/player/power_bar.h"
 #include "game/player/watch.h"
 #include "game/shell/principal.h"
 #include "platform/key_codes.h"
@@ -19,7 +20,7 @@ namespace {
 
 using platform::ButtonState;
 
-// The digests of the fifteen cheat words, in the order of their effects (docs/cheats.md).
+// The digests of the sixteen cheat words, in the order of their effects (docs/cheats.md).
 constexpr std::array<const char*, kCheatCount> kCheatDigests = {
     "afacfe27e3143462b5e54bb0c4dce7af",   // 1 invulnerable
     "ab18526aab4b786e4ab52a7024fc340e",   // 2 up to 8 options
@@ -36,6 +37,7 @@ constexpr std::array<const char*, kCheatCount> kCheatDigests = {
     "cc99a9ce5d616a04390431e280bd6491",   // 13 options
     "560d45750733c1dae8f470e68b45527b",   // 14 shield
     "ddde8ff8c6e8fd414ff859cc85931461",   // 15 force field
+    "fcb7a22d61fabc0b820fca872b5e7a5c",   // 16 a capsule (testers), any number of times
 };
 
 std::string Utf8(char32_t c) {
@@ -287,12 +289,7 @@ bool InputCommands::ApplyCheat(int number) {
   auto fillOptions = [&] {
     while (ship->OptionCount < t.MaxOptions) ship->AddOption();
   };
-  auto shield = [&](int level) {
-    ship->ShieldLevel = static_cast<int16_t>(level);
-    ship->ShieldStrength = level == 1 ? 10 : 5;
-    if (ship->FrontShield) ship->FrontShield->Visible = ship->Visible && level == 1;
-    if (ship->ForceField) ship->ForceField->Visible = ship->Visible && level == 2;
-  };
+  auto shield = [ship](int level) { ship->SetShield(level); };
   auto set = [&](int speed, double maxSpeed, int beam, int missile, int up, int diagonal, int laser, int ripple,
                  int weapon) {
     ship->SpeedLevel = static_cast<int16_t>(speed);
@@ -325,6 +322,10 @@ bool InputCommands::ApplyCheat(int number) {
     return true;
   }
 
+  if (number == 16) {
+    TakeCapsule(*ship);
+    return true;
+  }
   if (ItemCheatUsed) return false;
   TJugador& s = *ship;
   switch (number) {

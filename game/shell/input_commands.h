@@ -17,7 +17,7 @@ namespace game {
 class TF_Principal;
 
 inline constexpr int kSnapshotQuality = 80;
-inline constexpr int kCheatCount = 15;
+inline constexpr int kCheatCount = 16;
 inline constexpr double kJoystickMouseTopSpeed = 15;
 
 // The help window's text for the command keys ("KEYS", a blank line, one line per command).

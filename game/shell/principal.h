@@ -36,6 +36,7 @@
 
 namespace game {
 
+class MapTargets;
 class TEnemigo;
 class TJugador;
 struct EnemyContext;
@@ -68,6 +69,8 @@ struct ShellHooks {
   // The running stage's collision scan: calls `hit` for each solid map object of its collision and
   // destructible lists, in order of X, up to 512 pixels beyond `x`; true at the first hit.
   std::function<bool(double x, const std::function<bool(platform::Sprite&)>& hit)> scanMapObjects;
+  // The running stage's map as the shots see it; none without a stage.
+  std::function<MapTargets*()> mapTargets;
   std::function<void(int playerIndex, const std::string& reason)> removePlayer;   // a silent peer
   std::function<void()> leaveRoom;                      // the exit key outside the menu and play
 };

@@ -115,6 +115,7 @@ void VisitSettings(S& s, V& v) {
   v.Int("Conexiones", "TiempoCaida", c.TiempoCaida, Saved::No);
   v.Int("Conexiones", "TiempoSemiCaida", c.TiempoSemiCaida, Saved::No);
   v.Text("Conexiones", "URL", c.URL, Saved::No);
+  v.Text("Conexiones", "IP", c.IP, Saved::Yes);
 
   auto& tr = s.Trucos;
   v.Int("Trucos", "MaxOptions", tr.MaxOptions, Saved::No);

@@ -11,7 +11,7 @@ namespace game {
 inline constexpr const char* kSettingsFileName = "Skarnid Online.ini";
 inline constexpr double kVersion = 0.44;       // written at every exit
 inline constexpr const char* kSubVersion = "B";
-inline constexpr const char* kDefaultServiceUrl = "http://127.0.0.1:8080";
+inline constexpr const char* kDefaultServiceUrl = "http://127.0.0.1:8080/skarnid/online/";   // skarnid-lobby here
 
 struct PantallaSettings {
   bool PantallaCompleta = true;   // saved from the current display mode
@@ -80,6 +80,7 @@ struct ConexionesSettings {
   int TiempoCaida = 30000;
   int TiempoSemiCaida = 10000;
   std::string URL = kDefaultServiceUrl;
+  std::string IP;            // the last address typed to join
 };
 
 struct TrucosSettings {

@@ -4,16 +4,20 @@
 
 namespace game {
 
-MapContact ScanMapObjects(const TMapa& mapa, double x, const std::function<bool(platform::Sprite&)>& hits) {
+TObjetoMapa* ScanList(const MapObjectList& list, double x, const std::function<bool(platform::Sprite&)>& hits) {
   const double limit = x + kScanReach;
-  for (const MapObjectList* list : {&mapa.CollisionList, &mapa.DestructibleList}) {
-    for (TObjetoMapa* object : *list) {
-      if (object->WorldX > limit) break;
-      platform::Sprite& sprite = object->AsSprite();
-      if (sprite.IsDead() || !object->Solid()) continue;
-      if (hits(sprite)) return MapContact{object, list == &mapa.DestructibleList};
-    }
+  for (TObjetoMapa* object : list) {
+    if (object->WorldX > limit) break;
+    platform::Sprite& sprite = object->AsSprite();
+    if (sprite.IsDead() || !object->Solid()) continue;
+    if (hits(sprite)) return object;
   }
+  return nullptr;
+}
+
+MapContact ScanMapObjects(const TMapa& mapa, double x, const std::function<bool(platform::Sprite&)>& hits) {
+  if (TObjetoMapa* object = ScanList(mapa.CollisionList, x, hits)) return MapContact{object, false};
+  if (TObjetoMapa* object = ScanList(mapa.DestructibleList, x, hits)) return MapContact{object, true};
   return MapContact{};
 }
 

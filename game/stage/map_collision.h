@@ -7,6 +7,7 @@
 // skips an object within reach. Background objects never collide, dead objects are skipped, and
 // a Regenerate tile that is coming back is not solid.
 #include <functional>
+#include <vector>
 
 #include "platform/sprite_engine.h"
 
@@ -22,6 +23,10 @@ struct MapContact {
   bool destructible = false;       // found in the destructible list (HitDestructible applies)
   explicit operator bool() const { return object != nullptr; }
 };
+
+// Calls `hits` for every solid object of one list within reach of a tester at world x `x`, in
+// order; returns the first object `hits` accepts, or none.
+TObjetoMapa* ScanList(const std::vector<TObjetoMapa*>& list, double x, const std::function<bool(platform::Sprite&)>& hits);
 
 // Calls `hits` for every solid object within reach of a tester at world x `x`, the collision
 // list first, then the destructible list; returns the first object `hits` accepts.

@@ -34,6 +34,18 @@ void AdvanceFrames(double& position, double speed, int frames, double moveCount)
 class TObjetoMapa;
 using MapObjectList = std::vector<TObjetoMapa*>;   // references; the sprites are the engine's
 
+// What the shots see of the running stage's map: its destructible objects and its solid ones,
+// each list in order of world x, and the hit of a destructible object (whether it counts).
+class MapTargets {
+ public:
+  virtual const MapObjectList& Destructibles() const = 0;
+  virtual const MapObjectList& Solids() const = 0;
+  virtual bool HitDestructible(TObjetoMapa& object) = 0;
+
+ protected:
+  ~MapTargets() = default;
+};
+
 // What every map object has, whichever sprite draws it.
 class TObjetoMapa {
  public:

@@ -30,7 +30,7 @@ using stage::TEvento;
 inline constexpr int kSoundThrottleMs = 200;        // least time between two wall sounds
 inline constexpr long long kMaxFixedTiles = 1000000; // tiles of all fixed objects together
 
-class TMapa {
+class TMapa final : public MapTargets {
  public:
   TMapa(const StageContext& context, std::string_view folder);
   ~TMapa();
@@ -75,7 +75,9 @@ class TMapa {
   // A shot hit `object` of the destructible list: whether the hit counts. A Regenerate tile
   // vanishes for 4000 ms and stays in the list; any other object is marked dead and leaves the
   // list when it is freed.
-  bool HitDestructible(TObjetoMapa& object);
+  bool HitDestructible(TObjetoMapa& object) override;
+  const MapObjectList& Destructibles() const override { return DestructibleList; }
+  const MapObjectList& Solids() const override { return CollisionList; }
 
  private:
   void Load(std::string_view folder);

@@ -57,6 +57,7 @@ void InstallStageHooks(TF_Principal& window, GameStages& stages) {
     const TMapa* mapa = stages.Mapa();
     return mapa && static_cast<bool>(ScanMapObjects(*mapa, x, hit));
   };
+  h.mapTargets = [&stages]() -> MapTargets* { return stages.Mapa(); };
   h.freeStage = [&stages] { stages.Unload(); };
 
   FlowStageHooks& f = window.Flow().StageParts;

@@ -11,15 +11,13 @@ namespace {
 
 constexpr double kTurnRate = 0.1;   // degrees per ms
 
-class TEnemigo1 : public TEnemigo {
+class TEnemigo1 : public TAirEnemy {
 public:
-  TEnemigo1(EnemyContext& context, const stage::TEvento& e) : TEnemigo(context, e.Valor, e.Variante, 1, 'N') {
-    AirDefaults(*this, e.Capsula);
-  }
+  TEnemigo1(EnemyContext& context, const stage::TEvento& e) : TAirEnemy(context, e, 1) {}
 
   double Heading = 180;
 
-  void Step(double a) override {
+  bool Move(double a) override {
     KeepToScreen(*this);
     const double aim = Target ? AngleTo(Target->CentreX(), Target->CentreY(), CentreX(), CentreY()) : 0;
     const double diff = AngleDiff(Heading, aim);
@@ -30,10 +28,10 @@ public:
     Y += a * EnemySpeed * std::sin(course);
     Angle = std::lround(Heading * 0.72);
     if (X < -2.0 * Width) {   // world X, not the screen's
-      Dead();
-      return;
+      Leave();
+      return false;
     }
-    TEnemigo::Step(a);
+    return true;
   }
 };
 

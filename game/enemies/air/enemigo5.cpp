@@ -13,25 +13,24 @@ namespace {
 constexpr int kAheadFrame = 5;
 constexpr double kPixelsPerFrame = 90;
 
-class TEnemigo5 : public TEnemigo {
+class TEnemigo5 : public TAirEnemy {
 public:
-  TEnemigo5(EnemyContext& context, const stage::TEvento& e) : TEnemigo(context, e.Valor, e.Variante, 5, 'N') {
-    AirDefaults(*this, e.Capsula);
+  TEnemigo5(EnemyContext& context, const stage::TEvento& e) : TAirEnemy(context, e, 5) {
     AnimSpeed = 0;   // the frame follows the target
     AnimLooped = false;
     AnimPos = kAheadFrame;
   }
 
-  void Step(double a) override {
+  bool Move(double) override {
     if (LeftBehind(*this)) {
-      Dead();
-      return;
+      Leave();
+      return false;
     }
     if (Target) {
       const long look = std::lround((ScreenX() - Target->ScreenX()) / kPixelsPerFrame);
       AnimPos = kAheadFrame - std::clamp(look, -5L, 5L);
     }
-    TEnemigo::Step(a);
+    return true;
   }
 };
 

@@ -75,7 +75,7 @@ public:
       X += frame.ScrollDX;
       Y += frame.ScrollDY;
       Y += (Random(7) - 3) * EnemySpeed * a / 2;
-      X -= EnemySpeed * a / 4;
+      X -= std::fabs(EnemySpeed) * a / 4;   // always left: a negative Velocidad does not carry it off
       if (Age > kRedrawMs) {
         Offset = {Random(400), Random(400)};
         Age = 0;

@@ -64,6 +64,7 @@ private:
       order.shotChance = ShotChance;
       order.target = Target;
       order.slowMs = 150 + Random(350);
+      order.moving = true;
       order.vx = kMineVX[i];
       order.vy = down ? kMineVY[i] : -kMineVY[i];
       if (TEnemigo* mine = ReleaseAirEnemy(Context(), *this, order)) mine->Age = 0;

@@ -229,6 +229,9 @@ int TMonstruo::MessageDamage(int part) const {
 // ---- the step ----
 
 void TMonstruo::Step(double a) {
+  // A boss's speed has no direction of its own (every kind gives it one): a negative Velocidad
+  // counts by its size, so no boss runs away from the play for ever.
+  EnemySpeed = std::fabs(EnemySpeed);
   if (Dying) {
     DeathStep(a);
     if (IsDead()) return;

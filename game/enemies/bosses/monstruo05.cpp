@@ -115,6 +115,7 @@ private:
       order.z = Z;
       order.speed = EnemySpeed;
       order.target = Target;
+      order.moving = true;
       order.vx = -Random(50) / 256.0;
       order.vy = (Random(50) + 70) / 256.0;
       ReleaseAirEnemy(Context(), *this, order);

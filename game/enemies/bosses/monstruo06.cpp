@@ -67,6 +67,7 @@ private:
       order.z = Z;
       order.speed = 3 * EnemySpeed;
       order.target = Target;
+      order.moving = true;
       order.vx = -order.speed;
       const int k = (slot - 1) % 3;
       const double f = k == 0 ? 20 - Random(20) : k == 1 ? Random(20) - 20 : Random(15) - 7;

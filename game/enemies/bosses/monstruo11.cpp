@@ -154,6 +154,7 @@ private:
     order.z = Z;
     order.speed = std::max(EnemySpeed, 0.015625);
     order.target = Target;
+    order.moving = true;
     order.vx = -order.speed;
     order.vy = order.speed * (Random(400) - 200) / 700;
     ReleaseAirEnemy(Context(), *this, order);

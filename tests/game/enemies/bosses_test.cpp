@@ -3,6 +3,7 @@
 // host's messages.
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "game/enemies/bosses/monstruo.h"
 #include "game/enemies/enemy_shots.h"
@@ -134,9 +135,11 @@ TEST_F(BossTest, CoresShieldTheHeartUntilItOpens) {
   EXPECT_TRUE(boss->OnlyHeartLeft);
   EXPECT_GT(boss->HeartOpening, 0);
   EXPECT_LT(boss->HeartOpening, 4) << "it takes about 2 s to open";
+  std::tie(hx, hy) = CorePoint(*boss, 1);   // it moves up and down
   boss->Hit(ship, hx, 1, hy);
   EXPECT_EQ(boss->Cores[0].Damage, 0);
   Play(2100);
+  std::tie(hx, hy) = CorePoint(*boss, 1);
   EXPECT_DOUBLE_EQ(boss->HeartOpening, 4.5);
   const int score = ship->Score;
   for (int i = 0; i < 200 && !boss->Dying; ++i) boss->Hit(ship, hx, 1, hy);

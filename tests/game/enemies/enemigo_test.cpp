@@ -19,7 +19,7 @@ using game::TEnemigo;
 
 TEST_F(EnemyTest, SpawnMakesTheBuiltKindsFromTheirEventAndTracesTheOthers) {
   struct Case { char clase; int numero; bool built; } cases[] = {
-      {'N', 1, true}, {'N', 4, true}, {'N', 5, true}, {'N', 0, false}, {'N', 2, false},
+      {'N', 1, true}, {'N', 4, true}, {'N', 5, true}, {'N', 0, false}, {'N', 2, true}, {'N', 19, true},
       {'N', 31, false}, {'B', 16, false}, {'M', 12, false}, {'X', 1, false}};
   int built = 0;
   for (const Case& c : cases) {
@@ -53,9 +53,9 @@ TEST_F(EnemyTest, SpawnMakesTheBuiltKindsFromTheirEventAndTracesTheOthers) {
     EXPECT_NE(enemy->GetPicture(), nullptr);
   }
   EXPECT_EQ(window.Enemies.size(), static_cast<size_t>(built));
-  EXPECT_EQ(TraceLines("enemy_spawn").size(), 3u);
-  ASSERT_EQ(TraceLines("enemy_unknown").size(), 6u);
-  EXPECT_NE(TraceLines("enemy_unknown")[4].find("\"class\":\"M\""), std::string::npos);
+  EXPECT_EQ(TraceLines("enemy_spawn").size(), 5u);
+  ASSERT_EQ(TraceLines("enemy_unknown").size(), 5u);
+  EXPECT_NE(TraceLines("enemy_unknown")[3].find("\"class\":\"M\""), std::string::npos);
 }
 
 TEST_F(EnemyTest, ShotChanceFollowsProbDisparo) {
@@ -283,7 +283,7 @@ TEST_F(EnemyTest, EnemyImageFallsBackToVariantA) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p, window.DXImageListEnemigos.Find(c.picture)) << c.variant;
   }
-  EXPECT_EQ(game::EnemyImage(ctx(), "Enemy09", "A"), nullptr);
+  EXPECT_EQ(game::EnemyImage(ctx(), "Enemy31", "A"), nullptr);
 }
 
 TEST_F(EnemyTest, TheEnemyMessageCarriesPositionFlagsAndDamage) {

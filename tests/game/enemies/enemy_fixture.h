@@ -21,8 +21,14 @@ class EnemyTest : public player_test::ShipTest {
 protected:
   void SetUp() override {
     ShipTest::SetUp();
-    for (const char* name : {"Enemy01A", "Enemy04A", "Enemy05A", "Enemy04B"})
-      window.DXImageListEnemigos.Add(MakePicture(name, 32, 24, name[6] == '5' ? 11 : 4));
+    // Every air kind in variant A with the frame count of the shipped art, and one variant B.
+    constexpr int kFrames[31] = {0, 4, 4, 8, 4, 11, 15, 4, 8, 4, 2, 4, 8, 4, 2, 2,
+                                 5, 2, 4, 2, 4, 4, 4, 4, 8, 4, 8, 4, 8, 4, 4};
+    for (int k = 1; k <= 30; ++k) {
+      const std::string name = "Enemy" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "A";
+      window.DXImageListEnemigos.Add(MakePicture(name.c_str(), 32, 24, kFrames[k]));
+    }
+    window.DXImageListEnemigos.Add(MakePicture("Enemy04B", 32, 24, 4));
     window.DXImageListEnemigos.Add(MakePicture("Laser1", 40, 12, 2));
     window.DXImageList.Add(MakePicture("DisparoEnemigo", 10, 10, 4));
     window.DXImageList.Add(MakePicture("Capsula", 22, 14, 8));

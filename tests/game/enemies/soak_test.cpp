@@ -1,9 +1,13 @@
-// A long run of random enemy events of the built kinds with random parameters, a ship flying at
-// random and random hits on the enemies, moved frame by frame without drawing. It proves the
-// enemies' lists stay true to the engine's sprites; under the sanitizers (the ASan unit build of
-// test.sh) it proves the run is free of memory faults. SKARNID_SOAK_FRAMES changes its length.
+// A long run of random enemy events of every kind (the thirty air kinds with random Param1,
+// Param2, Velocidad, ProbDisparo and variants), a few plain ground bases for the air kinds to
+// bounce off and stick to, a ship flying at random and random hits on the enemies, moved frame by
+// frame without drawing. It proves the enemies' lists stay true to the engine's sprites and that
+// no air enemy lives on far outside the screen, and prints the most enemies alive at once; under
+// the sanitizers (the ASan unit build of test.sh) it proves the run is free of memory faults.
+// SKARNID_SOAK_FRAMES changes its length.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -11,7 +15,6 @@
 #include "game/enemies/enemy_pass.h"
 #include "game/enemies/enemy_shots.h"
 #include "game/player/jugador.h"
-#include "game/enemies/bosses/monstruo.h"
 #include "tests/game/enemies/bases_bosses_fixture.h"
 
 namespace enemy_test {
@@ -29,7 +32,7 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
   platform::Random random(20261213);
   std::vector<stage::TEvento> events;
   const char kClasses[] = {'N', 'N', 'N', 'N', 'B', 'M'};
-  size_t spawned = 0, mostSprites = 0;
+  size_t spawned = 0, mostSprites = 0, mostEnemies = 0;
   double lead = 0;
   const int frames = SoakFrames();
   for (int frame = 0; frame < frames; ++frame) {
@@ -47,7 +50,7 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
     if (events.size() < 40 && random.Below(4) == 0) {
       stage::TEvento e;
       e.Clase = std::string(1, kClasses[random.Below(6)]);
-      e.Numero = e.Clase == "N" ? random.Range(0, 6) : e.Clase == "B" ? random.Range(0, 16) : random.Range(0, 12);
+      e.Numero = e.Clase == "N" ? random.Range(0, 31) : e.Clase == "B" ? random.Range(0, 16) : random.Range(0, 12);
       e.PosInicial = static_cast<int>(lead) + random.Below(200);
       e.PosFinal = random.Below(3) == 0 && e.Clase != "M" ? e.PosInicial + random.Below(400) : e.PosInicial;
       e.Intervalo = random.Below(800);
@@ -66,12 +69,12 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
       events.push_back(e);
       stage::SortEvents(&events);
     }
-    // Bosses stay until destroyed: now and then the oldest one starts its death sequence, so a
-    // few are fought at a time and every death sequence runs.
-    if (frame % 100 == 0)
+    // Bosses and the bases that keep to the screen stay until destroyed: now and then the oldest
+    // one is, so a few are fought at a time and every death sequence runs.
+    if (frame % 10 == 0)
       for (game::TEnemigo* enemy : window.Enemies)
-        if (auto* boss = dynamic_cast<game::TMonstruo*>(enemy); boss && !boss->Dying) {
-          boss->Dying = true;
+        if (enemy->Networked && !enemy->Dying) {
+          enemy->Dying = true;
           break;
         }
     const size_t before = window.Enemies.size();
@@ -84,6 +87,15 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
       ship->Y = random.Range(20, 440);
     }
     ship->Lives = 3;
+    // Now and then a plain ground base stands ahead; it is gone once it has scrolled away.
+    if (random.Below(200) == 0) {
+      game::TEnemigo* base = Bare('B', 1, random.Range(-1, 5));
+      base->X = lead + random.Range(0, 700);
+      base->Y = random.Range(0, 460);
+      window.Bases.push_back(base);
+    }
+    for (game::TEnemigo* base : window.Bases)
+      if (base->ScreenX() < -200) base->Dead();
     // Shots of the players reach the enemies.
     if (!window.Enemies.empty() && random.Below(3) == 0) {
       game::TEnemigo* enemy = window.Enemies[random.Below(static_cast<int>(window.Enemies.size()))];
@@ -93,6 +105,7 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
     window.DXSpriteEngine.Move(ms);
     window.DXSpriteEngine.Dead();
     mostSprites = std::max(mostSprites, window.DXSpriteEngine.Count());
+    mostEnemies = std::max(mostEnemies, window.Enemies.size());
 
     if (frame % 1000 == 0) {
       // Every listed enemy is a live sprite of the engine, once; every live enemy is listed.
@@ -104,8 +117,15 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
       ASSERT_EQ(listed, live) << "frame " << frame;
       for (game::TEnemigo* byId : window.EnemyById)
         if (byId) ASSERT_TRUE(listed.count(byId)) << "frame " << frame;
+      // No air enemy lives on far outside the screen (parts, kind 0, go with their base or boss).
+      for (const game::TEnemigo* e : window.Enemies)
+        if (e->ClaseLetter() == 'N' && e->KindNumber != 0)
+          ASSERT_TRUE(e->ScreenX() > -2200 && e->ScreenX() < 2950 && e->ScreenY() > -2200 && e->ScreenY() < 2700)
+              << "kind " << e->KindNumber << " at " << e->ScreenX() << ", " << e->ScreenY() << ", frame " << frame;
     }
   }
+  std::printf("soak: %d frames, %zu spawns, most enemies alive at once %zu, most sprites %zu\n", frames, spawned,
+              mostEnemies, mostSprites);
   EXPECT_GT(spawned, static_cast<size_t>(frames / 50));
   EXPECT_LT(mostSprites, 3000u) << "enemies and shots leave the screen and are freed";
 }

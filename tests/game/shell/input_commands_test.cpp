@@ -51,7 +51,7 @@ TEST(Snapshots, TakeTheFirstFreeNumberWithAtLeastThreeDigits) {
 
 TEST(Cheats, EachWordHasItsPlaceAndOthersNone) {
   const char* words[] = {"inmortal", "enjambre", "satelites", "arsenal", "piloto", "turbo", "misil", "rayo",
-                         "cenit", "diagonal", "onda", "laser", "satelite", "escudo", "campo"};
+                         "cenit", "diagonal", "onda", "laser", "satelite", "escudo", "campo", "capsula"};
   for (int i = 0; i < game::kCheatCount; ++i) EXPECT_EQ(game::CheatNumber(words[i]), i + 1) << words[i];
   for (const char* other : {"", "Inmortal", "inmortal ", "hola"}) EXPECT_EQ(game::CheatNumber(other), 0) << other;
 }

@@ -1,0 +1,294 @@
+#include "editor/document/stage_document.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "stageformat/enemy_ini.h"
+#include "stageformat/stage_folder.h"
+
+namespace editor {
+namespace {
+
+constexpr const char* kStageFolders[] = {"Enemigos", "Graficos", "Lasers", "Musicas"};
+constexpr const char* kVariants = "ABCD";
+
+bool SortedBefore(const stage::TEvento& a, const stage::TEvento& b) {
+  return a.PosInicial != b.PosInicial ? a.PosInicial < b.PosInicial : a.Orden < b.Orden;
+}
+
+// The shared file's kinds of one class, "Boss_01", "Boss_02", ... as long as their sections exist.
+void AddKinds(const platform::IniFile& shared, const char* prefix, std::vector<std::string>* kinds) {
+  for (int n = 1; n <= 99; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%02d", prefix, n);
+    if (!shared.SectionExists(name)) return;
+    kinds->push_back(name);
+  }
+}
+
+}  // namespace
+
+TMapa::TMapa(stage::EditorStage stage, platform::IniFile shared) : stage_(std::move(stage)), shared_(std::move(shared)) {
+  for (const char* prefix : {"Boss_", "Base_", "Enemy"}) AddKinds(shared_, prefix, &kinds_);
+}
+
+TMapa::OpenResult TMapa::Open(const std::string& programDir, const std::string& folder, bool readMapAndEvents,
+                              int today) {
+  OpenResult result;
+  const std::optional<stage::StageLocation> where = stage::LocateStage(programDir, folder);
+  if (!where || !platform::DirectoryExists(where->dir)) {
+    result.error = stage::EditorMessage(stage::editor_text::kLoadError);
+    return result;
+  }
+  stage::EditorOpenResult opened = stage::OpenEditorStage(*where, readMapAndEvents, today, nullptr);
+  if (!opened.stage) {
+    result.error = opened.error;
+    return result;
+  }
+  for (const char* sub : kStageFolders)
+    if (!platform::CreateDirectories(where->File(sub))) {
+      result.error = stage::EditorMessage(stage::editor_text::kLoadError);
+      return result;
+    }
+  result.doc.reset(new TMapa(std::move(*opened.stage), platform::IniFile(where->SharedEnemiesIni())));
+  result.doc->ClearMissingEnemyPictures();
+  return result;
+}
+
+std::string TMapa::Create(const std::string& programDir, const std::string& id, std::string* folder) {
+  std::string name;
+  for (char c : id)
+    if (c != ' ' && c != '\t') name += c;
+  if (name.empty()) return document_text::kNoIdentifier;
+  const std::optional<stage::StageLocation> where = stage::LocateStage(programDir, name);
+  if (!where) return document_text::kBadIdentifier;
+  const std::string mapas = platform::ResolvePath(programDir, "Mapas");
+  for (const std::string& existing : platform::ListDirectories(mapas))
+    if (platform::ToLowerUtf8(existing) == platform::ToLowerUtf8(name)) return document_text::kAlreadyExists;
+  if (platform::DirectoryExists(where->dir) || platform::FileExists(where->dir)) return document_text::kAlreadyExists;
+  bool ok = platform::CreateDirectories(where->dir);
+  for (const char* sub : kStageFolders) ok = ok && platform::CreateDirectories(where->File(sub));
+  platform::IniFile config(where->File(stage::kConfigIni));
+  config.WriteInteger("Configuracion", "VersionEditor", stage::kEditorVersion);
+  platform::IniFile info(where->File(stage::kInfoIni));
+  info.WriteString("Datos", "Nombre", name);
+  info.WriteString("Datos", "Mapa", "mapa.pmg");
+  ok = ok && config.Save() && info.Save();
+  if (!ok) return std::string(stage::editor_text::kSaveError);
+  *folder = name;
+  return {};
+}
+
+void TMapa::ClearMissingEnemyPictures() {
+  for (const std::string& kind : kinds_)
+    for (const char* v = kVariants; *v; ++v) {
+      const std::string section = kind + *v;
+      const std::string grafico = stage_.enemigosIni.ReadString(section, "Grafico", "");
+      const std::string path = stage::ResolveInside(stage_.where.File("Enemigos"), grafico);
+      if (grafico.empty() || path.empty() || !platform::FileExists(path))
+        stage_.enemigosIni.WriteString(section, "Grafico", "");
+    }
+}
+
+KindDefaults TMapa::Defaults(const std::string& kind, char variant) const {
+  const std::string section = kind + variant;
+  auto look = [&](const char* key, int def) {
+    return stage::LookupEnemyInteger(stage_.enemigosIni, shared_, section, key, def);
+  };
+  KindDefaults d;
+  d.instancias = look("Instancias", 0);
+  d.disparo = look("Disparo", 25);
+  d.velocidad = look("Velocidad", 32);
+  d.animSpeed = look("AnimSpeed", 50);
+  d.param1 = shared_.ReadInteger(kind, "Parametro1Value", 0);
+  d.param2 = shared_.ReadInteger(kind, "Parametro2Value", 0);
+  return d;
+}
+
+stage::GraphicSettings TMapa::PictureSettings(const std::string& picture) const {
+  return stage::ReadGraphicSettings(stage_.graficosIni, picture, stage::IssueScope{});
+}
+
+std::vector<std::string> TMapa::ScanGraphics(const std::vector<std::string>& known) {
+  std::vector<std::string> added;
+  for (const std::string& name : platform::ListFiles(stage_.where.File("Graficos"), ".bmp")) {
+    const bool have = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+      return platform::ToLowerUtf8(k) == platform::ToLowerUtf8(name);
+    });
+    if (have) continue;
+    stage::WriteGraphicSettings(stage_.graficosIni, name, PictureSettings(name));
+    added.push_back(name);
+  }
+  return added;
+}
+
+int TMapa::LargestId() const {
+  int largest = 0;
+  for (const stage::TEvento& e : stage_.enemyEvents) largest = std::max(largest, e.Valor);
+  return largest;
+}
+
+int TMapa::LargestGrupo() const {
+  int largest = 0;
+  for (const stage::TEvento& e : stage_.enemyEvents) largest = std::max(largest, e.Grupo);
+  return largest;
+}
+
+// ---- edits ----
+
+DocumentLists TMapa::Lists() {
+  return DocumentLists{&stage_.objects, &stage_.enemyEvents, &stage_.stageEvents, &stage_.info};
+}
+
+void TMapa::Do(Command command) {
+  if (command.Empty()) return;
+  RunCommand(command, true, Lists());
+  undo_.push_back(Entry{nextSerial_++, std::move(command)});
+  redo_.clear();
+  ++revision_;
+}
+
+bool TMapa::Undo(std::string* name) {
+  if (undo_.empty()) return false;
+  Entry entry = std::move(undo_.back());
+  undo_.pop_back();
+  RunCommand(entry.command, false, Lists());
+  if (name) *name = entry.command.name;
+  redo_.push_back(std::move(entry));
+  ++revision_;
+  return true;
+}
+
+bool TMapa::Redo(std::string* name) {
+  if (redo_.empty()) return false;
+  Entry entry = std::move(redo_.back());
+  redo_.pop_back();
+  RunCommand(entry.command, true, Lists());
+  if (name) *name = entry.command.name;
+  undo_.push_back(std::move(entry));
+  ++revision_;
+  return true;
+}
+
+EventChange TMapa::StageEventInsert(const stage::TEvento& event) const {
+  const auto& list = stage_.stageEvents;
+  EventChange change;
+  change.list = EventList::Stage;
+  change.index = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), event, SortedBefore) - list.begin());
+  change.after = event;
+  return change;
+}
+
+void TMapa::AddObject(const stage::MapObject& object) {
+  Command c;
+  c.name = "add object";
+  c.objects.push_back({stage_.objects.size(), std::nullopt, object});
+  Do(std::move(c));
+}
+
+void TMapa::MoveObject(size_t index, const stage::MapObject& moved) {
+  if (index >= stage_.objects.size()) return;
+  Command c;
+  c.name = "move object";
+  c.objects.push_back({index, stage_.objects[index], moved});
+  Do(std::move(c));
+}
+
+void TMapa::DeleteObject(size_t index) {
+  if (index >= stage_.objects.size()) return;
+  Command c;
+  c.name = "delete object";
+  c.objects.push_back({index, stage_.objects[index], std::nullopt});
+  Do(std::move(c));
+}
+
+void TMapa::AddEnemies(const NewEnemies& enemies) {
+  Command c;
+  c.name = "add enemy";
+  size_t at = stage_.enemyEvents.size();
+  for (const stage::TEvento& e : enemies.enemies) {
+    EventChange change;
+    change.index = at++;
+    change.after = e;
+    c.events.push_back(change);
+  }
+  if (enemies.stop) c.events.push_back(StageEventInsert(*enemies.stop));
+  Do(std::move(c));
+}
+
+void TMapa::MoveEnemy(size_t index, const stage::TEvento& moved) {
+  if (index >= stage_.enemyEvents.size()) return;
+  Command c;
+  c.name = "move enemy";
+  EventChange change;
+  change.index = index;
+  change.before = stage_.enemyEvents[index];
+  change.after = moved;
+  c.events.push_back(change);
+  Do(std::move(c));
+}
+
+void TMapa::DeleteEnemy(size_t index, bool wholeGroup) {
+  const auto& enemies = stage_.enemyEvents;
+  if (index >= enemies.size()) return;
+  const int grupo = enemies[index].Grupo;
+  // The enemies to remove, from the last so that each index still holds when it is removed.
+  std::vector<size_t> doomed;
+  for (size_t i = 0; i < enemies.size(); ++i)
+    if (i == index || (wholeGroup && grupo != 0 && enemies[i].Grupo == grupo)) doomed.push_back(i);
+  Command c;
+  c.name = "delete enemy";
+  std::vector<stage::TEvento> stops = stage_.stageEvents;
+  for (auto d = doomed.rbegin(); d != doomed.rend(); ++d) {
+    const int id = enemies[*d].Valor;
+    // Its first stop, then the enemy itself.
+    for (size_t s = 0; s < stops.size(); ++s)
+      if (stops[s].Tipo == 9 && stops[s].Valor == id) {
+        EventChange stop;
+        stop.list = EventList::Stage;
+        stop.index = s;
+        stop.before = stops[s];
+        c.events.push_back(stop);
+        stops.erase(stops.begin() + static_cast<std::ptrdiff_t>(s));
+        break;
+      }
+    EventChange change;
+    change.index = *d;
+    change.before = enemies[*d];
+    c.events.push_back(change);
+  }
+  Do(std::move(c));
+}
+
+void TMapa::DeleteStageEvent(size_t index) {
+  if (index >= stage_.stageEvents.size()) return;
+  Command c;
+  c.name = "delete event";
+  EventChange change;
+  change.list = EventList::Stage;
+  change.index = index;
+  change.before = stage_.stageEvents[index];
+  c.events.push_back(change);
+  Do(std::move(c));
+}
+
+void TMapa::SetInfo(const stage::StageInfo& info) {
+  Command c;
+  c.name = "stage information";
+  c.infoBefore = stage_.info;
+  c.infoAfter = info;
+  Do(std::move(c));
+}
+
+bool TMapa::Save(stage::UserMessage* message, std::string* error) {
+  stage::EditorStage copy = stage_;
+  if (!stage::SaveEditorStage(&copy, message, error)) return false;
+  stage_.digest = copy.digest;
+  stage_.info.CRC = copy.info.CRC;
+  savedMark_ = Mark();
+  return true;
+}
+
+}  // namespace editor

@@ -1,0 +1,118 @@
+#pragma once
+// TMapa, Mapwright's stage document: one open stage folder with its map objects, enemy events,
+// stage events and settings, the in-memory Enemigos.ini and Graficos.ini, and the history of
+// edits. It knows nothing of windows or pictures: the map view draws it and turns the author's
+// mouse and keys into its edit operations. Every edit is a Command kept in the undo history;
+// the saved flag follows the history (undoing back to the state of the last save marks the
+// document saved again).
+//
+//   TMapa::OpenResult r = TMapa::Open(programDir, "Orbita", true, stage::TodayDayNumber());
+//   if (r.doc) { r.doc->AddObject(object); r.doc->Undo(); r.doc->Save(&message); }
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/document/commands.h"
+#include "editor/document/placement.h"
+#include "platform/ini.h"
+#include "stageformat/editor_stage.h"
+#include "stageformat/graphics_ini.h"
+
+namespace editor {
+
+// The editor's texts about creating a stage.
+namespace document_text {
+inline constexpr const char* kNoIdentifier = "It is necessary to indicate the identifier of stage.";
+inline constexpr const char* kBadIdentifier = "The identifier of stage can not be used as a folder name.";
+inline constexpr const char* kAlreadyExists = "There is already a stage with the same name.";
+inline constexpr const char* kNothingOpen = "First you has to load a stage.";
+}  // namespace document_text
+
+// The defaults of an enemy kind and variant as the panel shows them: the stage section
+// [<kind><variant>], else the shared section [<kind>], else the built-in value.
+struct KindDefaults {
+  int instancias = 0, disparo = 25, velocidad = 32, animSpeed = 50;
+  int param1 = 0, param2 = 0;  // Parametro1Value, Parametro2Value of the shared section
+};
+
+class TMapa {
+public:
+  struct OpenResult {
+    std::unique_ptr<TMapa> doc;   // none when the stage cannot be opened
+    stage::UserMessage error;     // what to tell the author then
+  };
+  // Opens Mapas\<folder>\ of the program folder; `readMapAndEvents` false skips mapa.pmg and
+  // eventos.pme (a stage just created). Creates the stage's Enemigos, Graficos, Lasers and
+  // Musicas folders when missing and clears each enemy section's Grafico that names no file.
+  static OpenResult Open(const std::string& programDir, const std::string& folder, bool readMapAndEvents, int today);
+  // Creates Mapas\<id>\ (blanks removed from `id`) with its folders, Config.ini and Info.ini.
+  // Empty message and `folder` set on success; else the text to show.
+  static std::string Create(const std::string& programDir, const std::string& id, std::string* folder);
+
+  const stage::EditorStage& Stage() const { return stage_; }
+  const std::string& Folder() const { return stage_.where.folder; }
+  const stage::StageLocation& Where() const { return stage_.where; }
+  const platform::IniFile& SharedEnemies() const { return shared_; }
+
+  // The enemy kinds of the shared Enemigos.ini, bosses, bases, then normal enemies ("Boss_01").
+  const std::vector<std::string>& EnemyKinds() const { return kinds_; }
+  KindDefaults Defaults(const std::string& kind, char variant) const;
+  // The picture settings of Graficos.ini for a picture of the stage's Graficos\ folder.
+  stage::GraphicSettings PictureSettings(const std::string& picture) const;
+  // Every *.bmp of Graficos\ that `known` does not name gets its full Graficos.ini section;
+  // returns those names.
+  std::vector<std::string> ScanGraphics(const std::vector<std::string>& known);
+
+  int LargestId() const;     // of the enemy events
+  int LargestGrupo() const;
+
+  // ---- edits ----
+  void AddObject(const stage::MapObject& object);
+  void MoveObject(size_t index, const stage::MapObject& moved);
+  void DeleteObject(size_t index);
+  void AddEnemies(const NewEnemies& enemies);
+  void MoveEnemy(size_t index, const stage::TEvento& moved);
+  // Removes the enemy, the first "Stop scroll until kill enemy Id" event naming it, and with
+  // `wholeGroup` every other enemy of its group (and their stops).
+  void DeleteEnemy(size_t index, bool wholeGroup);
+  void DeleteStageEvent(size_t index);
+  void SetInfo(const stage::StageInfo& info);
+
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  // Undoes the last edit (or redoes the last undone one); false when there is none. `name` gets
+  // the edit's name.
+  bool Undo(std::string* name = nullptr);
+  bool Redo(std::string* name = nullptr);
+  // True after opening or saving, until an edit; undo and redo bring it back with the state.
+  bool Saved() const { return savedMark_ == Mark(); }
+  // Changes whenever the lists or the information change (the view redraws from it).
+  uint64_t Revision() const { return revision_; }
+
+  // Saves the stage's six files in one step (see stage::SaveEditorStage). The Ids are renumbered
+  // in the files; the document keeps its own, so the history stays true.
+  bool Save(stage::UserMessage* message, std::string* error = nullptr);
+
+private:
+  explicit TMapa(stage::EditorStage stage, platform::IniFile shared);
+  void Do(Command command);
+  DocumentLists Lists();
+  uint64_t Mark() const { return undo_.empty() ? 0 : undo_.back().serial; }
+  void ClearMissingEnemyPictures();
+  EventChange StageEventInsert(const stage::TEvento& event) const;
+
+  struct Entry {
+    uint64_t serial;
+    Command command;
+  };
+  stage::EditorStage stage_;
+  platform::IniFile shared_;
+  std::vector<std::string> kinds_;
+  std::vector<Entry> undo_, redo_;
+  uint64_t nextSerial_ = 1;
+  uint64_t savedMark_ = 0;
+  uint64_t revision_ = 1;
+};
+
+}  // namespace editor

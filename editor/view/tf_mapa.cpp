@@ -1,0 +1,575 @@
+#include "editor/view/tf_mapa.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/view/pictures.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "stageformat/day_numbers.h"
+#include "stageformat/enemy_ini.h"
+
+namespace editor {
+namespace {
+
+constexpr int kCursorDepth = 100;
+constexpr int kLowestHitDepth = -1000;   // objects deeper than this are never picked
+constexpr int kCursorAlpha = 170;
+constexpr uint32_t kBackground = 0x101830;
+constexpr uint32_t kGridColour = 0x26304c;
+constexpr uint32_t kEdge640 = 0xFFFF00, kEdge720 = 0xFF0000;
+constexpr int kMinGridLines = 6;   // grid lines closer than this many pixels are not drawn
+
+constexpr const char* kLoseChangesOnLoad =
+    "If you load another stage you will lose the changes in the current one.\nDo you want continue?";
+constexpr const char* kLoseChangesOnNew =
+    "If you create a new stage, changes will be lost in the current stage.\nAre you sure you want to continue ?";
+constexpr const char* kExitUnsaved = "Exit without saving the stage ?";
+constexpr const char* kPutGraphs = "Put graphs in new folder stage and clic on scan button.";
+constexpr const char* kNoEnemyGraph = "This type of enemy does not have a graph assigned.";
+
+void SetColour(SDL_Renderer* r, uint32_t rgb) { SDL_SetRenderDrawColor(r, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF, 255); }
+
+bool Inside(const platform::Sprite& s, double x, double y) {
+  return s.X < x && x < s.X + s.Width && s.Y < y && y < s.Y + s.Height;
+}
+
+}  // namespace
+
+TF_Mapa::TF_Mapa(platform::Automation& automation, Dialogs& dialogs, ViewControls& controls, std::string programDir)
+    : automation_(automation), dialogs_(dialogs), c_(controls), programDir_(std::move(programDir)) {}
+
+TF_Mapa::~TF_Mapa() {
+  CloseStage();
+  EmptyTemp(platform::ResolvePath(programDir_, "Temp"));
+  if (surface_) SDL_DestroyTexture(surface_);
+}
+
+// ---- the stage ----
+
+void TF_Mapa::CloseStage() {
+  engine_.Clear();
+  engine_.Dead();
+  objects_.clear();
+  enemies_.clear();
+  layers_.fill(nullptr);
+  cursor_ = nullptr;
+  if (surfaceRenderer_) {
+    mapPictures_.ReleaseTextures(surfaceRenderer_);
+    enemyPictures_.ReleaseTextures(surfaceRenderer_);
+  }
+  mapPictures_.Clear();
+  enemyPictures_.Clear();
+  doc_.reset();
+  mode_ = EditMode::Idle;
+  moving_ = -1;
+  anchor_.reset();
+  engine_.WorldX = engine_.WorldY = 0;
+  c_.selectedObject = c_.selectedEnemy = c_.selectedEvent = -1;
+  c_.scrollMax = 1;
+}
+
+bool TF_Mapa::OpenStage(const std::string& folder, bool readMapAndEvents) {
+  if (doc_ && !doc_->Saved() && !dialogs_.Ask(kLoseChangesOnLoad)) return false;
+  CloseStage();
+  TMapa::OpenResult opened = TMapa::Open(programDir_, folder, readMapAndEvents, stage::TodayDayNumber());
+  if (!opened.doc) {
+    automation_.TraceEvent("stage_open_failed", {{"stage", folder}, {"message", opened.error.text}});
+    Tell(opened.error.text);
+    return false;
+  }
+  doc_ = std::move(opened.doc);
+  ScanMapPictures(*doc_, mapPictures_);
+  std::string error;
+  if (!LoadEnemyPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), enemyPictures_, &error)) {
+    platform::LogWarning(error);
+    automation_.TraceEvent("stage_open_failed", {{"stage", folder}, {"message", error}});
+    CloseStage();
+    Tell(stage::editor_text::kLoadError);
+    return false;
+  }
+  const stage::StageInfo& info = doc_->Stage().info;
+  c_.gridX = std::clamp(info.XGrid, 1, 512);
+  c_.gridY = std::clamp(info.YGrid, 1, 512);
+  c_.gridXDesp = std::clamp(info.XGridDesp, 0, c_.gridX);
+  c_.gridYDesp = std::clamp(info.YGridDesp, 0, c_.gridY);
+  BuildLayers();
+  cursor_ = engine_.Make<platform::BackgroundSprite>();
+  cursor_->Z = kCursorDepth;
+  cursor_->Alpha = kCursorAlpha;
+  HideCursor();
+  Rebuild();
+  UpdateLayers();
+  c_.selectedObject = doc_->Stage().objects.empty() ? -1 : 0;
+  c_.selectedEnemy = doc_->Stage().enemyEvents.empty() ? -1 : 0;
+  automation_.TraceEvent("stage_opened", {{"stage", doc_->Folder()},
+                                          {"objects", doc_->Stage().objects.size()},
+                                          {"enemies", doc_->Stage().enemyEvents.size()},
+                                          {"events", doc_->Stage().stageEvents.size()}});
+  return true;
+}
+
+bool TF_Mapa::NewStage() {
+  if (doc_ && !doc_->Saved() && !dialogs_.Ask(kLoseChangesOnNew)) return false;
+  std::string id;
+  if (!dialogs_.Input("Name folder of Stage", "ID of Stage:", &id)) return false;
+  std::string folder;
+  const std::string refusal = TMapa::Create(programDir_, id, &folder);
+  if (!refusal.empty()) {
+    Tell(refusal);
+    return false;
+  }
+  automation_.TraceEvent("stage_created", {{"stage", folder}});
+  CloseStage();  // the author already agreed to lose its changes
+  if (!OpenStage(folder, false)) return false;
+  Tell(kPutGraphs);
+  return true;
+}
+
+bool TF_Mapa::SaveStage() {
+  if (!doc_) {
+    Tell(document_text::kNothingOpen);
+    return false;
+  }
+  stage::UserMessage message;
+  std::string error;
+  const bool ok = doc_->Save(&message, &error);
+  if (!ok) platform::LogWarning("the stage could not be saved: " + error);
+  automation_.TraceEvent("stage_saved", {{"stage", doc_->Folder()}, {"ok", ok}, {"digest", doc_->Stage().digest}});
+  Tell(message.text);
+  return ok;
+}
+
+bool TF_Mapa::ConfirmClose() { return !doc_ || doc_->Saved() || dialogs_.Ask(kExitUnsaved); }
+
+void TF_Mapa::ScanGraphics() {
+  if (doc_ && dialogs_.Ask("Scan for new graphs in folder of stage ? ")) ScanMapPictures(*doc_, mapPictures_);
+}
+
+void TF_Mapa::GridChanged() {
+  if (!doc_) return;
+  stage::StageInfo info = doc_->Stage().info;
+  if (info.XGrid == c_.gridX && info.YGrid == c_.gridY && info.XGridDesp == c_.gridXDesp &&
+      info.YGridDesp == c_.gridYDesp)
+    return;
+  info.XGrid = c_.gridX;
+  info.YGrid = c_.gridY;
+  info.XGridDesp = c_.gridXDesp;
+  info.YGridDesp = c_.gridYDesp;
+  doc_->SetInfo(info);
+}
+
+void TF_Mapa::Undo() {
+  std::string name;
+  if (doc_ && doc_->Undo(&name)) automation_.TraceEvent("undo", {{"edit", name}, {"saved", doc_->Saved()}});
+}
+
+void TF_Mapa::Redo() {
+  std::string name;
+  if (doc_ && doc_->Redo(&name)) automation_.TraceEvent("redo", {{"edit", name}, {"saved", doc_->Saved()}});
+}
+
+// ---- sprites ----
+
+void TF_Mapa::BuildLayers() {
+  for (int k = 0; k < 4; ++k) {
+    const stage::BackgroundConfig& config = doc_->Stage().config.Fondo[k];
+    platform::Picture* picture = config.Grafico.empty() ? nullptr : mapPictures_.Find(config.Grafico);
+    layers_[k] = engine_.Make<game::TFondo>(k + 1, config, picture, nullptr);
+  }
+}
+
+platform::Picture* TF_Mapa::EnemyPicture(const std::string& name) const {
+  platform::Picture* p = enemyPictures_.Find(name);
+  if (!p && name.size() == 8) p = enemyPictures_.Find(name.substr(0, 7) + "A");
+  return p && p->FrameCount() > 0 ? p : nullptr;
+}
+
+void TF_Mapa::Rebuild() {
+  for (ObjetoSprite* s : objects_) s->Dead();
+  for (platform::ImageSprite* s : enemies_) s->Dead();
+  engine_.Dead();
+  objects_.clear();
+  enemies_.clear();
+  const stage::EditorStage& st = doc_->Stage();
+  int scrollMax = 1;
+  for (const stage::MapObject& o : st.objects) {
+    ObjetoSprite* s = engine_.Make<ObjetoSprite>(mapPictures_.Find(o.Grafico), o);
+    s->X = ObjetoSprite::SpriteX(s->WorldX, s->Plano, engine_.WorldX);
+    objects_.push_back(s);
+    scrollMax = std::max(scrollMax, static_cast<int>(o.X) + s->Width);
+  }
+  for (const stage::TEvento& e : st.enemyEvents) {
+    const std::string name = stage::VariantSection(e.ClaseLetter(), e.Numero, e.VarianteLetter());
+    auto* s = engine_.Make<platform::ImageSprite>(EnemyPicture(name));
+    s->X = e.X;
+    s->Y = e.Y;
+    s->Z = e.Z;
+    s->AnimLooped = true;
+    const int speed = name.size() == 8 ? doc_->Defaults(name.substr(0, 7), name[7]).animSpeed : 0;
+    s->AnimSpeed = (speed != 0 ? speed : 25) / kAnimationUnit;
+    enemies_.push_back(s);
+    scrollMax = std::max(scrollMax, e.X);
+  }
+  const int nObjects = static_cast<int>(objects_.size()), nEnemies = static_cast<int>(enemies_.size());
+  if (c_.selectedObject >= nObjects) c_.selectedObject = nObjects - 1;
+  if (c_.selectedEnemy >= nEnemies) c_.selectedEnemy = nEnemies - 1;
+  if (c_.selectedEvent >= static_cast<int>(st.stageEvents.size())) c_.selectedEvent = -1;
+  c_.scrollMax = std::max(scrollMax, static_cast<int>(-engine_.WorldX));
+  builtRevision_ = doc_->Revision();
+}
+
+void TF_Mapa::UpdateLayers() {
+  const double position = -engine_.WorldX;
+  for (int k = 0; k < 4; ++k) {
+    game::TFondo* layer = layers_[k];
+    if (!layer) continue;
+    bool shown = false;
+    if (c_.showBackground)
+      for (const stage::TEvento& e : doc_->Stage().stageEvents) {
+        if (e.PosInicial > position) break;
+        if (e.Tipo == k + 1) shown = true;
+        if (e.Tipo == k + 5) shown = false;
+      }
+    layer->Visible = shown && layer->Present();
+    layer->Opacity = layer->Alpha;
+  }
+  // The sprite being moved stays hidden until it is put down.
+  for (size_t i = 0; i < objects_.size(); ++i)
+    objects_[i]->Visible = c_.showObjects && !(mode_ == EditMode::MoveObject && static_cast<int>(i) == moving_);
+  for (size_t i = 0; i < enemies_.size(); ++i)
+    enemies_[i]->Visible = c_.showEnemies && !(mode_ == EditMode::MoveEnemy && static_cast<int>(i) == moving_);
+}
+
+void TF_Mapa::SetCursor(platform::Picture* picture, int columns, int rows) {
+  if (!cursor_) return;
+  cursor_->SetPicture(picture);
+  cursor_->SetMapSize(picture ? columns : 0, picture ? rows : 0);
+  cursor_->Visible = picture != nullptr;
+}
+
+void TF_Mapa::HideCursor() { SetCursor(nullptr, 0, 0); }
+
+void TF_Mapa::EndModes() {
+  mode_ = EditMode::Idle;
+  moving_ = -1;
+  anchor_.reset();
+  HideCursor();
+}
+
+void TF_Mapa::StartAddingObject() {
+  if (!doc_) return;
+  platform::Picture* picture = mapPictures_.Find(c_.objectPicture);
+  if (!picture || doc_->Stage().objects.size() > kMaxObjects) return;
+  EndModes();
+  mode_ = EditMode::AddObject;
+  SetCursor(picture, 1, 1);
+}
+
+void TF_Mapa::StartAddingEnemy() {
+  if (!doc_) return;
+  platform::Picture* picture = EnemyPicture(c_.enemyKind + c_.variant);
+  if (!picture) {
+    Tell(kNoEnemyGraph);
+    return;
+  }
+  EndModes();
+  mode_ = EditMode::AddEnemy;
+  SetCursor(picture, 1, 1);
+}
+
+// ---- zoom and scrolling ----
+
+void TF_Mapa::ZoomIn() {
+  if (zoom_ > 0.3 + 1e-9) SetZoom(std::round((zoom_ - 0.1) * 10) / 10);
+}
+
+void TF_Mapa::ZoomOut() {
+  if (zoom_ < 1.6 - 1e-9) SetZoom(std::round((zoom_ + 0.1) * 10) / 10);
+}
+
+void TF_Mapa::SetZoom(double zoom) {
+  if (surfaceRenderer_ && !MakeSurface(surfaceRenderer_, zoom)) {
+    Tell("Your graphical card does not admit this zoom.");
+    return;
+  }
+  zoom_ = zoom;
+  engine_.WorldX = std::max(engine_.WorldX, kViewWidth * zoom_ - kMaxMapWidth);
+}
+
+bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
+  const int w = static_cast<int>(std::lround(kViewWidth * zoom));
+  const int h = static_cast<int>(std::lround(kViewHeight * zoom));
+  if (surface_ && surfaceRenderer_ == renderer && surfaceW_ == w && surfaceH_ == h) return true;
+  SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!made) {
+    platform::LogWarning(std::string("cannot make the map view's surface: ") + SDL_GetError());
+    return false;
+  }
+  if (surface_) SDL_DestroyTexture(surface_);
+  surface_ = made;
+  surfaceRenderer_ = renderer;
+  surfaceW_ = w;
+  surfaceH_ = h;
+  return true;
+}
+
+void TF_Mapa::ScrollTo(int position) {
+  engine_.WorldX = -std::clamp(position, 0, static_cast<int>(std::lround(kMaxMapWidth - kViewWidth * zoom_)));
+}
+
+// ---- mouse ----
+
+void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
+  const int surfaceW = static_cast<int>(std::lround(kViewWidth * zoom_));
+  const int surfaceH = static_cast<int>(std::lround(kViewHeight * zoom_));
+  // 1. Edge scrolling.
+  if (c_.scrollWithMouse) {
+    engine_.WorldX = EdgeScroll(engine_.WorldX, x, kViewWidth, c_.scrollBand, c_.scrollSpeed, surfaceW - kMaxMapWidth);
+    engine_.WorldY = EdgeScroll(engine_.WorldY, y, kViewHeight, c_.scrollBand, c_.scrollSpeed, std::min(0, surfaceH - kMapHeight));
+    c_.scrollMax = std::max(c_.scrollMax, static_cast<int>(-engine_.WorldX));
+  }
+  // 2. The map coordinates.
+  const int mapX = static_cast<int>(std::lround(x * zoom_) - engine_.WorldX);
+  const int mapY = static_cast<int>(std::lround(y * zoom_) - engine_.WorldY);
+  c_.mapX = mapX;
+  c_.mapY = mapY;
+  if (!doc_ || !cursor_) return;
+  // 4. The right button leaves every mode.
+  if (right) EndModes();
+  // 5. The cursor sprite: whole tiles of a drag (held, or being released: the anchor is only set
+  // while the button is held), else at the pointer.
+  const bool objectMode = mode_ == EditMode::AddObject || mode_ == EditMode::MoveObject;
+  platform::Picture* picture = cursor_->GetPicture();
+  if (objectMode && anchor_ && !ctrl && picture) {
+    // The tiles from the anchor to the corner a click at the pointer would give (on the grid),
+    // so that a click without a drag places one tile.
+    const int tileH = picture->FrameHeight();
+    const int cornerX = SnapToGrid(mapX, c_.gridX, c_.gridXDesp);
+    const int cornerY = SnapToGrid(mapY - tileH + std::lround(static_cast<double>(mapY) * tileH / kMapHeight), c_.gridY,
+                                   c_.gridYDesp);
+    const Span across = DragSpan(anchor_->x, cornerX, picture->FrameWidth());
+    const Span down = DragSpan(anchor_->y, cornerY, tileH);
+    cursor_->SetMapSize(across.count, down.count);
+    cursor_->X = across.start;
+    cursor_->Y = down.start;
+  } else {
+    const int h = cursor_->Height;
+    cursor_->X = mapX;
+    cursor_->Y = mapY - h + std::lround(static_cast<double>(mapY) * h / kMapHeight);
+  }
+  // 6. The left button held.
+  if (left) {
+    if (c_.tab == PanelTab::Objects && !objectMode) {
+      const int hit = ObjectAt(cursor_->X, cursor_->Y);
+      if (hit >= 0) {
+        if (hit != c_.selectedObject) automation_.TraceEvent("selected", {{"what", "object"}, {"index", hit}});
+        c_.selectedObject = hit;
+        if (ctrl) {
+          ObjetoSprite* s = objects_[hit];
+          mode_ = EditMode::MoveObject;
+          moving_ = hit;
+          s->Visible = false;
+          SetCursor(s->GetPicture(), 1, 1);
+          cursor_->X = s->X;
+          SDL_WarpMouseInWindow(nullptr, static_cast<int>(std::lround((s->X + engine_.WorldX) / zoom_)), y);
+          return;
+        }
+      }
+    } else if (c_.tab == PanelTab::Enemies && mode_ != EditMode::AddEnemy && mode_ != EditMode::MoveEnemy) {
+      const int hit = EnemyAt(cursor_->X, cursor_->Y);
+      if (hit >= 0) {
+        if (hit != c_.selectedEnemy) automation_.TraceEvent("selected", {{"what", "enemy"}, {"index", hit}});
+        c_.selectedEnemy = hit;
+        if (ctrl) {
+          platform::ImageSprite* s = enemies_[hit];
+          mode_ = EditMode::MoveEnemy;
+          moving_ = hit;
+          s->Visible = false;
+          SetCursor(s->GetPicture(), 1, 1);
+          cursor_->X = s->X;
+          cursor_->Y = s->Y;
+          SDL_WarpMouseInWindow(nullptr, static_cast<int>(std::lround((s->X + engine_.WorldX) / zoom_)),
+                                static_cast<int>(std::lround((s->Y + engine_.WorldY) / zoom_)));
+          return;
+        }
+      }
+    }
+  }
+  // 6, 7. Snap to the grid.
+  cursor_->X = SnapToGrid(cursor_->X, c_.gridX, c_.gridXDesp);
+  cursor_->Y = SnapToGrid(cursor_->Y, c_.gridY, c_.gridYDesp);
+  if (left && !anchor_ && !ctrl)
+    anchor_ = SDL_Point{static_cast<int>(cursor_->X), static_cast<int>(cursor_->Y)};
+  // 8. A release ends the drag.
+  if (!left && anchor_) {
+    anchor_.reset();
+    Release();
+  }
+}
+
+int TF_Mapa::ObjectAt(double x, double y) const {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(objects_.size()); ++i) {
+    const ObjetoSprite& s = *objects_[i];
+    if (s.Z < kLowestHitDepth || !Inside(s, x, y)) continue;
+    if (best < 0 || s.Z >= objects_[best]->Z) best = i;
+  }
+  return best;
+}
+
+int TF_Mapa::EnemyAt(double x, double y) const {
+  for (int i = 0; i < static_cast<int>(enemies_.size()); ++i)
+    if (Inside(*enemies_[i], x, y)) return i;
+  return -1;
+}
+
+void TF_Mapa::Release() {
+  switch (mode_) {
+    case EditMode::AddObject: PlaceObject(); break;
+    case EditMode::AddEnemy: PlaceEnemy(); break;
+    case EditMode::MoveObject: {
+      if (moving_ < 0 || moving_ >= static_cast<int>(doc_->Stage().objects.size())) break;
+      stage::MapObject o = doc_->Stage().objects[moving_];
+      o.X = ObjetoSprite::WorldXOf(cursor_->X, o.Plano, engine_.WorldX);
+      o.Y = cursor_->Y;
+      // A click keeps the object's size; a drag over several tiles gives it the drag's.
+      if (cursor_->MapColumns() > 1 || cursor_->MapRows() > 1) {
+        o.Columnas = cursor_->MapColumns();
+        o.Filas = cursor_->MapRows();
+      }
+      const int index = moving_;
+      EndModes();
+      doc_->MoveObject(index, o);
+      automation_.TraceEvent("moved", {{"what", "object"}, {"index", index}, {"x", o.X}, {"y", o.Y},
+                                       {"columns", o.Columnas}, {"rows", o.Filas}});
+      break;
+    }
+    case EditMode::MoveEnemy: {
+      if (moving_ < 0 || moving_ >= static_cast<int>(doc_->Stage().enemyEvents.size())) break;
+      stage::TEvento e = doc_->Stage().enemyEvents[moving_];
+      const int oldInicial = e.PosInicial;
+      e.X = static_cast<int>(std::lround(cursor_->X));
+      e.Y = static_cast<int>(std::lround(cursor_->Y));
+      e.PosInicial = std::max(1, e.X - kCreationLead);
+      e.PosFinal = std::max(1, e.PosFinal + e.PosInicial - oldInicial);
+      const int index = moving_;
+      EndModes();
+      doc_->MoveEnemy(index, e);
+      automation_.TraceEvent("moved", {{"what", "enemy"}, {"index", index}, {"x", e.X}, {"y", e.Y}});
+      break;
+    }
+    case EditMode::Idle: break;
+  }
+}
+
+void TF_Mapa::PlaceObject() {
+  platform::Picture* picture = cursor_->GetPicture();
+  if (!picture || doc_->Stage().objects.size() > kMaxObjects) return;
+  stage::MapObject o;
+  o.Plano = std::clamp(c_.plano, 0, 3);
+  o.X = ObjetoSprite::WorldXOf(cursor_->X, o.Plano, engine_.WorldX);
+  o.Y = cursor_->Y;
+  o.Columnas = cursor_->MapColumns();
+  o.Filas = cursor_->MapRows();
+  o.Z = 1 - o.Plano;
+  o.Grafico = picture->Name();
+  o.Tipo = c_.defaultTipo;
+  o.AnimSpeed = c_.defaultAnimSpeed;
+  o.Alpha = 255;
+  o.TipoDraw = 0;
+  doc_->AddObject(o);
+  c_.selectedObject = static_cast<int>(doc_->Stage().objects.size()) - 1;
+  automation_.TraceEvent("object_added", {{"index", c_.selectedObject}, {"picture", o.Grafico}, {"x", o.X},
+                                          {"y", o.Y}, {"columns", o.Columnas}, {"rows", o.Filas}});
+  SetCursor(picture, 1, 1);
+}
+
+void TF_Mapa::PlaceEnemy() {
+  platform::Picture* picture = cursor_->GetPicture();
+  if (!picture) return;
+  const std::string name = c_.enemyKind + c_.variant;
+  const KindDefaults defaults = doc_->Defaults(c_.enemyKind, c_.variant);
+  EnemyPlacement p;
+  p.picture = name;
+  p.x = static_cast<int>(std::lround(cursor_->X));
+  p.y = static_cast<int>(std::lround(cursor_->Y));
+  p.frameWidth = picture->FrameWidth();
+  p.velocidad = c_.velocidad;
+  p.disparo = c_.disparo;
+  p.instances = c_.instances;
+  p.param1 = defaults.param1;
+  p.param2 = defaults.param2;
+  const NewEnemies added = MakeEnemyEvents(p, doc_->LargestId(), doc_->LargestGrupo());
+  if (added.enemies.empty()) return;
+  doc_->AddEnemies(added);
+  c_.selectedEnemy = static_cast<int>(doc_->Stage().enemyEvents.size()) - 1;
+  automation_.TraceEvent("enemy_added", {{"picture", name}, {"id", added.enemies.front().Valor}, {"x", p.x},
+                                         {"y", p.y}, {"count", added.enemies.size()}, {"stop", added.stop.has_value()}});
+}
+
+// ---- keys ----
+
+void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl) {
+  if (ctrl && key == SDLK_s) SaveStage();  // refused with a message when no stage is open
+  if (!doc_) return;
+  if (ctrl && key == SDLK_z) Undo();
+  else if (ctrl && key == SDLK_y) Redo();
+  else if (key == SDLK_DELETE) {
+    EndModes();
+    switch (c_.tab) {
+      case PanelTab::Objects:
+        if (c_.selectedObject >= 0) doc_->DeleteObject(static_cast<size_t>(c_.selectedObject));
+        break;
+      case PanelTab::Enemies:
+        if (c_.selectedEnemy >= 0) doc_->DeleteEnemy(static_cast<size_t>(c_.selectedEnemy), false);
+        break;
+      case PanelTab::Events:
+        if (c_.selectedEvent >= 0) doc_->DeleteStageEvent(static_cast<size_t>(c_.selectedEvent));
+        break;
+    }
+  }
+}
+
+// ---- timer and drawing ----
+
+void TF_Mapa::Step(double ms) {
+  if (!doc_) return;
+  if (doc_->Revision() != builtRevision_) Rebuild();
+  UpdateLayers();
+  engine_.Move(ms);
+  engine_.Dead();
+}
+
+void TF_Mapa::Draw(SDL_Renderer* renderer, const SDL_Rect& area) {
+  const int w = static_cast<int>(std::lround(kViewWidth * zoom_));
+  const int h = static_cast<int>(std::lround(kViewHeight * zoom_));
+  // Without a surface (the renderer refused it) the view is drawn unzoomed straight into the area.
+  MakeSurface(renderer, zoom_);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  const bool onSurface = surface_ && surfaceW_ == w && surfaceH_ == h && SDL_SetRenderTarget(renderer, surface_) == 0;
+  if (!onSurface) SDL_RenderSetViewport(renderer, &area);
+  SetColour(renderer, kBackground);
+  SDL_RenderClear(renderer);
+  // The grid of the placing tools, following the scroll.
+  SetColour(renderer, kGridColour);
+  if (c_.gridX >= kMinGridLines)
+    for (int x = static_cast<int>(std::fmod(engine_.WorldX + c_.gridXDesp, c_.gridX) + c_.gridX) % c_.gridX; x < w; x += c_.gridX)
+      SDL_RenderDrawLine(renderer, x, 0, x, h - 1);
+  if (c_.gridY >= kMinGridLines)
+    for (int y = static_cast<int>(std::fmod(engine_.WorldY + c_.gridYDesp, c_.gridY) + c_.gridY) % c_.gridY; y < h; y += c_.gridY)
+      SDL_RenderDrawLine(renderer, 0, y, w - 1, y);
+  if (doc_) engine_.Draw(renderer);
+  SetColour(renderer, kEdge640);
+  SDL_RenderDrawLine(renderer, 639, 0, 639, kMapHeight);
+  SetColour(renderer, kEdge720);
+  SDL_RenderDrawLine(renderer, 719, 0, 719, kMapHeight);
+  if (onSurface) {
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_RenderCopy(renderer, surface_, nullptr, &area);
+  } else {
+    SDL_RenderSetViewport(renderer, nullptr);
+  }
+}
+
+}  // namespace editor

@@ -1,0 +1,68 @@
+#include "game/player/pickups.h"
+
+#include "game/player/coger.h"
+#include "game/player/collision.h"
+#include "game/player/jugador.h"
+#include "game/shell/principal.h"
+#include "game/player/lit_render.h"
+#include "game/player/shots/disparo.h"
+#include "platform/image_list.h"
+
+namespace game {
+
+bool PickupDrifts(platform::Sprite& pickup, const platform::SpriteEngine& engine, double a) {
+  pickup.Animate(a);
+  const double screenY = pickup.Y + engine.WorldY;
+  if (screenY < kPlayBandTop) pickup.Y += a * kPickupDrift;
+  if (screenY > kPlayBandBottom) pickup.Y -= a * kPickupDrift;
+  if (pickup.X + engine.WorldX < -2.0 * pickup.Width) {
+    pickup.Dead();
+    return false;
+  }
+  return true;
+}
+
+void ClearPlayerSprites(platform::SpriteEngine& engine) {
+  for (const auto& sprite : engine.Sprites()) {
+    platform::Sprite* s = sprite.get();
+    if (dynamic_cast<TDisparo*>(s) || dynamic_cast<TOptionSuelto*>(s) || dynamic_cast<TCogerFlash*>(s)) {
+      s->Visible = false;
+      s->Dead();
+    }
+  }
+}
+
+TOptionSuelto* TOptionSuelto::Leave(TF_Principal& window, double x, double y) {
+  if (window.Frame.GameState != 6) return nullptr;
+  auto* loose = window.DXSpriteEngine.Make<TOptionSuelto>(window);
+  loose->X = x;
+  loose->Y = y;
+  return loose;
+}
+
+TOptionSuelto::TOptionSuelto(TF_Principal& window)
+    : ImageSprite(window.DXImageList.Find("OptionSuelto")), window_(window) {
+  Z = 13;
+  AnimLooped = true;
+  AnimSpeed = 0.006103515625;
+}
+
+void TOptionSuelto::Step(double a) {
+  if (!PickupDrifts(*this, window_.DXSpriteEngine, a)) return;
+  for (PlayerState* entry : window_.Frame.Players) {
+    TJugador* ship = Ship(entry);
+    if (ship->LifeTimer > 0 || !CollidesWith(*ship, *this, 0, 0, 0, 0)) continue;
+    Dead();
+    if (ship->IsLocal && ship->OptionCount < window_.Config.Trucos.MaxOptionsTotal) {
+      ship->AddOption();
+      window_.PlaySoundByName("CogerArma");
+    }
+    return;
+  }
+}
+
+void TOptionSuelto::Render(const platform::DrawContext& context) {
+  RenderLit(*this, context, window_.Config.Pantalla.CanalAlpha == 1);
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "game/player/shots/disparo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/player/collision.h"
+#include "game/player/jugador.h"
+#include "game/player/lit_render.h"
+#include "game/player/ship_parts.h"
+#include "game/player/shots/enemy_contact.h"
+#include "game/shell/principal.h"
+#include "game/stage/map_collision.h"
+#include "game/stage/map_objects.h"
+#include "platform/image_list.h"
+
+namespace game {
+
+TDisparo::TDisparo(TJugador* owner, TOption* source, std::string_view image)
+    : Source(source), Owner(owner), window_(owner->Window()) {
+  UsePicture(image);
+  Z = 0;
+  if (Source) Source->AddShot(this);
+}
+
+TDisparo::~TDisparo() {
+  if (Source) {
+    if (counter_) Source->*counter_ = static_cast<int16_t>(std::max(0, Source->*counter_ - 1));
+    Source->RemoveShot(this);
+  }
+  const PantallaSettings& p = window_.Config.Pantalla;
+  if (!NoSpark && p.CanalAlpha == 1 && p.Transparencias && !window_.Frame.Quitting) {
+    platform::Random& random = window_.Automation().GetRandom();
+    const double dx = random.Below(8) - 4, dy = random.Below(8) - 4;
+    Spark(CentreX() + dx, CentreY() + dy);
+  }
+}
+
+void TDisparo::CountIn(int16_t TOption::*counter) {
+  counter_ = counter;
+  if (Source) ++(Source->*counter);
+}
+
+void TDisparo::HandCountTo(TDisparo& next) {
+  next.counter_ = counter_;
+  counter_ = nullptr;
+}
+
+void TDisparo::UsePicture(std::string_view name) { SetPicture(window_.DXImageList.Find(name)); }
+
+void TDisparo::Step(double moveCount) {
+  X += window_.Frame.ScrollDX;
+  Y += window_.Frame.ScrollDY;
+  Animate(moveCount);
+}
+
+void TDisparo::OwnerGone() {
+  Owner = nullptr;
+  Source = nullptr;
+  Dead();
+}
+
+double TDisparo::ScreenX() const { return X + window_.DXSpriteEngine.WorldX; }
+double TDisparo::ScreenY() const { return Y + window_.DXSpriteEngine.WorldY; }
+
+void TDisparo::RenderLit(const platform::DrawContext& context) {
+  game::RenderLit(*this, context, window_.Config.Pantalla.CanalAlpha == 1);
+}
+
+MapTargets* TDisparo::Map() const { return window_.Hooks.mapTargets ? window_.Hooks.mapTargets() : nullptr; }
+
+MapTouch TDisparo::MapAt(double x, double y) const {
+  MapTargets* map = Map();
+  if (!map) return MapTouch::None;
+  const auto under = [x, y](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); };
+  if (TObjetoMapa* object = ScanList(map->Destructibles(), x, under))
+    return map->HitDestructible(*object) ? MapTouch::Destructible : MapTouch::None;
+  return ScanList(map->Solids(), x, under) ? MapTouch::Solid : MapTouch::None;
+}
+
+TEnemigo* TDisparo::EnemyAt(double x, double y) const { return EnemyUnder(window_, x, y); }
+int TDisparo::HitEnemy(TEnemigo& enemy, double x, int damage, double y) { return HitEnemyFor(enemy, Owner, x, damage, y); }
+void TDisparo::Spark(double x, double y) { SparkAt(window_, x, y); }
+
+}  // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+// TDisparo: every shot a ship fires. A shot belongs to its fire source (the ship's fire point or
+// one of its options, TOption) and to its ship (Owner); the source counts the shots it has alive
+// so that a volley knows what it may add. The source or the ship may go away first: the shot
+// then flies on without a source, or ends with its ship.
+//
+// The base step keeps the shot where the scroll puts it and animates it; each kind moves, tests
+// the enemies and the stage's map objects and ends itself (Dead). A shot that ends leaves a spark
+// (an explosion of kind 5) when CanalAlpha and Transparencias are on, except a ripple.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/sprite_engine.h"
+
+namespace game {
+
+class TF_Principal;
+class TJugador;
+class TOption;
+class TEnemigo;
+class MapTargets;
+
+inline constexpr int kShotSoundGapMs = 200;   // every player shot sound shares one clock
+inline constexpr int kShotSoundClock = 5;     // of the frame's SoundThrottle clocks
+inline constexpr double kScreenRight = 750, kScreenBottom = 500;
+
+// What a point of a shot touches on the map.
+enum class MapTouch {
+  None,
+  Destructible,   // a destructible object that took the hit (it is gone, or regenerating); a
+                  // regenerating object that is down is passed through
+  Solid,          // the solid list
+};
+
+class TDisparo : public platform::ImageSprite {
+public:
+  // Sprite with the picture `image` of the main list, depth 0; registers with `source`.
+  TDisparo(TJugador* owner, TOption* source, std::string_view image);
+  ~TDisparo() override;
+
+  TOption* Source = nullptr;
+  TJugador* Owner = nullptr;
+
+  // Keeps the shot's place on the screen while the world scrolls, and animates it.
+  void Step(double moveCount) override;
+  // The source went away: the shot flies on alone.
+  void SourceGone() { Source = nullptr; }
+  // The ship went away: the shot ends.
+  void OwnerGone();
+
+  double CentreX() const { return X + Width / 2.0; }
+  double CentreY() const { return Y + Height / 2.0; }
+  double ScreenX() const;
+  double ScreenY() const;
+
+protected:
+  TF_Principal& Window() const { return window_; }
+  // Draws the current frame additively at Alpha with CanalAlpha on; else as an image sprite.
+  void RenderLit(const platform::DrawContext& context);
+  // The first enemy (in the game's list) whose picture is under the point; none when no enemy
+  // is there or it is intangible.
+  TEnemigo* EnemyAt(double x, double y) const;
+  // Calls the enemy's Hit for the owner; returns the damage it absorbed.
+  int HitEnemy(TEnemigo& enemy, double x, int damage, double y);
+  // The running stage's map objects under the point: the destructible list first (a hit counts
+  // on the object), then the solid list.
+  MapTouch MapAt(double x, double y) const;
+  // The running stage's map, or none.
+  MapTargets* Map() const;
+  // A spark (explosion kind 5) centred at the point.
+  void Spark(double x, double y);
+  // Takes the picture `name` of the main list with its size and frame count.
+  void UsePicture(std::string_view name);
+  // No spark when the shot ends (ripples).
+  bool NoSpark = false;
+  // Counts this shot in one of its source's counters until it ends.
+  void CountIn(int16_t TOption::*counter);
+  // A chain's count moves to the segment laid behind this one: the whole chain counts once.
+  void HandCountTo(TDisparo& next);
+
+private:
+  TF_Principal& window_;
+  int16_t TOption::*counter_ = nullptr;
+};
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "game/player/shots/enemy_contact.h"
+
+#include <algorithm>
+
+#include "game/enemies/enemigo.h"
+#include "game/enemies/explosion.h"
+#include "game/enemies/geometry.h"
+#include "game/player/collision.h"
+#include "game/shell/principal.h"
+
+namespace game {
+
+TEnemigo* EnemyUnder(TF_Principal& window, double x, double y) {
+  for (TEnemigo* enemy : window.Enemies)
+    if (!enemy->IsDead() && PointHits(*enemy, x, y, 0, 0, 0, 0)) return enemy;
+  return nullptr;
+}
+
+int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, double y) {
+  return enemy.Hit(attacker, x, damage, y);
+}
+
+TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach) {
+  TEnemigo* nearest = nullptr;
+  double best = reach;
+  for (TEnemigo* base : window.Bases) {
+    if (base->IsDead() || base->Dying || !base->Destructible) continue;
+    const double d = Distance(x, y, base->CentreX(), base->CentreY());
+    if (d < best) {
+      best = d;
+      nearest = base;
+    }
+  }
+  return nearest;
+}
+
+bool BaseStillThere(TF_Principal& window, const TEnemigo* base) {
+  const auto& bases = window.Bases;
+  return base && std::find(bases.begin(), bases.end(), base) != bases.end() && !base->IsDead() && !base->Dying;
+}
+
+void CoreCentre(const TEnemigo& enemy, double& x, double& y) {
+  x = enemy.X + enemy.CoreLeft + (enemy.CoreRight - enemy.CoreLeft) / 2.0;
+  y = enemy.Y + enemy.CoreTop + (enemy.CoreBottom - enemy.CoreTop) / 2.0;
+}
+
+void SparkAt(TF_Principal& window, double x, double y) { TExplosion::Create(window.Enemigos(), kSparkKind, x, y); }
+
+}  // namespace game

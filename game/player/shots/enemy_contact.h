@@ -1,0 +1,24 @@
+#pragma once
+// What the players' shots and shields ask of the enemies: who is under a point, hitting one,
+// the ground bases a homing missile may choose, and the spark a shot leaves.
+namespace game {
+
+class TF_Principal;
+class TJugador;
+class TEnemigo;
+
+// The first enemy of the game's list whose picture is under the point (intangible ones never).
+TEnemigo* EnemyUnder(TF_Principal& window, double x, double y);
+// The enemy's Hit for `attacker`; the damage it absorbed.
+int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, double y);
+// The living ground base (not dying, destructible) whose centre is nearest to the point, the
+// first found winning a tie, when it is nearer than `reach`; else none.
+TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach);
+// Whether `base` is still a living ground base that is not dying.
+bool BaseStillThere(TF_Principal& window, const TEnemigo* base);
+// The centre of an enemy's vulnerable box, in world pixels.
+void CoreCentre(const TEnemigo& enemy, double& x, double& y);
+// A spark (explosion kind 5) centred at the point.
+void SparkAt(TF_Principal& window, double x, double y);
+
+}  // namespace game

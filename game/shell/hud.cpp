@@ -1,0 +1,223 @@
+#include "game/shell/hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/frontend/language.h"
+#include "game/player/jugador.h"
+#include "game/player/power_bar.h"
+#include "game/shell/principal.h"
+#include "game/stage/game_stages.h"
+#include "game/stage/layers.h"
+#include "platform/draw.h"
+#include "platform/image_list.h"
+
+namespace game {
+namespace {
+
+constexpr int kSlotY = 447, kSlotStep = 40;
+constexpr const char* kSlotPictures[kBarSlots] = {"arma_speed",    "arma_missile", "arma_normal",
+                                                  "arma_uplaser",  "arma_diagonal", "arma_ripple",
+                                                  "arma_laser",    "arma_option",  "arma_shield"};
+constexpr int kNameBoxX = 385, kNameBoxY = 458;
+
+// Draws frame `frame` of a picture of the main list at (x, y), when the picture exists.
+void Blit(TF_Principal& w, const char* name, int frame, int x, int y, const platform::DrawParams& params = {}) {
+  if (platform::Picture* picture = w.DXImageList.Find(name))
+    platform::DrawPictureAt(w.DXDraw.Renderer(), *picture, frame, x, y, params);
+}
+
+// A background picture: with transparencies stretched into w x h at `alpha`, else plain.
+void Backdrop(TF_Principal& w, const char* name, int frame, int x, int y, int width, int height, int alpha) {
+  platform::Picture* picture = w.DXImageList.Find(name);
+  if (!picture) return;
+  if (!w.Config.Pantalla.Transparencias) {
+    platform::DrawPictureAt(w.DXDraw.Renderer(), *picture, frame, x, y);
+    return;
+  }
+  platform::DrawParams params;
+  params.mode = platform::DrawMode::Alpha;
+  params.alpha = alpha;
+  platform::DrawPicture(w.DXDraw.Renderer(), *picture, frame, SDL_Rect{x, y, width, height}, params);
+}
+
+void SetSmallColour(TF_Principal& w, const char* picture) { w.DXPFPeques.SetPicture(w.DXImageList.Find(picture)); }
+void SetBigColour(TF_Principal& w, const char* picture) { w.DXPFGrandes.SetPicture(w.DXImageList.Find(picture)); }
+
+}  // namespace
+
+int SlotFrame(bool cursorHere, bool atMaximum) { return (cursorHere ? 1 : 0) | (atMaximum ? 2 : 0); }
+
+TimeColour TimeColourOf(int secondsLeft) {
+  if (secondsLeft <= 9) return TimeColour::Red;
+  if (secondsLeft < 20) return TimeColour::Yellow;
+  return TimeColour::Blue;
+}
+
+int LivesDigit(int lives) { return std::clamp(lives, 0, 9); }
+
+int ProgressMarkX(double shipX, int stageLength) {
+  const double along = stageLength > 0 ? shipX * 105.0 / stageLength : 105.0;
+  return 13 + static_cast<int>(std::min(105.0, std::max(0.0, along)));
+}
+
+std::string Digits(long value, int width) {
+  std::string text = std::to_string(std::max(0L, value));
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), '0');
+  return text;
+}
+
+int NameBoxTextX(int characters) { return 391 + (208 - 16 * characters) / 2; }
+
+void AgeChatLines(std::vector<std::string>& lines, int& firstShownMs, int elapsed) {
+  if (lines.empty()) {
+    firstShownMs = 0;
+    return;
+  }
+  firstShownMs += elapsed;
+  if (firstShownMs >= kChatLineMs) {
+    lines.erase(lines.begin());
+    firstShownMs = 0;
+  }
+}
+
+// ---- the frame ----
+
+void Hud::GameFrame(int rawElapsed) {
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();
+  // The chat frame behind the lines.
+  if (platform::ImageSprite* frame = w_.ChatFrame) {
+    const bool shown = !w_.GameMessages.empty() && w_.Config.Pantalla.Transparencias;
+    frame->Visible = shown;
+    if (shown) {
+      frame->X = 40 - w_.DXSpriteEngine.WorldX;
+      frame->Y = 72 - w_.DXSpriteEngine.WorldY;
+      frame->Width = longestLine_ * 8 + 32;
+      frame->Height = static_cast<int>(w_.GameMessages.size()) * 12 + 10;
+    }
+  }
+  GameStages* stages = w_.Stages();
+  const TMapa* mapa = stages ? stages->Mapa() : nullptr;
+  w_.DXDraw.BeginScene();
+  if (!(mapa && mapa->Nuves && mapa->Nuves->Visible)) w_.DXDraw.Fill(0x000000);
+  w_.DXSpriteEngine.Draw(renderer);
+  Draw();
+  DrawChat();
+  AgeChatLines(w_.GameMessages, firstLineMs_, rawElapsed);
+
+  const int x0 = w_.Frame.LayoutOffset;
+  if (TJugador* me = w_.LocalPlayer()) {
+    if (me->LifeTimer < 0) Blit(w_, "start", 0, x0 + 280, 232);
+    if (w_.Frame.GameState == 6 && me->Lives < 0 && me->LifeTimer > 2000)
+      Blit(w_, w_.Frame.SecondsLeft <= 0 ? "TimeOver" : "GameOver", 0, x0 + 260, 232);
+  }
+  if (w_.Config.Pantalla.VerFrames) {
+    w_.DXPFPeques.TextOut(renderer, x0 + 575, 27, "FPS:" + std::to_string(w_.Frame.FpsAverage));
+    w_.DXPFPeques.TextOut(renderer, x0 + 506, 27, "SPR:" + std::to_string(w_.DXSpriteEngine.Count()));
+  }
+  if (w_.Hooks.online && w_.Hooks.online()) DrawPlayerList();
+  SetSmallColour(w_, "FontsPequesAzul");
+  if (w_.Config.Pantalla.Corte43) {
+    SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
+    SDL_RenderDrawLine(renderer, 640, 0, 640, 480);
+  }
+  w_.PresentFrame();
+}
+
+void Hud::DrawChat() {
+  longestLine_ = 0;
+  for (size_t i = 0; i < w_.GameMessages.size(); ++i) {
+    const std::string& line = w_.GameMessages[i];
+    w_.DXPFPeques.TextOut(w_.DXDraw.Renderer(), 48, 80 + 12 * static_cast<int>(i), line);
+    longestLine_ = std::max(longestLine_, w_.DXPFPeques.Length(line));
+  }
+}
+
+void Hud::DrawPlayerList() {
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();
+  const auto& players = w_.Frame.Players;
+  const int n = static_cast<int>(players.size());
+  const int width = w_.DXDraw.Width(), height = w_.DXDraw.Height();
+  for (int i = 0; i < n; ++i) {
+    const TJugador* p = Ship(players[i]);
+    const bool playing = p->PlayState == kPlayStatePlaying;
+    const char* colour = !p->StageMatch ? "FontsPequesRojo"
+                         : p->IsLocal   ? "FontsPequesAzul"
+                         : playing      ? "FontsPequesVerde"
+                                        : "FontsPequesAmarillo";
+    if (playing && !p->IsLocal && p->LifeTimer < 1) {
+      SetSmallColour(w_, "FontsPequesVerde");
+      const int x = static_cast<int>(std::lround(p->ScreenX() + (32 - 8.0 * w_.DXPFPeques.Length(p->Nombre)) / 2));
+      w_.DXPFPeques.TextOut(renderer, x, static_cast<int>(std::lround(p->ScreenY() - 10)), p->Nombre);
+    }
+    SetSmallColour(w_, colour);
+    const int y = height + 12 * i - 12 * n - 25;
+    w_.DXPFPeques.TextOut(renderer, width - 144, y, p->Nombre.substr(0, 9));
+    w_.DXPFPeques.TextOut(renderer, width - 64, y, Digits(p->TotalScore, 7));
+  }
+}
+
+// ---- the HUD ----
+
+void Hud::Draw() {
+  const int x0 = w_.Frame.LayoutOffset;
+  DrawBar(x0);
+  DrawCounters(x0);
+}
+
+void Hud::DrawBar(int x0) {
+  TJugador* me = w_.LocalPlayer();
+  if (!me) return;
+  const int maxOptions = w_.Config.Trucos.MaxOptions;
+  for (int slot = 1; slot <= kBarSlots; ++slot) {
+    const int x = x0 + 5 + (slot - 1) * kSlotStep;
+    const int frame = SlotFrame(me->BarCursor == slot, SlotAtMaximum(*me, slot, maxOptions));
+    Backdrop(w_, "arma_fondo", frame, x, kSlotY, 44, 32, 150);
+    Blit(w_, kSlotPictures[slot - 1], frame, x, kSlotY);
+  }
+  Backdrop(w_, "arma_recuadro_fondo", 0, x0 + kNameBoxX, kNameBoxY, 251, 20, 180);
+  Blit(w_, "arma_recuadro", 0, x0 + kNameBoxX, kNameBoxY);
+  w_.DXPFGrandes.TextOut(w_.DXDraw.Renderer(), x0 + NameBoxTextX(w_.DXPFGrandes.Length(me->BarText)), 461, me->BarText);
+}
+
+void Hud::DrawCounters(int x0) {
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();
+  TJugador* me = w_.LocalPlayer();
+  const FrameState& f = w_.Frame;
+  // Time.
+  static constexpr const char* kTimeFonts[] = {"FontsGrandesAzul", "FontsGrandesAmarillo", "FontsGrandesRojo"};
+  SetBigColour(w_, kTimeFonts[static_cast<int>(TimeColourOf(f.SecondsLeft))]);
+  w_.DXPFGrandes.TextOut(renderer, x0 + 321, 7, Digits(f.SecondsLeft, 3));
+  SetBigColour(w_, "FontsGrandesAzul");
+  // Lives.
+  Blit(w_, "vida", 0, x0 + 300, 23);
+  if (me) w_.DXPFGrandes.TextOut(renderer, x0 + 300, 25, std::to_string(LivesDigit(me->Lives)));
+  // Stage name and level.
+  GameStages* stages = w_.Stages();
+  const TMapa* mapa = stages ? stages->Mapa() : nullptr;
+  if (mapa) {
+    const std::string& name = mapa->Info().Nombre;
+    w_.DXPFPeques.TextOut(renderer, x0 + 205 - 4 * w_.DXPFPeques.Length(name), 27, name);
+    const std::string level = (w_.Lang() ? w_.Lang()->Message("m98") : std::string()) + ":" + Digits(mapa->Config().Nivel, 2);
+    w_.DXPFPeques.TextOut(renderer, x0 + 339, 27, level);
+  }
+  // Scroll speed.
+  if (me) {
+    platform::Picture* bar = w_.DXImageList.Find("BarraVelocidad");
+    for (int i = 0; bar && i < me->FlameLevel; ++i) platform::DrawPictureAt(renderer, *bar, i, x0 + 434 + 4 * i, 23);
+  }
+  // Scores.
+  Blit(w_, "marcador", 0, x0 + 1, 4);
+  if (me) {
+    w_.DXPFGrandes.TextOut(renderer, x0 + 124, 7, Digits(me->TotalScore, 7));
+    w_.DXPFGrandes.TextOut(renderer, x0 + 496, 7, Digits(me->Score, 7));
+  }
+  // Stage progress.
+  const int length = mapa ? mapa->StageLength : 1;
+  for (PlayerState* entry : f.Players) {
+    const TJugador* p = Ship(entry);
+    Blit(w_, p->IsLocal ? "PosNave1" : "PosNave2", 0, x0 + ProgressMarkX(p->X, length), 23);
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,124 @@
+#pragma once
+// WebService: the game's calls to its web service (the lobby). Each request runs on its own
+// short-lived thread through platform::WebRequest; the requests that wait keep the game window
+// painting (the wait window over the last frame) until the reply or the time-out. Replies are
+// read by the pure functions of web_reply.h; CheckWebReply speaks to the user about their markers.
+//
+// The game window owns one WebService. How the session code uses it (docs/web.md):
+//
+//   host opened:     web.PublishHostedGame(port, reach)     crearpartida, partidaexistente, m104
+//   after changes:   web.UpdateGame(game)                   actualizarpartida, no wait
+//   every 10 min:    web.UpdateGame(game)                   (the room's RepublishClock)
+//   host leaves:     web.DeleteGame()                       borrarpartida
+//   joining:         TF_PartidasOnline (online_games_window.h) gives the address and port
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/web/web_reply.h"
+#include "platform/http.h"
+
+namespace platform {
+class Automation;
+}
+
+namespace game {
+
+class Language;
+class MessageWindows;
+struct Settings;
+struct WindowHost;
+
+// What the requests use of the game window. `host` and `messages` may be null (no user
+// interface: waits block, messages go nowhere).
+struct WebContext {
+  Settings& config;                   // Conexiones/URL, Perfil (name, password, country), IndiC
+  const Language& language;
+  platform::Automation& automation;   // trace lines "web_request" and "web_reply"
+  WindowHost* host = nullptr;
+  MessageWindows* messages = nullptr;
+  const bool* closing = nullptr;      // the program is closing after a confirmed exit
+  // What the markers' questions lead to; any may be empty.
+  std::function<void()> quitProgram = {};                      // *ERR2* answered "si" (after the link opened)
+  std::function<void()> openRegistration = {};                 // *ERR3* answered "si"
+  std::function<void()> logInAgain = {};                       // *ERR4* of a record upload, "reintentar"
+  std::function<void(const std::string&)> serviceNotice = {};  // the "@@" notice of the games list
+  std::function<bool(const std::string&)> openLink = {};       // default: platform::OpenUrl
+};
+
+// The hosted game as the listing shows it (actualizarpartida).
+struct HostedGame {
+  std::vector<std::string> playerNames;
+  bool inStage = false;              // GameRunning
+  int level = 1;                     // stage level; 1 without a stage
+  std::string stageFolder;           // empty without a stage
+};
+
+// When the host asks the service whether it can be reached (the Conexiones keys Comprobar,
+// NuncaHaConectado, UltimoPuerto, UltimaConexion): the test runs when `check` is on and either no
+// guest ever joined, or the last guest came on another port, or more than 30 days ago.
+struct ReachabilityRule {
+  bool check = true;
+  bool neverConnected = true;
+  int lastPort = 0;
+  int daysSinceLastGuest = 0;
+  bool Due(int port) const { return check && (neverConnected || lastPort != port || daysSinceLastGuest > 30); }
+};
+
+enum class GamesReply { Listed, Failed, Rejected };   // Rejected: close the games window as cancelled
+
+class WebService {
+public:
+  explicit WebService(WebContext context);
+  ~WebService();
+  WebService(const WebService&) = delete;
+  WebService& operator=(const WebService&) = delete;
+
+  // The service's base address: Conexiones/URL, ending in "/".
+  std::string BaseUrl() const;
+  bool WebBusy() const { return request_.Busy(); }
+  // The body of the last reply that was waited for; empty after a failure.
+  const std::string& WebReply() const { return reply_; }
+
+  bool Published = false;            // the hosted game is listed (or the join came from the list)
+  std::string JoinAddress;           // on a host: its public address as the service saw it
+
+  // crearpartida with the wait window m61; m38 / m39 on failure. False only when the service did
+  // not answer; the session stays open in every case.
+  bool CreateGame(int port);
+  // actualizarpartida, only while Published; does not wait and does not read the reply.
+  void UpdateGame(const HostedGame& game);
+  // borrarpartida with the wait window m60. Sends nothing while the program is closing (false)
+  // or when not Published (true). True when the trimmed reply begins with "OK".
+  bool DeleteGame();
+  // partidaexistente with the wait window m103 (left open for the next window): false only when
+  // the reply holds "ERROR".
+  bool GameReachable(int port);
+  // The menu's publication of a new host: CreateGame, then when published and the rule says so,
+  // GameReachable; when that fails m104 (with the port) and DeleteGame. True when listed.
+  bool PublishHostedGame(int port, const ReachabilityRule& rule);
+  // leerpartidas (waits for a running request first); m72, m73, m74 as they apply.
+  GamesReply ReadGames(std::vector<web::TPartida>& entries);
+
+  // The markers of a reply: tells the user, true when the reply may be used. Context 0 for the
+  // games requests, anything else for a record upload.
+  bool CheckWebReply(std::string_view reply, int context);
+
+private:
+  void Start(const std::string& query, int timeoutMs);
+  std::string SendAndWait(const std::string& query, int timeoutMs, std::string_view waitKey);
+  void WaitWhileBusy();
+  int Show(std::string_view text, std::string_view c1, std::string_view c2, std::string_view c3);
+  void ShowWait(std::string_view key);
+  void CloseWait();
+  bool OpenLink(const std::string& link);
+  std::string PasswordDigest() const;
+  void ForgetPassword();
+
+  WebContext ctx_;
+  platform::WebRequest request_;
+  std::string reply_;
+};
+
+}  // namespace game

@@ -1,0 +1,106 @@
+// skarnid-lobby: the reference web service of Skarnid Online. It lists the open online games
+// under /skarnid/online/ and keeps them in a SQLite file (default) or a PostgreSQL database.
+//
+//   skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]
+//                 [--trusted-proxy ADDRESS]
+//
+// --postgres may also come from the environment (SKARNID_LOBBY_POSTGRES), so that a password in
+// the connection string need not appear on the command line; libpq's PGPASSWORD and ~/.pgpass
+// work as usual.
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "lobby/server.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]\n"
+               "                     [--trusted-proxy ADDRESS]\n"
+               "  --port N            port to listen on (default 8080; 0 picks a free one)\n"
+               "  --bind ADDRESS      address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
+               "  --db FILE           SQLite file, created on the first start (default skarnid-lobby.db)\n"
+               "  --postgres CONNINFO a PostgreSQL connection string instead of the SQLite file\n"
+               "                      (or the environment variable SKARNID_LOBBY_POSTGRES)\n"
+               "  --threads N         worker threads (default 32)\n"
+               "  --trusted-proxy ADDRESS  a reverse proxy in front of several lobbies: for its requests\n"
+               "                      the caller is the last address of X-Forwarded-For\n");
+}
+
+bool ReadInt(const char* text, int low, int high, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < low || v > high) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 8080, threads = 32;
+  std::string bind = "127.0.0.1", trustedProxy;
+  lobby::StorageOptions storageOptions;
+  if (const char* env = std::getenv("SKARNID_LOBBY_POSTGRES")) storageOptions.postgres = env;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") {
+      Usage();
+      return 0;
+    }
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok = next != nullptr;
+    if (a == "--port" && next) ok = ReadInt(next, 0, 65535, port);
+    else if (a == "--threads" && next) ok = ReadInt(next, 1, 1024, threads);
+    else if (a == "--bind" && next) bind = next;
+    else if (a == "--db" && next) storageOptions.sqlitePath = next;
+    else if (a == "--postgres" && next) storageOptions.postgres = next;
+    else if (a == "--trusted-proxy" && next) trustedProxy = next;
+    else ok = false;
+    if (!ok) {
+      Usage();
+      return 2;
+    }
+    ++i;
+  }
+  storageOptions.connections = storageOptions.postgres.empty() ? 1 : 8;
+
+  std::string error;
+  std::unique_ptr<lobby::Storage> storage = lobby::Storage::Open(storageOptions, error);
+  if (!storage) {
+    std::fprintf(stderr, "skarnid-lobby: cannot open the database: %s\n", error.c_str());
+    return 1;
+  }
+  lobby::Service service(*storage, {[] { return static_cast<int64_t>(std::time(nullptr)); },
+                                    [](const std::string& address, int p) { return lobby::TcpReachable(address, p, 3000); }});
+  lobby::Server server(service, threads, trustedProxy);
+  const int bound = server.Bind(bind, port);
+  if (bound < 0) {
+    std::fprintf(stderr, "skarnid-lobby: cannot listen on %s:%d\n", bind.c_str(), port);
+    return 1;
+  }
+  // SIGINT and SIGTERM stop the server from a thread of their own (every thread blocks them).
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::thread([&server, stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+  }).detach();
+  std::printf("skarnid-lobby listening on http://%s:%d/skarnid/online/ (%s%s%s)\n", bind.c_str(), bound,
+              storage->Kind().c_str(), storageOptions.postgres.empty() ? " " : "",
+              storageOptions.postgres.empty() ? storageOptions.sqlitePath.c_str() : "");
+  std::fflush(stdout);
+  return server.Listen() ? 0 : 1;
+}

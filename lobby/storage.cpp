@@ -1,0 +1,160 @@
+#include "lobby/storage.h"
+
+#include <cstdio>
+
+namespace lobby {
+namespace {
+
+// The schema, one step per version; never change a step that was released, append a new one.
+const std::vector<std::vector<const char*>> kMigrations = {
+    // 1: the games list
+    {"CREATE TABLE games ("
+     " address TEXT PRIMARY KEY, host TEXT NOT NULL, state TEXT NOT NULL, stage TEXT NOT NULL,"
+     " players INTEGER NOT NULL, level INTEGER NOT NULL, comment TEXT NOT NULL, player_names TEXT NOT NULL,"
+     " version INTEGER NOT NULL, country TEXT NOT NULL, ham INTEGER NOT NULL, port INTEGER NOT NULL,"
+     " updated BIGINT NOT NULL)",
+     "CREATE INDEX games_updated ON games (updated)"},
+};
+
+constexpr const char* kGameColumns =
+    "address, host, state, stage, players, level, comment, player_names, version, country, ham, port, updated";
+
+int ToInt(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+int Storage::NewestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
+
+template <typename F>
+auto Storage::With(F&& work) {
+  std::unique_ptr<Database> db;
+  {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return !idle_.empty(); });
+    db = std::move(idle_.back());
+    idle_.pop_back();
+  }
+  struct Return {
+    Storage& s;
+    std::unique_ptr<Database>& db;
+    ~Return() {
+      std::lock_guard lock(s.mutex_);
+      s.idle_.push_back(std::move(db));
+      s.freed_.notify_one();
+    }
+  } giveBack{*this, db};
+  return work(*db);
+}
+
+std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::string& error) {
+  std::unique_ptr<Storage> storage(new Storage());
+  const int count = options.connections > 0 ? options.connections : 1;
+  for (int i = 0; i < count; ++i) {
+    std::unique_ptr<Database> db =
+        options.postgres.empty() ? OpenSqlite(options.sqlitePath, error) : OpenPostgres(options.postgres, error);
+    if (!db) return nullptr;
+    if (i == 0) {
+      storage->kind_ = std::string(db->Kind());
+      if (!storage->Migrate(*db, error)) return nullptr;
+    }
+    storage->idle_.push_back(std::move(db));
+  }
+  return storage;
+}
+
+Storage::~Storage() = default;
+
+bool Storage::Migrate(Database& db, std::string& error) {
+  if (db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", {}, &error) < 0) return false;
+  if (!db.BeginExclusive(&error)) return false;
+  const auto fail = [&] {
+    db.Exec("ROLLBACK");
+    return false;
+  };
+  std::vector<Row> rows;
+  if (!db.Query("SELECT version FROM schema_version", {}, rows, &error)) return fail();
+  int version = rows.empty() ? 0 : ToInt(rows[0][0]);
+  if (version > NewestSchemaVersion()) {
+    error = "the database's schema (version " + std::to_string(version) + ") is newer than this lobby's";
+    return fail();
+  }
+  for (; version < NewestSchemaVersion(); ++version)
+    for (const char* step : kMigrations[static_cast<size_t>(version)])
+      if (db.Exec(step, {}, &error) < 0) return fail();
+  if (db.Exec("DELETE FROM schema_version", {}, &error) < 0 ||
+      db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(version)}, &error) < 0 ||
+      db.Exec("COMMIT", {}, &error) < 0)
+    return fail();
+  return true;
+}
+
+int Storage::SchemaVersion() {
+  return With([](Database& db) {
+    std::vector<Row> rows;
+    if (!db.Query("SELECT version FROM schema_version", {}, rows) || rows.empty()) return 0;
+    return ToInt(rows[0][0]);
+  });
+}
+
+bool Storage::PutGame(const GameRecord& g) {
+  return With([&](Database& db) {
+    return db.Exec(std::string("INSERT INTO games (") + kGameColumns +
+                       ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)"
+                       " ON CONFLICT (address) DO UPDATE SET host = excluded.host, state = excluded.state,"
+                       " stage = excluded.stage, players = excluded.players, level = excluded.level,"
+                       " comment = excluded.comment, player_names = excluded.player_names,"
+                       " version = excluded.version, country = excluded.country, ham = excluded.ham,"
+                       " port = excluded.port, updated = excluded.updated",
+                   {g.address, g.host, g.state, g.stage, std::to_string(g.players), std::to_string(g.level), g.comment,
+                    g.playerNames, std::to_string(g.version), g.country, g.ham ? "1" : "0", std::to_string(g.port),
+                    std::to_string(g.updated)}) == 1;
+  });
+}
+
+bool Storage::UpdateGame(const std::string& address, const GameUpdate& u, int64_t now) {
+  return With([&](Database& db) {
+    return db.Exec("UPDATE games SET players = $2, player_names = $3, state = $4, country = $5, level = $6,"
+                   " stage = $7, updated = $8 WHERE address = $1",
+                   {address, std::to_string(u.players), u.playerNames, u.state, u.country, std::to_string(u.level),
+                    u.stage, std::to_string(now)}) == 1;
+  });
+}
+
+bool Storage::DeleteGame(const std::string& address) {
+  return With([&](Database& db) { return db.Exec("DELETE FROM games WHERE address = $1", {address}) >= 0; });
+}
+
+bool Storage::ListGames(int64_t since, int limit, std::vector<GameRecord>& games) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query(std::string("SELECT ") + kGameColumns +
+                        " FROM games WHERE updated >= $1 ORDER BY updated DESC, address LIMIT CAST($2 AS INTEGER)",
+                    {std::to_string(since), std::to_string(limit)}, rows);
+  });
+  if (!ok) return false;
+  for (const Row& r : rows) {
+    if (r.size() < 13) return false;
+    GameRecord g{r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5]), r[6], r[7], ToInt(r[8]), r[9], r[10] == "1",
+                 ToInt(r[11]), 0};
+    try {
+      g.updated = std::stoll(r[12]);
+    } catch (...) {
+    }
+    games.push_back(std::move(g));
+  }
+  return true;
+}
+
+long Storage::PurgeGames(int64_t before) {
+  return With([&](Database& db) {
+    return db.Exec("DELETE FROM games WHERE updated < $1", {std::to_string(before)});
+  });
+}
+
+}  // namespace lobby

@@ -1,0 +1,89 @@
+#pragma once
+// The lobby's storage: a small pool of database connections (SQLite file or PostgreSQL) with a
+// versioned schema, and the queries of the games list. Every query is parameterised. The schema
+// grows by appending steps to the migration list in storage.cpp (accounts and records come as
+// later steps); a database is brought to the newest version when the lobby starts.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lobby/database.h"
+
+namespace lobby {
+
+// One listed game. `address` is the host's address as the lobby saw it; one game per address.
+struct GameRecord {
+  std::string address;
+  std::string host;          // host's player name
+  std::string state;         // "waiting" or "in stage"
+  std::string stage;         // stage folder name
+  int players = 1;
+  int level = 1;
+  std::string comment;
+  std::string playerNames;
+  int version = 0;
+  std::string country;
+  bool ham = false;
+  int port = 0;
+  int64_t updated = 0;       // seconds since the epoch
+  bool operator==(const GameRecord&) const = default;
+};
+
+// The listing's changes that actualizarpartida brings.
+struct GameUpdate {
+  int players = 1;
+  std::string playerNames;
+  std::string state;
+  std::string country;
+  int level = 1;
+  std::string stage;
+};
+
+struct StorageOptions {
+  std::string sqlitePath = "skarnid-lobby.db";   // used when `postgres` is empty
+  std::string postgres;                           // a libpq connection string
+  // SQLite takes one writer at a time: one connection serialises the work in this process
+  // instead of letting writers wait on the file's lock.
+  int connections = 1;
+};
+
+class Storage {
+public:
+  // Opens the connections and brings the schema to the newest version; null with `error` set.
+  static std::unique_ptr<Storage> Open(const StorageOptions& options, std::string& error);
+  static int NewestSchemaVersion();
+
+  std::string Kind() const { return kind_; }
+  int SchemaVersion();
+
+  // Creates or replaces the game of `game.address`.
+  bool PutGame(const GameRecord& game);
+  // Changes the listing of the game at `address`; false when there is none (or on failure).
+  bool UpdateGame(const std::string& address, const GameUpdate& update, int64_t now);
+  // Removes the game at `address`; true also when there was none.
+  bool DeleteGame(const std::string& address);
+  // The games updated at or after `since`, most recently updated first, at most `limit`.
+  bool ListGames(int64_t since, int limit, std::vector<GameRecord>& games);
+  // Removes the games last updated before `before`; how many, -1 on failure.
+  long PurgeGames(int64_t before);
+
+  ~Storage();
+
+private:
+  Storage() = default;
+  // Runs `work` on a free connection of the pool.
+  template <typename F>
+  auto With(F&& work);
+  bool Migrate(Database& db, std::string& error);
+
+  std::string kind_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Database>> idle_;
+};
+
+}  // namespace lobby

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds (installing missing packages first) and starts the reference lobby on this machine:
+#   scripts/lobby.sh [skarnid-lobby options]     e.g. --port 8080 --db skarnid-lobby.db
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh >/dev/null
+exec build/dist/skarnid-lobby "$@"

@@ -1,0 +1,323 @@
+// The editor's stage document: opening, creating, every edit undone and redone, the saved flag,
+// and saves that fail half-way leaving the stage as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <functional>
+#include <map>
+#include <sys/resource.h>
+
+#include "../stageformat/stage_fixture.h"
+#include "editor/document/stage_document.h"
+
+using editor::TMapa;
+using stage_test::TempProgram;
+
+namespace {
+
+constexpr int kToday = 45000;
+
+void MakeEditorStage(const TempProgram& p) {
+  p.MakeStage("12\r\n\r\n10,20,3,1,0,roca.bmp,0,0,0,255,0,\r\n",
+              "900,0,1000,100,2,0,30,0,1,12,0,900,0,0,0,A,M,7,0,0,0,\r\n"
+              "100,0,500,50,7,-10,20,1,0,3,5,100,0,0,0,B,N,7,0,0,0,\r\n"
+              "100,0,548,50,7,-10,20,0,0,4,5,100,0,0,0,B,N,7,1,0,0,\r\n"
+              "900,9,0,0,0,0,0,0,0,12,0,\r\n"
+              "1200,1,0,0,0,0,0,0,0,16,0,\r\n");
+  p.PutShared("Enemigos/Enemigos.ini",
+              "[Boss_01]\r\n[Boss_02]\r\n[Base_01]\r\n[Enemy01]\r\n[Enemy07]\r\nParametro1Value=8\r\n");
+}
+
+std::unique_ptr<TMapa> OpenDoc(const TempProgram& p) {
+  TMapa::OpenResult r = TMapa::Open(p.Root(), "Test1", true, kToday);
+  EXPECT_TRUE(r.doc) << r.error.text;
+  return std::move(r.doc);
+}
+
+struct Snapshot {
+  std::vector<stage::MapObject> objects;
+  std::vector<stage::TEvento> enemies, events;
+  std::string nombre;
+  int grid;
+  explicit Snapshot(const TMapa& d)
+      : objects(d.Stage().objects), enemies(d.Stage().enemyEvents), events(d.Stage().stageEvents),
+        nombre(d.Stage().info.Nombre), grid(d.Stage().info.XGrid) {}
+  bool operator==(const Snapshot&) const = default;
+};
+
+// Every file under `dir` (relative name -> bytes), folders included as names.
+void ReadTree(const std::string& dir, const std::string& prefix, std::map<std::string, std::string>* out) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + "/" + name;
+    std::string bytes;
+    if (platform::DirectoryExists(path)) {
+      (*out)[prefix + name + "/"] = "";
+      ReadTree(path, prefix + name + "/", out);
+    } else if (platform::ReadFileBytes(path, bytes)) {
+      (*out)[prefix + name] = bytes;
+    }
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+TEST(StageDocument, OpenMakesTheFoldersAndClearsMissingEnemyPictures) {
+  TempProgram p;
+  MakeEditorStage(p);
+  p.Put("Enemigos.ini", "[Enemy01A]\r\nGrafico=nada.bmp\r\n[Boss_01B]\r\nGrafico=jefe.bmp\r\n");
+  p.Put("Enemigos/jefe.bmp", "BM");
+  auto doc = OpenDoc(p);
+  ASSERT_TRUE(doc);
+  for (const char* sub : {"Enemigos", "Graficos", "Lasers", "Musicas"})
+    EXPECT_TRUE(platform::DirectoryExists(p.StageDir() + "/" + sub)) << sub;
+  const std::vector<std::string> kinds = {"Boss_01", "Boss_02", "Base_01", "Enemy01"};
+  EXPECT_EQ(doc->EnemyKinds(), kinds) << "kinds run while the shared file has their sections";
+  EXPECT_EQ(doc->Stage().enemigosIni.ReadString("Enemy01A", "Grafico", "?"), "") << "names no file";
+  EXPECT_EQ(doc->Stage().enemigosIni.ReadString("Boss_01B", "Grafico", ""), "jefe.bmp");
+  EXPECT_TRUE(doc->Stage().enemigosIni.ValueExists("Base_01C", "Grafico"));
+  EXPECT_TRUE(doc->Saved());
+  EXPECT_EQ(doc->LargestId(), 12);
+  EXPECT_EQ(doc->LargestGrupo(), 5);
+  EXPECT_EQ(doc->Defaults("Enemy07", 'A').param1, 8) << "from the shared kind section";
+}
+
+TEST(StageDocument, EveryEditIsUndoneAndRedone) {
+  TempProgram p;
+  MakeEditorStage(p);
+  stage::MapObject rock;
+  rock.X = 300;
+  rock.Y = 40;
+  rock.Columnas = rock.Filas = 2;
+  rock.Grafico = "roca.bmp";
+  editor::EnemyPlacement boss;
+  boss.picture = "Boss_02C";
+  boss.x = 2000;
+  boss.frameWidth = 100;
+  struct Case {
+    const char* name;
+    std::function<void(TMapa&)> edit;
+  } cases[] = {
+      {"add object", [&](TMapa& d) { d.AddObject(rock); }},
+      {"move object", [&](TMapa& d) { d.MoveObject(0, rock); }},
+      {"delete object", [](TMapa& d) { d.DeleteObject(0); }},
+      {"add boss", [&](TMapa& d) { d.AddEnemies(editor::MakeEnemyEvents(boss, d.LargestId(), d.LargestGrupo())); }},
+      {"move enemy",
+       [](TMapa& d) {
+         stage::TEvento e = d.Stage().enemyEvents[1];
+         e.X += 40;
+         d.MoveEnemy(1, e);
+       }},
+      {"delete boss", [](TMapa& d) { d.DeleteEnemy(0, false); }},
+      {"delete group", [](TMapa& d) { d.DeleteEnemy(1, true); }},
+      {"delete event", [](TMapa& d) { d.DeleteStageEvent(0); }},
+      {"stage information",
+       [](TMapa& d) {
+         stage::StageInfo info = d.Stage().info;
+         info.XGrid = 32;
+         info.Nombre = "Otra";
+         d.SetInfo(info);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = OpenDoc(p);
+    ASSERT_TRUE(doc);
+    const Snapshot before(*doc);
+    c.edit(*doc);
+    const Snapshot after(*doc);
+    EXPECT_FALSE(after == before);
+    EXPECT_FALSE(doc->Saved());
+    std::string name;
+    ASSERT_TRUE(doc->Undo(&name));
+    EXPECT_EQ(name, c.name == std::string("add boss") ? "add enemy"
+                    : c.name == std::string("delete boss") || c.name == std::string("delete group") ? "delete enemy"
+                                                                                                      : c.name);
+    EXPECT_TRUE(Snapshot(*doc) == before);
+    EXPECT_TRUE(doc->Saved()) << "undone back to the opened state";
+    EXPECT_FALSE(doc->Undo());
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_TRUE(Snapshot(*doc) == after);
+    EXPECT_FALSE(doc->Redo());
+  }
+}
+
+TEST(StageDocument, DeletingEnemiesTakesTheirStops) {
+  TempProgram p;
+  MakeEditorStage(p);
+  auto doc = OpenDoc(p);
+  ASSERT_TRUE(doc);
+  doc->DeleteEnemy(0, false);  // the boss, Id 12
+  ASSERT_EQ(doc->Stage().stageEvents.size(), 1u);
+  EXPECT_EQ(doc->Stage().stageEvents[0].Tipo, 1) << "only the stop naming the boss went";
+  doc->DeleteEnemy(0, true);   // a grouped enemy: its whole group
+  EXPECT_TRUE(doc->Stage().enemyEvents.empty());
+  doc->Undo();
+  EXPECT_EQ(doc->Stage().enemyEvents.size(), 2u);
+  doc->DeleteEnemy(0, false);  // without the group: only that one
+  EXPECT_EQ(doc->Stage().enemyEvents.size(), 1u);
+  // A new boss's stop is kept in order of position.
+  editor::EnemyPlacement boss;
+  boss.picture = "Boss_01A";
+  boss.x = 1000;
+  boss.frameWidth = 10;
+  doc->AddEnemies(editor::MakeEnemyEvents(boss, doc->LargestId(), doc->LargestGrupo()));
+  ASSERT_EQ(doc->Stage().stageEvents.size(), 2u);
+  EXPECT_EQ(doc->Stage().stageEvents[0].Tipo, 9);
+  EXPECT_EQ(doc->Stage().stageEvents[0].PosInicial, 390);
+}
+
+TEST(StageDocument, SavedFlagFollowsTheHistory) {
+  TempProgram p;
+  MakeEditorStage(p);
+  auto doc = OpenDoc(p);
+  ASSERT_TRUE(doc);
+  stage::MapObject o = doc->Stage().objects[0];
+  o.X += 20;
+  doc->MoveObject(0, o);
+  stage::UserMessage message;
+  ASSERT_TRUE(doc->Save(&message));
+  EXPECT_EQ(message.text, "The stage have been saved.");
+  EXPECT_TRUE(doc->Saved());
+  const std::string events = p.Get("eventos.pme");
+  EXPECT_NE(events.find(",1,0,900,0,0,0,A,M,"), std::string::npos) << "the boss's Id is 1 in the file";
+  EXPECT_EQ(doc->Stage().enemyEvents[0].Valor, 12) << "the document keeps its own Ids";
+  doc->Undo();
+  EXPECT_FALSE(doc->Saved()) << "the saved state had the move";
+  doc->Redo();
+  EXPECT_TRUE(doc->Saved());
+  doc->DeleteObject(0);
+  doc->Undo();
+  EXPECT_TRUE(doc->Saved());
+  doc->Undo();
+  doc->AddObject(o);  // a new edit drops the redo history: the saved state cannot come back
+  EXPECT_FALSE(doc->CanRedo());
+  doc->Undo();
+  EXPECT_FALSE(doc->Saved());
+  // Saving again with nothing changed writes the same bytes.
+  doc->Redo();
+  ASSERT_TRUE(doc->Save(&message));
+  const std::string first = p.Get("eventos.pme") + p.Get("mapa.pmg") + p.Get("Info.ini") + p.Get("Enemigos.ini");
+  ASSERT_TRUE(doc->Save(&message));
+  EXPECT_EQ(p.Get("eventos.pme") + p.Get("mapa.pmg") + p.Get("Info.ini") + p.Get("Enemigos.ini"), first);
+}
+
+TEST(StageDocument, AFailedSaveLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempProgram&)> breakIt, mendIt;
+  } cases[] = {
+      {"the disk fills up while the events are written",
+       [](const TempProgram&) {
+         // Files may not grow past 2000 bytes: mapa.pmg fits, eventos.pme does not.
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 2000;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [](const TempProgram&) {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+         std::signal(SIGXFSZ, SIG_DFL);
+       }},
+      {"Info.ini cannot be replaced after the other five were",
+       [](const TempProgram& p) {
+         ASSERT_EQ(std::system(("rm '" + p.StageDir() + "/Info.ini' && mkdir -p '" + p.StageDir() + "/Info.ini/x'").c_str()), 0);
+       },
+       [](const TempProgram&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempProgram p;
+    MakeEditorStage(p);
+    auto doc = OpenDoc(p);
+    ASSERT_TRUE(doc);
+    // Enough enemies for an events file well above 2000 bytes, and a changed map.
+    editor::EnemyPlacement row;
+    row.picture = "Enemy01A";
+    row.x = 3000;
+    row.frameWidth = 30;
+    row.instances = 15;
+    for (int i = 0; i < 4; ++i) doc->AddEnemies(editor::MakeEnemyEvents(row, doc->LargestId(), doc->LargestGrupo()));
+    doc->DeleteObject(0);
+    c.breakIt(p);
+    std::map<std::string, std::string> before, after;
+    ReadTree(p.StageDir(), "", &before);
+    stage::UserMessage message;
+    std::string error;
+    const bool saved = doc->Save(&message, &error);
+    c.mendIt(p);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(message.text, "Error saving stage");
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(doc->Saved());
+    ReadTree(p.StageDir(), "", &after);
+    EXPECT_EQ(after, before) << "every file byte for byte, and no temporary file left";
+    EXPECT_GT(before.size(), 8u);
+  }
+}
+
+TEST(StageDocument, MalformedStagesAreNeverHalfOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempProgram&)> make;
+  } cases[] = {
+      {"no files at all", [](const TempProgram&) {}},
+      {"format 2", [](const TempProgram& p) { MakeEditorStage(p); p.Put("Config.ini", "[Configuracion]\r\nVersionEditor=2\r\n"); }},
+      {"format 13", [](const TempProgram& p) { MakeEditorStage(p); p.Put("Config.ini", "[Configuracion]\r\nVersionEditor=13\r\n"); }},
+      {"map newer than the stage", [](const TempProgram& p) { MakeEditorStage(p); p.Put("mapa.pmg", "13\r\n\r\n"); }},
+      {"map naming a missing picture", [](const TempProgram& p) { MakeEditorStage(p); p.Put("mapa.pmg", "12\r\n\r\n1,1,1,1,0,nada.bmp,0,\r\n"); }},
+      {"map line cut short", [](const TempProgram& p) { MakeEditorStage(p); p.Put("mapa.pmg", "12\r\n\r\n1,1,1,\r\n"); }},
+      {"binary junk", [](const TempProgram& p) {
+         MakeEditorStage(p);
+         p.Put("mapa.pmg", std::string("\x00\xff\x12,,,\n\n\x80", 9));
+         p.Put("Config.ini", std::string("[Configuracion\x00]\xff", 16));
+       }},
+      {"Config.ini is a folder", [](const TempProgram& p) {
+         MakeEditorStage(p);
+         ASSERT_EQ(std::system(("rm '" + p.StageDir() + "/Config.ini' && mkdir '" + p.StageDir() + "/Config.ini'").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempProgram p;
+    c.make(p);
+    TMapa::OpenResult r = TMapa::Open(p.Root(), "Test1", true, kToday);
+    EXPECT_FALSE(r.doc);
+    EXPECT_FALSE(r.error.text.empty());
+  }
+  TempProgram p;
+  for (const char* folder : {"../Test1", "", "Mapas/x"}) EXPECT_FALSE(TMapa::Open(p.Root(), folder, true, kToday).doc) << folder;
+}
+
+TEST(StageDocument, CreatingAStage) {
+  TempProgram p;
+  MakeEditorStage(p);
+  struct Case { const char* id; const char* refusal; } cases[] = {
+      {"", editor::document_text::kNoIdentifier},
+      {"  \t", editor::document_text::kNoIdentifier},
+      {"../fuera", editor::document_text::kBadIdentifier},
+      {"Test1", editor::document_text::kAlreadyExists},
+      {"TEST1", editor::document_text::kAlreadyExists},
+      {" Nueva Fase ", ""},
+  };
+  for (const Case& c : cases) {
+    std::string folder;
+    EXPECT_EQ(TMapa::Create(p.Root(), c.id, &folder), c.refusal) << c.id;
+  }
+  const std::string dir = p.Root() + "/Mapas/NuevaFase";
+  for (const char* sub : {"Enemigos", "Graficos", "Lasers", "Musicas"}) EXPECT_TRUE(platform::DirectoryExists(dir + "/" + sub));
+  TMapa::OpenResult r = TMapa::Open(p.Root(), "NuevaFase", false, kToday);
+  ASSERT_TRUE(r.doc) << r.error.text;
+  EXPECT_EQ(r.doc->Stage().config.VersionEditor, 12);
+  EXPECT_EQ(r.doc->Stage().info.Nombre, "NuevaFase");
+  EXPECT_FALSE(platform::DirectoryExists(p.Root() + "/fuera"));
+}
