@@ -120,7 +120,10 @@ bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir) 
     const size_t comma = line.find(',');
     if (comma == std::string::npos || line.compare(comma, 3, ",0,") != 0) events += line + "\n";
   }
-  if (!platform::WriteFileBytes(stageDir + "/eventos.pme", events)) return false;
+  return platform::WriteFileBytes(stageDir + "/eventos.pme", events) && RestampDigest(distDir, stageDir);
+}
+
+bool RestampDigest(const std::string& distDir, const std::string& stageDir) {
   const RunResult digest = RunProgram(distDir + "/skarnid-stage", {"digest", stageDir});
   if (digest.exitCode != 0 || digest.output.size() < 32) return false;
   std::string info;

@@ -56,6 +56,8 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Stores the stage's digest, taken by the stage tool of `distDir`, in its Info.ini.
+bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);
