@@ -202,10 +202,12 @@ void DrawUpLaser(Canvas& f, int frame) {
 
 void DrawDiagonal(Canvas& f, int frame, bool rising) {
   const double w = f.Width(), h = f.Height();
-  const double m = 4.0;
   const Rgb c = Mix(C(kEnergy), C(kGreen), 0.35);
-  if (rising) Bolt(f.Cr(), m, h - m, w - m, m, 3.0 - frame * 0.25, c);
-  else Bolt(f.Cr(), m, m, w - m, h - m, 3.0 - frame * 0.25, c);
+  // The stroke runs past the frame's corners so the segments of a chain join into one beam; only
+  // the bottom-left corner pixel (the key colour) stays clear.
+  const double key = 3.5, over = 2.0;
+  if (rising) Bolt(f.Cr(), key, h - key, w + over, -over, 3.0 - frame * 0.25, c);
+  else Bolt(f.Cr(), -over, -over, w + over, h + over, 3.0 - frame * 0.25, c);
 }
 
 // Missiles are drawn pointing down and forward at 63 degrees (the falling pose, sprite angle

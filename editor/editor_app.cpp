@@ -14,6 +14,8 @@ constexpr const char* kTitle = "Mapwright for Skarnid Online";
 constexpr uint32_t kTimerMs = 30;  // the map view's timer
 constexpr SDL_Rect kViewArea{0, 0, kViewWidth, kViewHeight};
 
+bool OverView(int x, int y) { return x < kViewWidth && y < kViewHeight; }
+
 // A list of the panel opened over the map view takes the mouse.
 bool PopupOpen() { return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
 
@@ -67,7 +69,7 @@ bool EditorApp::Open(std::string& error) {
   if (!ui_.Init(window_, renderer_, platform::kFallbackFontPath, 15.0f, &error)) return false;
   dialogs_ = std::make_unique<Dialogs>(ui_, automation_, [this] { DrawView(); });
   view_ = std::make_unique<TF_Mapa>(automation_, *dialogs_, controls_, folder_);
-  panel_ = std::make_unique<ControlsPanel>(automation_, controls_, folder_, gameFound_);
+  panel_ = std::make_unique<TF_Controles>(automation_, ui_, *dialogs_, *view_, controls_, folder_, gameFound_);
   automation_.TraceEvent("start", {{"root", folder_}, {"game_found", gameFound_},
                                    {"scroll_speed", controls_.scrollSpeed}, {"scroll_band", controls_.scrollBand}});
   return true;
@@ -87,12 +89,14 @@ int EditorApp::Run() {
     ui_.NewFrame(static_cast<float>(start - last) / 1000.0f);
     last = start;
     DrawView();
-    panel_->Draw(*view_, kViewWidth, kWindowHeight, &actions_);
+    panel_->Draw(kViewWidth, kWindowHeight);
     ui_.Render();
     const bool more = automation_.FinishFrame(renderer_);
     SDL_RenderPresent(renderer_);
     if (!more) break;
-    RunActions();
+    panel_->RunPending();
+    if (view_->Doc()) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + view_->Doc()->Folder()).c_str());
+    if (panel_->ExitAsked() && view_->ConfirmClose()) break;
     if (dialogs_->Closing() || automation_.LimitReached()) break;
     const uint32_t spent = clock.Ticks() - start;
     if (spent < kTimerMs) clock.Delay(kTimerMs - spent);
@@ -106,38 +110,6 @@ void EditorApp::DrawView() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   view_->Draw(renderer_, kViewArea);
-}
-
-void EditorApp::RunActions() {
-  std::vector<PanelAction> actions;
-  actions.swap(actions_);
-  for (PanelAction a : actions) {
-    switch (a) {
-      case PanelAction::Load:
-        if (!panel_->ChosenStage().empty() && view_->OpenStage(panel_->ChosenStage())) panel_->StageOpened(*view_);
-        break;
-      case PanelAction::New:
-        if (view_->NewStage()) {
-          panel_->RefreshStages(view_->Doc()->Folder());
-          panel_->StageOpened(*view_);
-        }
-        break;
-      case PanelAction::Save:
-        if (view_->SaveStage()) panel_->RefreshStages(view_->Doc()->Folder());
-        break;
-      case PanelAction::Undo: view_->Undo(); break;
-      case PanelAction::Redo: view_->Redo(); break;
-      case PanelAction::AddObject: view_->StartAddingObject(); break;
-      case PanelAction::AddEnemy: view_->StartAddingEnemy(); break;
-      case PanelAction::ZoomIn: view_->ZoomIn(); break;
-      case PanelAction::ZoomOut: view_->ZoomOut(); break;
-      case PanelAction::Scroll: view_->ScrollTo(panel_->ScrollPosition()); break;
-      case PanelAction::Grid: view_->GridChanged(); break;
-      case PanelAction::Scan: view_->ScanGraphics(); break;
-    }
-    if (dialogs_->Closing()) return;
-  }
-  if (view_->Doc()) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + view_->Doc()->Folder()).c_str());
 }
 
 void EditorApp::HandleEvent(const SDL_Event& event) {
@@ -163,7 +135,7 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
       automation_.TraceEvent("text", {{"text", event.text.text}});
       break;
     case SDL_MOUSEMOTION:
-      if ((event.motion.x < kViewWidth && !PopupOpen()) || dragging_)
+      if ((OverView(event.motion.x, event.motion.y) && !PopupOpen()) || dragging_)
         view_->Mouse(event.motion.x, event.motion.y, left_, right_, ctrl_);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -173,7 +145,7 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
                                        {"button", ButtonName(event.button.button)}});
       if (event.button.button == SDL_BUTTON_LEFT) left_ = down;
       if (event.button.button == SDL_BUTTON_RIGHT) right_ = down;
-      const bool overView = event.button.x < kViewWidth && !PopupOpen();
+      const bool overView = OverView(event.button.x, event.button.y) && !PopupOpen();
       if (down && overView) dragging_ = true;
       if (overView || dragging_) view_->Mouse(event.button.x, event.button.y, left_, right_, ctrl_);
       if (!left_ && !right_) dragging_ = false;

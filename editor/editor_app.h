@@ -1,6 +1,7 @@
 #pragma once
-// Mapwright's window: the map view TF_Mapa (720 x 480, the width of a wide game screen) on the
-// left and the controls panel on the right, one SDL window with an ImGui panel. The window runs
+// Mapwright's window: the map view TF_Mapa (720 x 480, the width of a wide game screen) at the
+// top left, the controls panel TF_Controles on the right and its footer under the view, one SDL
+// window with ImGui controls. The window runs
 // the view's timer (a frame every 30 ms), hands the mouse over the map and the keys to the view,
 // and runs the panel's actions after each frame, where message boxes may open.
 //
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "editor/view/dialogs.h"
-#include "editor/view/panel.h"
+#include "editor/view/tf_controles.h"
 #include "editor/view/tf_mapa.h"
 #include "editor/view/view_controls.h"
 #include "platform/automation.h"
@@ -24,9 +25,8 @@
 namespace editor {
 
 // Window layout (pixels).
-constexpr int kPanelWidth = 280;
 constexpr int kWindowWidth = kViewWidth + kPanelWidth;
-constexpr int kWindowHeight = kViewHeight;
+constexpr int kWindowHeight = kViewHeight + kFooterHeight;
 
 class EditorApp {
 public:
@@ -46,7 +46,6 @@ public:
 private:
   void HandleEvent(const SDL_Event& event);
   void DrawView();
-  void RunActions();
   void SaveSettings();
 
   platform::Automation& automation_;
@@ -57,8 +56,7 @@ private:
   ViewControls controls_;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<TF_Mapa> view_;
-  std::unique_ptr<ControlsPanel> panel_;
-  std::vector<PanelAction> actions_;
+  std::unique_ptr<TF_Controles> panel_;
   bool gameFound_ = false;
   bool running_ = true;
   bool left_ = false, right_ = false, ctrl_ = false;

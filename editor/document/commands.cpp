@@ -23,8 +23,14 @@ void RunCommand(const Command& command, bool forward, const DocumentLists& lists
     for (const auto& c : command.objects) RunChange(*lists.objects, c, true);
     for (const auto& c : command.events) RunChange(eventList(c), c, true);
     if (command.infoAfter) *lists.info = *command.infoAfter;
+    if (command.configAfter) *lists.config = *command.configAfter;
+    if (command.enemigosAfter) *lists.enemigosIni = *command.enemigosAfter;
+    if (command.graficosAfter) *lists.graficosIni = *command.graficosAfter;
   } else {
     if (command.infoBefore) *lists.info = *command.infoBefore;
+    if (command.configBefore) *lists.config = *command.configBefore;
+    if (command.enemigosBefore) *lists.enemigosIni = *command.enemigosBefore;
+    if (command.graficosBefore) *lists.graficosIni = *command.graficosBefore;
     for (auto c = command.events.rbegin(); c != command.events.rend(); ++c) RunChange(eventList(*c), *c, false);
     for (auto c = command.objects.rbegin(); c != command.objects.rend(); ++c) RunChange(*lists.objects, *c, false);
   }

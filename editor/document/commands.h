@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini.h"
+#include "stageformat/config_ini.h"
 #include "stageformat/events_file.h"
 #include "stageformat/info_ini.h"
 #include "stageformat/map_file.h"
@@ -32,8 +34,13 @@ struct Command {
   std::vector<ListChange<stage::MapObject>> objects;  // applied first, in order
   std::vector<EventChange> events;               // then these, in order
   std::optional<stage::StageInfo> infoBefore, infoAfter;  // stage information (grid, names, ...)
+  std::optional<stage::StageConfig> configBefore, configAfter;  // Config.ini: level, layers, music, ...
+  // Whole copies of Enemigos.ini and Graficos.ini (small files) around an edit of their keys.
+  std::optional<platform::IniFile> enemigosBefore, enemigosAfter, graficosBefore, graficosAfter;
 
-  bool Empty() const { return objects.empty() && events.empty() && !infoAfter; }
+  bool Empty() const {
+    return objects.empty() && events.empty() && !infoAfter && !configAfter && !enemigosAfter && !graficosAfter;
+  }
 };
 
 struct DocumentLists {
@@ -41,6 +48,9 @@ struct DocumentLists {
   std::vector<stage::TEvento>* enemyEvents;
   std::vector<stage::TEvento>* stageEvents;
   stage::StageInfo* info;
+  stage::StageConfig* config;
+  platform::IniFile* enemigosIni;
+  platform::IniFile* graficosIni;
 };
 
 // Runs the command (forward) or its undoing (backward, changes in reverse order).

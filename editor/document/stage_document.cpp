@@ -104,6 +104,13 @@ KindDefaults TMapa::Defaults(const std::string& kind, char variant) const {
   d.animSpeed = look("AnimSpeed", 50);
   d.param1 = shared_.ReadInteger(kind, "Parametro1Value", 0);
   d.param2 = shared_.ReadInteger(kind, "Parametro2Value", 0);
+  d.framesH = std::max(1, look("FramesH", 1));
+  d.framesV = std::max(1, look("FramesV", 1));
+  d.nHits = look("NHits", 1);
+  d.freeFrames = shared_.ReadBool(kind, "FreeFrames", true);
+  d.animado = shared_.ReadBool(kind, "Animado", true);
+  d.parametro1 = shared_.ReadBool(kind, "Parametro1", false);
+  d.parametro2 = shared_.ReadBool(kind, "Parametro2", false);
   return d;
 }
 
@@ -139,7 +146,9 @@ int TMapa::LargestGrupo() const {
 // ---- edits ----
 
 DocumentLists TMapa::Lists() {
-  return DocumentLists{&stage_.objects, &stage_.enemyEvents, &stage_.stageEvents, &stage_.info};
+  return DocumentLists{&stage_.objects,    &stage_.enemyEvents, &stage_.stageEvents,
+                       &stage_.info,       &stage_.config,      &stage_.enemigosIni,
+                       &stage_.graficosIni};
 }
 
 void TMapa::Do(Command command) {
@@ -274,11 +283,72 @@ void TMapa::DeleteStageEvent(size_t index) {
   Do(std::move(c));
 }
 
-void TMapa::SetInfo(const stage::StageInfo& info) {
+void TMapa::SetInfo(const stage::StageInfo& info, const std::string& name) {
+  if (info.Nombre == stage_.info.Nombre && info.FechaCreacion == stage_.info.FechaCreacion &&
+      info.FechaActualizacion == stage_.info.FechaActualizacion && info.Preview == stage_.info.Preview &&
+      info.AutorNombre == stage_.info.AutorNombre && info.AutorEmail == stage_.info.AutorEmail &&
+      info.URL == stage_.info.URL && info.Observaciones == stage_.info.Observaciones &&
+      info.XGrid == stage_.info.XGrid && info.YGrid == stage_.info.YGrid &&
+      info.XGridDesp == stage_.info.XGridDesp && info.YGridDesp == stage_.info.YGridDesp)
+    return;
   Command c;
-  c.name = "stage information";
+  c.name = name;
   c.infoBefore = stage_.info;
   c.infoAfter = info;
+  Do(std::move(c));
+}
+
+void TMapa::SetConfig(const stage::StageConfig& config, const std::string& name) {
+  if (config == stage_.config) return;
+  Command c;
+  c.name = name;
+  c.configBefore = stage_.config;
+  c.configAfter = config;
+  Do(std::move(c));
+}
+
+void TMapa::ReplaceObjects(const std::vector<std::pair<size_t, stage::MapObject>>& changed, const std::string& name) {
+  Command c;
+  c.name = name;
+  for (const auto& [index, object] : changed)
+    if (index < stage_.objects.size() && !(stage_.objects[index] == object))
+      c.objects.push_back({index, stage_.objects[index], object});
+  Do(std::move(c));
+}
+
+void TMapa::ReplaceEnemies(const std::vector<std::pair<size_t, stage::TEvento>>& changed, const std::string& name) {
+  Command c;
+  c.name = name;
+  for (const auto& [index, enemy] : changed) {
+    if (index >= stage_.enemyEvents.size() || stage_.enemyEvents[index] == enemy) continue;
+    EventChange change;
+    change.index = index;
+    change.before = stage_.enemyEvents[index];
+    change.after = enemy;
+    c.events.push_back(change);
+  }
+  Do(std::move(c));
+}
+
+void TMapa::AddStageEvent(stage::TEvento event) {
+  int orden = 0;
+  for (const stage::TEvento& e : stage_.stageEvents) orden = std::max(orden, e.Orden + 1);
+  event.Orden = orden;
+  Command c;
+  c.name = "add event";
+  c.events.push_back(StageEventInsert(event));
+  Do(std::move(c));
+}
+
+void TMapa::EditIni(IniId which, const std::function<void(platform::IniFile&)>& edit, const std::string& name) {
+  const platform::IniFile& now = which == IniId::Enemigos ? stage_.enemigosIni : stage_.graficosIni;
+  platform::IniFile after = now;
+  edit(after);
+  if (after.ToString() == now.ToString()) return;
+  Command c;
+  c.name = name;
+  (which == IniId::Enemigos ? c.enemigosBefore : c.graficosBefore) = now;
+  (which == IniId::Enemigos ? c.enemigosAfter : c.graficosAfter) = std::move(after);
   Do(std::move(c));
 }
 

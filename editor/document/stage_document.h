@@ -9,6 +9,8 @@
 //   TMapa::OpenResult r = TMapa::Open(programDir, "Orbita", true, stage::TodayDayNumber());
 //   if (r.doc) { r.doc->AddObject(object); r.doc->Undo(); r.doc->Save(&message); }
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ inline constexpr const char* kNothingOpen = "First you has to load a stage.";
 struct KindDefaults {
   int instancias = 0, disparo = 25, velocidad = 32, animSpeed = 50;
   int param1 = 0, param2 = 0;  // Parametro1Value, Parametro2Value of the shared section
+  int framesH = 1, framesV = 1, nHits = 1;
+  // Which of the panel's fields the shared section enables.
+  bool freeFrames = true, animado = true, parametro1 = false, parametro2 = false;
 };
 
 class TMapa {
@@ -77,7 +82,16 @@ public:
   // `wholeGroup` every other enemy of its group (and their stops).
   void DeleteEnemy(size_t index, bool wholeGroup);
   void DeleteStageEvent(size_t index);
-  void SetInfo(const stage::StageInfo& info);
+  void SetInfo(const stage::StageInfo& info, const std::string& name = "stage information");
+  void SetConfig(const stage::StageConfig& config, const std::string& name = "stage settings");
+  // Gives list elements new values (unchanged ones are left out of the edit).
+  void ReplaceObjects(const std::vector<std::pair<size_t, stage::MapObject>>& changed, const std::string& name);
+  void ReplaceEnemies(const std::vector<std::pair<size_t, stage::TEvento>>& changed, const std::string& name);
+  // Inserts a stage event after those of its position (Orden after every other).
+  void AddStageEvent(stage::TEvento event);
+  // Changes keys of the stage's Enemigos.ini or Graficos.ini through `edit`; one undoable edit.
+  enum class IniId { Enemigos, Graficos };
+  void EditIni(IniId which, const std::function<void(platform::IniFile&)>& edit, const std::string& name);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }

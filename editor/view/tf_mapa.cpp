@@ -185,12 +185,37 @@ platform::Picture* TF_Mapa::EnemyPicture(const std::string& name) const {
   return p && p->FrameCount() > 0 ? p : nullptr;
 }
 
+void TF_Mapa::RecutPictures() {
+  const stage::EditorStage& st = doc_->Stage();
+  const auto cut = [](platform::Picture* p, int across, int down) {
+    across = std::max(1, across);
+    down = std::max(1, down);
+    if (p->Width() / across != p->FrameWidth() || p->Height() / down != p->FrameHeight())
+      p->SetFrameSize(p->Width() / across, p->Height() / down);
+  };
+  for (const auto& p : mapPictures_) {
+    const stage::GraphicSettings g = doc_->PictureSettings(p->Name());
+    cut(p.get(), g.FramesH, g.FramesV);
+    p->SetTransparent(g.Transparent);
+  }
+  for (const auto& p : enemyPictures_) {
+    const std::string& name = p->Name();
+    if (!st.enemigosIni.SectionExists(name)) continue;
+    cut(p.get(), st.enemigosIni.ReadInteger(name, "FramesH", p->Width() / std::max(1, p->FrameWidth())),
+        st.enemigosIni.ReadInteger(name, "FramesV", p->Height() / std::max(1, p->FrameHeight())));
+  }
+}
+
 void TF_Mapa::Rebuild() {
   for (ObjetoSprite* s : objects_) s->Dead();
   for (platform::ImageSprite* s : enemies_) s->Dead();
+  for (game::TFondo*& layer : layers_)
+    if (layer) layer->Dead();
   engine_.Dead();
   objects_.clear();
   enemies_.clear();
+  RecutPictures();
+  BuildLayers();
   const stage::EditorStage& st = doc_->Stage();
   int scrollMax = 1;
   for (const stage::MapObject& o : st.objects) {
@@ -255,6 +280,22 @@ void TF_Mapa::EndModes() {
   moving_ = -1;
   anchor_.reset();
   HideCursor();
+}
+
+void TF_Mapa::StartMovingSelected() {
+  if (!doc_) return;
+  EndModes();
+  if (c_.tab == PanelTab::Objects && c_.selectedObject >= 0 && c_.selectedObject < static_cast<int>(objects_.size())) {
+    const stage::MapObject& o = doc_->Stage().objects[c_.selectedObject];
+    mode_ = EditMode::MoveObject;
+    moving_ = c_.selectedObject;
+    SetCursor(objects_[moving_]->GetPicture(), o.Columnas, o.Filas);
+  } else if (c_.tab == PanelTab::Enemies && c_.selectedEnemy >= 0 &&
+             c_.selectedEnemy < static_cast<int>(enemies_.size())) {
+    mode_ = EditMode::MoveEnemy;
+    moving_ = c_.selectedEnemy;
+    SetCursor(enemies_[moving_]->GetPicture(), 1, 1);
+  }
 }
 
 void TF_Mapa::StartAddingObject() {
@@ -526,6 +567,8 @@ void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl) {
         break;
       case PanelTab::Events:
         if (c_.selectedEvent >= 0) doc_->DeleteStageEvent(static_cast<size_t>(c_.selectedEvent));
+        break;
+      default:
         break;
     }
   }

@@ -59,6 +59,12 @@ public:
   void ScrollTo(int position);  // origin x = -position
   // The grid fields were edited: they become the stage's.
   void GridChanged();
+  // Ends adding or moving and hides the cursor sprite.
+  void EndModes();
+  // "Move": picks up the selected object (objects tab) or enemy (enemies tab).
+  void StartMovingSelected();
+  // The picture of an enemy kind and variant ("Enemy07B"), else variant A's; nullptr without frames.
+  platform::Picture* EnemyPicture(const std::string& name) const;
   // Whether the editor may close now (asks when the stage is not saved).
   bool ConfirmClose();
 
@@ -75,6 +81,7 @@ public:
   const TMapa* Doc() const { return doc_.get(); }
   const platform::ImageList& MapPictures() const { return mapPictures_; }
   double Zoom() const { return zoom_; }
+  const std::string& ProgramDir() const { return programDir_; }
   double OriginX() const { return engine_.WorldX; }
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
@@ -89,13 +96,13 @@ private:
   void UpdateLayers();
   void SetCursor(platform::Picture* picture, int columns, int rows);
   void HideCursor();
-  void EndModes();
+  // Cuts the pictures by the frames that Graficos.ini and Enemigos.ini give them now.
+  void RecutPictures();
   int ObjectAt(double x, double y) const;
   int EnemyAt(double x, double y) const;
   void Release();
   void PlaceObject();
   void PlaceEnemy();
-  platform::Picture* EnemyPicture(const std::string& name) const;
   void Tell(std::string_view text) { dialogs_.Message(text); }
 
   platform::Automation& automation_;

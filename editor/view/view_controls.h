@@ -7,7 +7,7 @@
 
 namespace editor {
 
-enum class PanelTab { Objects, Enemies, Events };
+enum class PanelTab { Stage, Info, Backgrounds, Objects, Enemies, Lasers, Music, Events };
 
 struct ViewControls {
   PanelTab tab = PanelTab::Objects;

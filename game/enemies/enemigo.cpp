@@ -6,7 +6,7 @@
 
 #include "game/enemies/enemy_shots.h"
 #include "game/enemies/explosion.h"
-#include "game/net/wire_byte.h"
+#include "game/net/messages.h"
 #include "game/player/capsula.h"
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
@@ -288,17 +288,18 @@ platform::Picture* EnemyImage(const EnemyContext& context, std::string_view name
 }
 
 std::string EnemyMessage(TEnemigo& enemy, int localPlayerIndex, int part, int extra) {
-  const long xr = std::labs(std::lround(enemy.X)), yr = std::labs(std::lround(enemy.Y));
-  int flags = std::clamp(enemy.MessageFrame(), 0, 31);
-  if (enemy.Dying) flags += 32;
-  if (enemy.ShotFired) flags += 64;
+  net::EnemyState state;
+  state.x = static_cast<int>(std::lround(std::fabs(enemy.X)));
+  state.y = static_cast<int>(std::lround(std::fabs(enemy.Y)));
+  state.frame = std::clamp(enemy.MessageFrame(), 0, 31);
+  state.dying = enemy.Dying;
+  state.shotFired = enemy.ShotFired;
   enemy.ShotFired = false;
-  std::string m;
-  for (double v : {7.0, double(localPlayerIndex), double(xr % 250), double(yr % 250),
-                   double((yr / 250) * 125 + xr / 250), double(flags), double(enemy.MessageDamage(part)),
-                   double(enemy.EnemyId), double(part), double(extra)})
-    m += EncodeByte(v);
-  return m;
+  state.damage = enemy.MessageDamage(part);
+  state.id = enemy.EnemyId;
+  state.syncA = part;
+  state.syncB = extra;
+  return net::EnemyStateMessage(localPlayerIndex, state);
 }
 
 }  // namespace game

@@ -114,6 +114,12 @@ public:
   // and as its frame (a boss with a head: the head's frame).
   virtual int MessageDamage(int part) const { (void)part; return Damage; }
   virtual int MessageFrame() const;
+  // The class-specific values of an enemy message from another copy (part damage and
+  // explosions of bosses, states of ground bases); kinds without them ignore them.
+  virtual void ApplySync(int syncA, int syncB) {
+    (void)syncA;
+    (void)syncB;
+  }
   // What the kind takes from its event beyond what SpawnEnemy sets for every kind.
   virtual void Spawned(const stage::TEvento& event) { (void)event; }
   // A guest applies the host's state: Damage becomes the larger of both (a boss's core damage

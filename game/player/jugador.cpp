@@ -1,14 +1,12 @@
 #include "game/player/jugador.h"
 
-#include <SDL_net.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "game/enemies/enemigo.h"
 #include "game/enemies/explosion.h"
-#include "game/net/wire_byte.h"
+#include "game/net/messages.h"
 #include "game/player/collision.h"
 #include "game/player/pickups.h"
 #include "game/player/power_bar.h"
@@ -23,13 +21,10 @@ namespace {
 using platform::InputState;
 
 constexpr int kTiltLimit = 512;
-constexpr int kScoreUnitsCap = 62001;   // hundreds of points a message can carry
 constexpr int kShieldStrength = 10, kForceFieldStrength = 5;
 constexpr int kFireIntervalMs = 79;     // a volley when the fire timer passes it
 constexpr int kTrailSampleMs = 30;      // the option trail takes a sample this often
 constexpr int kFirePointGlowInset = 16, kOptionGlowInset = 20;
-
-int ScoreUnits(int32_t score) { return std::min(std::max(score, 0) / 100, kScoreUnitsCap); }
 
 int ClampTilt(int v) { return std::clamp(v, -kTiltLimit, kTiltLimit); }
 
@@ -107,7 +102,6 @@ TJugador::~TJugador() {
     option->Dead();
   }
   Options.clear();
-  if (Socket) SDLNet_TCP_Close(static_cast<TCPsocket>(Socket));
 }
 
 void TJugador::PartGone(ShipPart* part) {
@@ -315,41 +309,30 @@ void TJugador::Destroy(std::string_view cause) {
 // ---- messages ----
 
 std::string TJugador::PositionMessage() {
-  const long xr = std::labs(std::lround(X)), yr = std::labs(std::lround(Y));
-  int flags = static_cast<int>(std::lround(AnimPos));
+  net::ShipPosition p;
+  p.x = static_cast<int>(std::lround(X));
+  p.y = static_cast<int>(std::lround(Y));
+  p.frame = static_cast<int>(std::lround(AnimPos));
   if (!window_.Config.Trucos.Invulnerable) {
-    if (LifeTimer < 0) flags += 16;
-    if (LifeTimer > 0) flags += 32;
+    p.protectedNow = LifeTimer < 0;
+    p.destroyed = LifeTimer > 0;
   }
-  if (Fired) flags += 64;
+  p.fired = Fired;
   Fired = false;
-  const int flameWidth = Flame ? Flame->Width : 1;
-  std::string m;
-  for (double v : {2.0, double(PlayerIndex), double(xr % 250), double(yr % 250),
-                   double((yr / 250) * 125 + xr / 250), double(flags), ScreenX() / 2.65, double(flameWidth)})
-    m += EncodeByte(v);
-  return m;
+  p.flameWidth = Flame ? Flame->Width : 1;
+  return net::PositionMessage(PlayerIndex, p, ScreenX());
 }
 
 std::string TJugador::WeaponsMessage() {
   WeaponsTimer = 0;
-  int shield = 0;
-  if (ShieldLevel == 1) shield = ShieldStrength;
-  if (ShieldLevel == 2) shield = ShieldStrength + 10;
-  const int s = ScoreUnits(TotalScore);
-  std::string m;
-  for (int v : {6, int(PlayerIndex), int(MissileLevel), int(BeamLevel), int(UpLaserLevel), int(DiagonalLevel),
-                int(RippleLevel), int(LaserLevel), int(OptionCount), shield, s % 250, s / 250})
-    m += EncodeByte(v);
-  return m;
+  net::ShipWeapons w{MissileLevel, BeamLevel, UpLaserLevel, DiagonalLevel, RippleLevel, LaserLevel, OptionCount};
+  if (ShieldLevel == 1) w.shield = ShieldStrength;
+  if (ShieldLevel == 2) w.shield = ShieldStrength + 10;
+  w.scoreUnits = net::ScoreUnits(TotalScore);
+  return net::WeaponsMessage(PlayerIndex, w);
 }
 
-std::string TJugador::ScoreMessage() const {
-  const int s = ScoreUnits(Score);
-  std::string m;
-  for (int v : {8, int(PlayerIndex), s % 250, s / 250}) m += EncodeByte(v);
-  return m;
-}
+std::string TJugador::ScoreMessage() const { return net::ScoreMessage(PlayerIndex, Score); }
 
 // Messages only leave an online game: offline nothing empties the buffer, so nothing is queued.
 void TJugador::QueuePositionMessage() {

@@ -93,7 +93,6 @@ public:
   bool Fired = false, RemoteFire = false, RemoteMoving = false;
   double LastScreenX = 0, LastScreenY = 0;
   bool SubirOffline = true;
-  void* Socket = nullptr;                // host only: the connection of this remote player
   std::string DestroyCause;              // what destroyed the ship, until it is traced
 
   // --- operations ---

@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "game/frontend/log_in_window.h"
+#include "game/net/chat.h"
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/shell/flow_options_window.h"
 #include "game/shell/principal.h"
@@ -25,7 +27,6 @@ using platform::InputState;
 constexpr int kTimeLimitOnEntry = 15 * 60 * 1000;   // ms, when no limit runs
 constexpr int kRepublishPeriod = 600000;
 constexpr int kChatLinesShown = 9;
-constexpr const char* kChatMark = "\xC2\xAC";       // ¬ between sender and text
 
 // Today as the stage files count days (since 30 December 1899).
 int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
@@ -71,8 +72,9 @@ void GameFlow::LoadSkin() {
 }
 
 Role GameFlow::CurrentRole() const {
-  if (!Gateway || !Gateway->Online()) return Role::Offline;
-  return Gateway->IsHost() ? Role::Host : Role::Guest;
+  NetSession* session = w_.Session();
+  if (!session || !session->Connected()) return Role::Offline;
+  return session->Hosting() ? Role::Host : Role::Guest;
 }
 
 int GameFlow::StageIndex(const std::string& folder) const {
@@ -81,10 +83,9 @@ int GameFlow::StageIndex(const std::string& folder) const {
   return -1;
 }
 
-void GameFlow::PostSystemLine(const std::string& text) {
-  w_.ChatLog.push_back(std::string("CPU") + kChatMark + text);
-  chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
-}
+void GameFlow::PostSystemLine(const std::string& text) { AddChatLine(w_, "CPU", text); }
+
+int GameFlow::ChatTextWidth(std::string_view text) { return text_.Width({"MS Sans Serif", 10, false}, text); }
 
 // ---- state 0: the start-up check ----
 
@@ -123,6 +124,9 @@ void GameFlow::BackToMenu() {
   }
   w_.ChatLog.clear();
   chatScroll_ = 0;
+  chatLinesSeen_ = 0;
+  w_.e_chat.Shown = false;
+  w_.e_chat.Clear();
   if (w_.Sonido()) w_.Sonido()->StopMusic(0);
   w_.Frame.LeadPosition = 0;
   w_.DXSpriteEngine.WorldX = w_.DXSpriteEngine.WorldY = 0;
@@ -175,23 +179,7 @@ void GameFlow::MenuFire() {
     case 1:
     case 2: {
       w_.Frame.LoopSuspended = true;
-      std::string address;
-      if (LogIn() && (MenuCursor == 2 || ChooseGame(address))) {
-        const int port = w_.Config.Conexiones.Puerto;
-        const GatewayResult r = MenuCursor == 1 ? Gateway->Join(address) : Gateway->Host(port);
-        if (r.ok) {
-          if (MenuCursor == 2) Web().PublishHostedGame(port, ReachabilityRule{});
-          if (w_.Sonido()) w_.Sonido()->StopMusic(0);
-          UnloadStage();
-          w_.ChatViewShown = true;
-          w_.ResultsShown = false;
-          w_.Frame.GameState = 3;
-          PostSystemLine(w_.Lang()->Message("m97"));
-        } else {
-          Trace("online_refused", r.reason);
-          w_.ShowMessage(r.reason);
-        }
-      }
+      if (LogIn() && (MenuCursor == 2 || ChooseGame()) && OpenOnline(MenuCursor == 2)) EnterOnlineRoom();
       w_.Frame.LoopSuspended = false;
       w_.RestartFrameClock();
       break;
@@ -241,14 +229,15 @@ HostedGame GameFlow::Listing() const {
   return game;
 }
 
-bool GameFlow::ChooseGame(std::string& address) {
+bool GameFlow::ChooseGame() {
   if (!w_.Host() || !w_.TF_Mensaje()) return false;
   TF_PartidasOnline games(*w_.Host(), *w_.TF_Mensaje(), Web());
   games.e_ip = w_.Config.Conexiones.IP;
   if (games.ShowModal() != GamesWindowResult::Ok) return false;
   w_.Config.Conexiones.IP = games.e_ip;
   w_.SaveSettings();
-  address = games.JoinAddress + ":" + std::to_string(games.JoinPort);
+  w_.Session()->JoinAddress = games.JoinAddress;
+  w_.Session()->JoinPort = static_cast<uint16_t>(games.JoinPort);
   return true;
 }
 
@@ -272,6 +261,37 @@ bool GameFlow::LogIn() {
   return true;
 }
 
+// Opens the session (joining the address the games window gave). A new host is published on the
+// web service, whose reachability check stands in when the router did not map the port.
+bool GameFlow::OpenOnline(bool host) {
+  NetSession& session = *w_.Session();
+  const bool ok = session.OpenSession(host);
+  Trace(host ? "host" : "join", ok ? "ok" : "failed");
+  if (!ok || !host) return ok;
+  const ConexionesSettings& c = w_.Config.Conexiones;
+  ReachabilityRule rule;
+  rule.check = c.Comprobar;
+  rule.neverConnected = c.NuncaHaConectado || (c.MapearPuerto && !session.PortMapped());
+  rule.lastPort = c.UltimoPuerto;
+  rule.daysSinceLastGuest = c.UltimaConexion > 0 ? TodayDayNumber() - c.UltimaConexion : 0;
+  Web().PublishHostedGame(session.ListeningPort(), rule);
+  session.JoinAddress = Web().JoinAddress;
+  return true;
+}
+
+void GameFlow::RefreshListing() {
+  if (CurrentRole() == Role::Host) Web().UpdateGame(Listing());
+}
+
+void GameFlow::EnterOnlineRoom() {
+  if (w_.Sonido()) w_.Sonido()->StopMusic(0);
+  UnloadStage();
+  w_.ChatViewShown = true;
+  w_.ResultsShown = false;
+  w_.Frame.GameState = 3;
+  PostSystemLine(w_.Lang()->Message("m97"));
+}
+
 void GameFlow::PlayOffline() {
   if (w_.Sonido()) w_.Sonido()->StopMusic(0);
   UnloadStage();
@@ -282,11 +302,14 @@ void GameFlow::PlayOffline() {
 }
 
 void GameFlow::UnloadStage() {
+  const bool hadStage = !ChosenStage.empty();
   if (stageLoaded_ && StageParts.unload) StageParts.unload();
   stageLoaded_ = false;
   ChosenStage.clear();
   chosenInfo_ = FlowStageInfo{};
   w_.SelectedStage.clear();
+  NetSession* session = w_.Session();
+  if (hadStage && session && session->Hosting()) session->SendStageInfo(0, true);
 }
 
 // ---- state 3: entering the room ----
@@ -377,7 +400,8 @@ void GameFlow::Room() {
   const RoomSituation situation = Situation();
   const PlayButton play = PlayButtonState(situation);
   const std::array<int, 4> states = RoomButtonStates(situation);
-  const bool ignoreInput = false;   // the chat edit line never holds text here
+  ChatEditStep();
+  const bool ignoreInput = w_.ChatViewShown && RoomButton != kButtonStage && !w_.e_chat.Text.empty();
   room_.Draw(w_, BuildView(states, ignoreInput));
 
   const platform::Picture* panel = skin_.room.display.picture;
@@ -394,7 +418,28 @@ void GameFlow::Room() {
     f.GameState = 5;
     return;
   }
-  RoomInput(states, play);
+  if (!ignoreInput) RoomInput(states, play);
+}
+
+// The chat edit line shows under the open chat view; new lines keep the view at its end when it
+// was there.
+void GameFlow::ChatEditStep() {
+  const bool open = (w_.ChatViewShown || w_.ResultsShown) && !StartRequested && w_.ChatPanelOffset <= 0;
+  if (w_.e_chat.Shown && !open) w_.e_chat.Clear();
+  w_.e_chat.Shown = open;
+  if (!w_.e_chat.send) {
+    w_.e_chat.send = [this](const std::string& line) {
+      chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
+      TJugador& me = Me();
+      if (NetSession* session = w_.Session()) session->SendChat(me.PlayerIndex, line);
+      if (w_.Frame.GameState == 6) w_.e_chat.Shown = false;
+    };
+  }
+  const int size = static_cast<int>(w_.ChatLog.size());
+  const bool atEnd = chatScroll_ >= static_cast<int>(chatLinesSeen_) - kChatLinesShown;
+  if (atEnd) chatScroll_ = std::max(0, size - kChatLinesShown);
+  chatScroll_ = std::min(chatScroll_, std::max(0, size - kChatLinesShown));
+  chatLinesSeen_ = w_.ChatLog.size();
 }
 
 RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput) {
@@ -436,6 +481,8 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
   v.secondsLeft = w_.Frame.SecondsLeft;
   v.chatLog = &w_.ChatLog;
   v.chatScroll = chatScroll_;
+  v.chatEditShown = w_.e_chat.Shown;
+  v.chatEditText = w_.e_chat.Text;
   v.localName = Me().Nombre;
   v.systemName = w_.Lang()->Button(8);
   v.results = &Results;
@@ -562,8 +609,20 @@ bool GameFlow::ChooseHighlighted() {
   w_.SelectedStage = entry.folder;
   chosenInfo_ = info;
   RoomButton = kButtonPlay;
-  if (CurrentRole() == Role::Host) Web().UpdateGame(Listing());   // the listing shows the new stage
+  w_.e_chat.Clear();
+  if (NetSession* session = w_.Session(); session && session->Hosting()) {
+    session->SendStageInfo(0, false);
+    session->SendStageInfo(0, false);
+  }
+  RefreshListing();   // the listing shows the new stage
   return true;
+}
+
+bool GameFlow::ChooseStageFolder(const std::string& folder) {
+  const int index = StageIndex(folder);
+  if (index < 0) return false;
+  HighlightedStage = index;
+  return ChooseHighlighted();
 }
 
 void GameFlow::StartGame() {
@@ -573,6 +632,34 @@ void GameFlow::StartGame() {
   const int limit = std::max(0, chosenInfo_.timeLimit);
   w_.Frame.TimeLimitEnd = w_.Automation().GetClock().Ticks() + static_cast<int64_t>(limit) * 1000;
   Trace("start", std::to_string(limit));
+  if (NetSession* session = w_.Session(); session && session->Hosting()) session->SendStart(limit * 1000LL);
+}
+
+void GameFlow::StartFromHost(int64_t timeLimitMs) {
+  FrameState& f = w_.Frame;
+  f.TimeLimitEnd = w_.Automation().GetClock().Ticks() + timeLimitMs;
+  if (f.GameRunning) return;
+  f.GameRunning = true;
+  if (ChosenStage.empty() || f.GameState != 4) return;
+  StartRequested = true;
+  f.ResultStatus = 3;
+  if (w_.Sonido()) w_.Sonido()->StopMusic(0);
+  Trace("start", std::to_string(timeLimitMs / 1000));
+}
+
+void GameFlow::StageClearedByPeer() {
+  FrameState& f = w_.Frame;
+  if (f.GameState == 6) {
+    if (TSonido* s = w_.Sonido()) {
+      s->StopMusic(0);
+      s->CrossFadeMusic("FinNivel", 0, 0);
+    }
+    f.GameState = 7;
+    return;
+  }
+  PlayerLevel = LevelAfterClear(PlayerLevel, chosenInfo_.level);
+  const int index = StageIndex(ChosenStage);
+  if (index >= 0) Stages[index].info.Completada = true;
 }
 
 void GameFlow::LeaveRoom(bool ask) {
@@ -590,7 +677,13 @@ void GameFlow::LeaveRoom(bool ask) {
   if (messages) messages->ShowWaitBox(lang.Message("m59"));
   w_.SaveSettings();
   const bool wasHost = CurrentRole() == Role::Host;
-  if (Gateway->Online()) Gateway->Disconnect();
+  if (NetSession* session = w_.Session(); session && session->Connected()) {
+    try {
+      session->CloseSession();
+    } catch (...) {
+      // Leaving goes on.
+    }
+  }
   Trace("leave_room");
   w_.Frame.GameState = 1;
   if (wasHost) Web().DeleteGame();

@@ -7,7 +7,9 @@
 // OnlineGateway.
 #include <array>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/shell/flow_parts.h"
@@ -50,6 +52,19 @@ public:
   void EndLocalGame(int resultCode);
   // A stage-ending enemy died: the stage clear begins.
   void StageCleared();
+  // Online: the host started the stage with this time limit (a guest's message 101).
+  void StartFromHost(int64_t timeLimitMs);
+  // Online: another copy cleared the stage (message 105).
+  void StageClearedByPeer();
+  // Chooses the stage of a folder of the list as the room's stage button does; false when it
+  // is not listed or cannot be loaded.
+  bool ChooseStageFolder(const std::string& folder);
+  void UnloadStage();
+  int StageIndex(const std::string& folder) const;
+  // Online: the host's listing on the web service shows the players and stage of now.
+  void RefreshListing();
+  // Width in pixels of a chat text in the chat view's font.
+  int ChatTextWidth(std::string_view text);
 
   FlowStageHooks StageParts;
   std::unique_ptr<OnlineGateway> Gateway;
@@ -86,17 +101,19 @@ private:
   void MenuFire();
   bool LogIn();
   // The online games window: true with `address` ("host:port") when the player chose a game.
-  bool ChooseGame(std::string& address);
+  bool ChooseGame();
   void PlayOffline();
   void RoomInput(const std::array<int, 4>& states, const PlayButton& play);
   void StartGame();
   bool ChooseHighlighted();
-  void UnloadStage();
+  bool OpenOnline(bool host);
+  void EnterOnlineRoom();
   void PostSystemLine(const std::string& text);
   RoomSituation Situation() const;
   RoomView BuildView(const std::array<int, 4>& states, bool ignoreInput);
   Role CurrentRole() const;
-  int StageIndex(const std::string& folder) const;
+  void ChatEditStep();
+  void DefaultGameFrame(int rawElapsed);
   void Trace(const char* what, const std::string& detail = "");
   TJugador& Me();
 
@@ -110,6 +127,7 @@ private:
   FlowStageInfo chosenInfo_;
   bool stageLoaded_ = false;
   int chatScroll_ = 0;
+  size_t chatLinesSeen_ = 0;
 };
 
 }  // namespace game

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/net/enemy_messages.h"
+#include "game/net/session.h"
 #include "game/enemies/enemy_context.h"
 #include "game/enemies/enemy_wiring.h"
 #include "game/player/jugador.h"
@@ -40,8 +42,11 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   Hooks.stateSteps[0] = [this] { StartupCheck(); };
   flow_ = std::make_unique<GameFlow>(*this);
   flow_->Install();
+  session_ = std::make_unique<NetSession>(*this);
+  session_->Install();
   enemyContext_ = std::make_unique<EnemyContext>(EnemyContextOf(*this));
   InstallEnemyHooks(*this);
+  InstallNetEnemyHooks(*this);
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -349,6 +354,7 @@ void TF_Principal::FormClose() {
   Frame.Quitting = true;
   Frame.LoopSuspended = true;
   SDL_PumpEvents();
+  if (session_) session_->CloseSession();
   if (sonido_) sonido_->StopMusic(0);
   SaveSettings();
 
@@ -383,6 +389,7 @@ void TF_Principal::PumpMessages() {
 }
 
 void TF_Principal::HandleEvent(const SDL_Event& event) {
+  e_chat.HandleEvent(event);
   DXInput.HandleEvent(event);
   if (commands_) commands_->HandleEvent(event);
   switch (event.type) {

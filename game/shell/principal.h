@@ -21,6 +21,7 @@
 #include "game/frontend/language.h"
 #include "game/frontend/message_windows.h"
 #include "game/frontend/window_host.h"
+#include "game/net/chat.h"
 #include "game/shell/frame_loop.h"
 #include "game/shell/player_state.h"
 #include "game/shell/settings.h"
@@ -43,6 +44,7 @@ struct EnemyContext;
 class InputCommands;
 class GameFlow;
 class GameStages;
+class NetSession;
 
 inline constexpr const char* kWindowTitle = "Skarnid Online";
 inline constexpr int kProbePort = 6500;   // the first-start port probe uses this literal port
@@ -115,6 +117,7 @@ public:
   // The game flow (states 0..7, skin, menu and room screens).
   GameFlow& Flow() { return *flow_; }
   GameStages* Stages() { return stages_.get(); }   // the stage list and the running stage
+  NetSession* Session() { return session_.get(); }  // online play
   // What the game's own windows use of this window; null before FormCreate.
   WindowHost* Host() { return windowHost_.get(); }
 
@@ -153,6 +156,7 @@ public:
   EnemyContext& Enemigos() { return *enemyContext_; }
   std::vector<std::string> GameMessages, ChatLog, FlagNames;
   platform::ImageSprite* ChatFrame = nullptr;
+  ChatEdit e_chat;                        // the chat edit line
   std::string SelectedStage;
   bool ExitConfirmed = false;
   bool InGameChatShown = true, ChatViewShown = true, ResultsShown = false, UnreadChat = false;
@@ -193,6 +197,7 @@ private:
   std::unique_ptr<GameFlow> flow_;
   std::unique_ptr<EnemyContext> enemyContext_;   // outlives the stages, whose unloading uses it
   std::unique_ptr<GameStages> stages_;
+  std::unique_ptr<NetSession> session_;
   bool videoStarted_ = false;
   bool firstShow_ = true;
   bool closed_ = false;

@@ -59,6 +59,7 @@ void RoomScreen::Draw(TF_Principal& window, const RoomView& view) {
     DrawResults(window, view);
   else if (panelOpen && view.chatViewShown)
     DrawChat(window, view);
+  if (view.chatEditShown) DrawChatEdit(window, view);
   DrawTexts(window, view);
   window.PresentFrame();
 }
@@ -223,6 +224,25 @@ void RoomScreen::DrawChat(TF_Principal& window, const RoomView& view) {
     const bool link = text.find("www.") != std::string::npos || text.find("http://") != std::string::npos;
     text_.Draw(renderer, style, x + 78, y, text, link ? kAqua : kWhite);
   }
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// The chat edit line under the panel: black, lime text, the end of the text when it is longer,
+// and a caret.
+void RoomScreen::DrawChatEdit(TF_Principal& window, const RoomView& view) {
+  SDL_Renderer* renderer = window.DXDraw.Renderer();
+  const SDL_Rect box{window.Frame.LayoutOffset + 94, skin_.room.display.y + 183, 470, 17};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &box);
+  const TextStyle style{"MS Sans Serif", 10, false};
+  std::string shown = view.chatEditText + "_";
+  while (shown.size() > 1 && text_.Width(style, shown) > box.w - 4) {
+    size_t cut = 1;
+    while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;
+    shown.erase(0, cut);
+  }
+  SDL_RenderSetClipRect(renderer, &box);
+  text_.Draw(renderer, style, box.x + 2, box.y + 1, shown, kLime);
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 

@@ -43,6 +43,8 @@ struct RoomView {
   int secondsLeft = 0;
   const std::vector<std::string>* chatLog = nullptr;   // "sender¬text" lines
   int chatScroll = 0;                                  // first line shown
+  bool chatEditShown = false;                          // the chat edit line under the panel
+  std::string chatEditText;
   std::string localName, systemName;                   // green sender, fuchsia sender (b8)
   const ResultsTable* results = nullptr;
   std::string resultsTitle;
@@ -62,6 +64,7 @@ private:
   void DrawTexts(TF_Principal& window, const RoomView& view);
   void DrawChat(TF_Principal& window, const RoomView& view);
   void DrawResults(TF_Principal& window, const RoomView& view);
+  void DrawChatEdit(TF_Principal& window, const RoomView& view);
 
   TSkin& skin_;
   SkinText& text_;

@@ -116,6 +116,11 @@ void VisitSettings(S& s, V& v) {
   v.Int("Conexiones", "TiempoSemiCaida", c.TiempoSemiCaida, Saved::No);
   v.Text("Conexiones", "URL", c.URL, Saved::No);
   v.Text("Conexiones", "IP", c.IP, Saved::Yes);
+  v.Bool("Conexiones", "Comprobar", c.Comprobar, Saved::Yes);
+  v.Bool("Conexiones", "NuncaHaConectado", c.NuncaHaConectado, Saved::Yes);
+  v.Int("Conexiones", "UltimoPuerto", c.UltimoPuerto, Saved::Yes);
+  v.Int("Conexiones", "UltimaConexion", c.UltimaConexion, Saved::Yes);
+  v.Bool("Conexiones", "MapearPuerto", c.MapearPuerto, Saved::No);
 
   auto& tr = s.Trucos;
   v.Int("Trucos", "MaxOptions", tr.MaxOptions, Saved::No);

@@ -80,7 +80,12 @@ struct ConexionesSettings {
   int TiempoCaida = 30000;
   int TiempoSemiCaida = 10000;
   std::string URL = kDefaultServiceUrl;
-  std::string IP;            // the last address typed to join
+  std::string IP;                  // the last address typed to join ("host" or "host:port")
+  bool Comprobar = true;           // test after hosting that the game is reachable
+  bool NuncaHaConectado = true;    // no guest has ever joined a game hosted here
+  int UltimoPuerto = 6500;         // the port on which a guest last joined
+  int UltimaConexion = 0;          // the day (since 30 December 1899) a guest last joined; 0 none
+  bool MapearPuerto = true;        // ask the router (UPnP IGD, NAT-PMP) to forward the port when hosting
 };
 
 struct TrucosSettings {

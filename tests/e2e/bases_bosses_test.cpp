@@ -75,9 +75,8 @@ protected:
     std::string ini;
     platform::ReadFileBytes(stageDir + "/Enemigos.ini", ini);
     EXPECT_TRUE(platform::WriteFileBytes(stageDir + "/Enemigos.ini", ini + "\r\n" + enemySections));
-    // The first line (a stage event at 1) stays; the digest is taken again by the stage tool.
-    EXPECT_TRUE(platform::WriteFileBytes(stageDir + "/eventos.pme", "1,1,0,0,0,0,0,0,0,8,0,1,0,0,0,,,0,0,0,0,\n" + events));
-    EXPECT_TRUE(e2e::RestampDigest(dist, stageDir));
+    // The sample's first line (a stage event at 1) and the run's events; the digest taken again.
+    EXPECT_TRUE(e2e::ReplaceEvents(dist, stageDir, "1,1,0,0,0,0,0,0,0,8,0,1,0,0,0,,,0,0,0,0,\n" + events));
     // Into the room and the stage, then the cheat words, then fire held while sweeping.
     std::string script =
         "at 5 text \"Pilot\"\nat 8 key PRESS Return\nat 80 key PRESS Space\nat 100 key PRESS Space\n"

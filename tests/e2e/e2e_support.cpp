@@ -21,12 +21,11 @@ extern char** environ;
 
 namespace e2e {
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir, int timeoutSeconds) {
-  RunResult result;
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& workDir) {
   char outputTemplate[] = "/tmp/e2e_output_XXXXXX";
-  const int outputFd = mkstemp(outputTemplate);
-  if (outputFd < 0) return result;
+  outputFd_ = mkstemp(outputTemplate);
+  if (outputFd_ < 0) return;
   unlink(outputTemplate);
 
   std::vector<std::string> env;
@@ -48,35 +47,70 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, outputFd_, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, outputFd_, STDERR_FILENO);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    close(outputFd);
-    result.output = "cannot start " + program + ": " + std::strerror(rc);
-    return result;
+    pid_ = 0;
+    startError_ = "cannot start " + program + ": " + std::strerror(rc);
   }
+}
+
+RunningProgram::~RunningProgram() {
+  Kill();
+  if (outputFd_ >= 0) close(outputFd_);
+}
+
+void RunningProgram::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      result.timedOut = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  lseek(outputFd, 0, SEEK_SET);
+  waitpid(pid_, &status, 0);
+  pid_ = 0;
+  killed_ = true;
+}
+
+std::string RunningProgram::OutputSoFar() const {
+  std::string out;
   char buf[4096];
   ssize_t n;
-  while ((n = read(outputFd, buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
-  close(outputFd);
+  for (off_t at = 0; outputFd_ >= 0 && (n = pread(outputFd_, buf, sizeof buf, at)) > 0; at += n)
+    out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+RunResult RunningProgram::Wait(int timeoutSeconds) {
+  RunResult result;
+  if (pid_ > 0) {
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        result.timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = 0;
+    if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  }
+  result.output = startError_;
+  if (outputFd_ >= 0) {
+    lseek(outputFd_, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(outputFd_, buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+  }
   return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir, int timeoutSeconds) {
+  return RunningProgram(program, args, workDir).Wait(timeoutSeconds);
 }
 
 TempFolder::TempFolder(std::string_view name) {
@@ -120,7 +154,11 @@ bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir) 
     const size_t comma = line.find(',');
     if (comma == std::string::npos || line.compare(comma, 3, ",0,") != 0) events += line + "\n";
   }
-  return platform::WriteFileBytes(stageDir + "/eventos.pme", events) && RestampDigest(distDir, stageDir);
+  return ReplaceEvents(distDir, stageDir, events);
+}
+
+bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines) {
+  return platform::WriteFileBytes(stageDir + "/eventos.pme", lines) && RestampDigest(distDir, stageDir);
 }
 
 bool RestampDigest(const std::string& distDir, const std::string& stageDir) {

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for end-to-end tests: run a built program headless, read its trace and its pictures.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -18,6 +20,26 @@ struct RunResult {
 // audio drivers and the software renderer, and waits for it; after `timeoutSeconds` it is killed.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir = "", int timeoutSeconds = 120);
+
+// The same, started in the background: Wait collects it (killed after the time limit), Kill ends
+// it with SIGKILL, and the destructor kills one that still runs.
+class RunningProgram {
+public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = "");
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  RunResult Wait(int timeoutSeconds);
+  void Kill();
+  std::string OutputSoFar() const;   // what it has written until now
+  bool Killed() const { return killed_; }
+
+private:
+  pid_t pid_ = 0;
+  int outputFd_ = -1;
+  bool killed_ = false;
+  std::string startError_;
+};
 
 // A fresh empty folder under the test's temporary folder, removed with the object.
 class TempFolder {
@@ -56,8 +78,12 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
-// Stores the stage's digest, taken by the stage tool of `distDir`, in its Info.ini.
+// Stores the stage's digest again in its Info.ini after a test changed its files.
 bool RestampDigest(const std::string& distDir, const std::string& stageDir);
+
+// Replaces every event of the stage folder `stageDir` (eventos.pme) with `lines` and stores the
+// stage's new digest (RestampDigest).
+bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, const std::string& lines);
 
 // The lines of a text file (empty when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);

@@ -15,13 +15,13 @@ bool IsYellowText(uint32_t rgb) { return (rgb >> 16) > 0xC0 && (rgb >> 8 & 0xFF)
 // Replaces the horizontal grid and the scroll speed (click, Ctrl+A, "24", Enter), then rests the
 // pointer over the map view.
 constexpr const char* kEditScript = R"(# Mapwright panel edits
-at 3 mouse click 785 325
+at 3 mouse click 66 562
 at 4 key DOWN Left Ctrl
 at 5 key PRESS A
 at 6 key UP Left Ctrl
 at 7 text "24"
 at 8 key PRESS Return
-at 10 mouse click 841 405
+at 10 mouse click 118 622
 at 12 key DOWN Left Ctrl
 at 13 key PRESS A
 at 15 key UP Left Ctrl
@@ -50,7 +50,7 @@ TEST(MapwrightE2E, PanelEditsMapViewAndSettings) {
     const auto trace = e2e::ReadLines(root / "trace.jsonl");
     EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"start\"", c.gameBeside ? "\"game_found\":true" : "\"game_found\":false",
                                      "\"scroll_band\":33"}).size(), 1u);
-    EXPECT_EQ(e2e::FindLines(trace, {"\"frame\":3,", "\"event\":\"mouse\"", "\"action\":\"down\"", "\"x\":785"}).size(), 1u);
+    EXPECT_EQ(e2e::FindLines(trace, {"\"frame\":3,", "\"event\":\"mouse\"", "\"action\":\"down\"", "\"x\":66"}).size(), 1u);
     EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"text\"", "\"text\":\"2\""}).size(), 2u);
     EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"field\"", "\"name\":\"grid_x\"", "\"value\":24"}).size(), 1u);
     EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"field\"", "\"name\":\"scroll_speed\"", "\"value\":24"}).size(), 1u);
@@ -64,17 +64,17 @@ TEST(MapwrightE2E, PanelEditsMapViewAndSettings) {
 
     e2e::Picture shot;
     ASSERT_TRUE(shot.Load(root / "shot.png"));
-    ASSERT_EQ(shot.Width(), 1000);
-    ASSERT_EQ(shot.Height(), 480);
+    ASSERT_EQ(shot.Width(), 1120);
+    ASSERT_EQ(shot.Height(), 640);
     EXPECT_EQ(shot.Pixel(105, 55), 0x101830u) << "map view background";
     EXPECT_EQ(shot.Pixel(96, 55), 0x26304cu) << "grid line every 24 pixels";
     EXPECT_EQ(shot.Pixel(100, 60), 0x26304cu) << "grid line every 20 pixels down";
     EXPECT_EQ(shot.Pixel(639, 240), 0xFFFF00u) << "right edge of a 640-pixel screen";
     EXPECT_EQ(shot.Pixel(719, 240), 0xFF0000u) << "right edge of a 720-pixel screen";
     EXPECT_EQ(shot.Pixel(860, 300), 0x000000u) << "panel background";
-    EXPECT_GT(shot.Count(767, 316, 803, 336, [](uint32_t p) { return p > 0xC0C0C0; }), 20)
+    EXPECT_GT(shot.Count(48, 555, 86, 571, [](uint32_t p) { return p > 0xC0C0C0; }), 20)
         << "the typed grid is drawn in its field";
-    const int warning = shot.Count(722, 112, 1000, 260, IsYellowText);
+    const int warning = shot.Count(722, 140, 1120, 260, IsYellowText);
     if (c.gameBeside) EXPECT_EQ(warning, 0) << "no warning when the game is beside the editor";
     else EXPECT_GT(warning, 50) << "the missing-game warning";
   }

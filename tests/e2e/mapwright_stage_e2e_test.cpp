@@ -19,43 +19,45 @@ namespace {
 // Panel positions (window pixels).
 constexpr const char* kNew = "760 66";
 constexpr const char* kLoad = "948 38";
-constexpr const char* kEnemiesTab = "860 94";
+constexpr const char* kEnemiesTab = "776 122";
 
-// Run 1: New stage "Nueva", a row of Enemy01 (five instances typed in), a base, a boss; the base moved
+// Run 1: New stage "Nueva", a row of Enemy03 (a kind with instances; five typed in), a base, a boss; the base moved
 // with Ctrl; the move undone and redone; saved.
 constexpr const char* kEnemiesScript = R"(
 at 3 mouse click 760 66
 at 8 text "Nueva"
 at 10 key PRESS Return
 at 14 key PRESS Return
-at 18 mouse click 860 94
-at 20 mouse click 820 228
-at 21 key DOWN Left Ctrl
-at 22 key PRESS A
-at 23 key UP Left Ctrl
-at 24 text "5"
-at 25 key PRESS Return
-at 27 mouse click 760 280
-at 30 mouse click 200 150
-at 33 mouse click 822 122
-at 36 mouse click 760 280
-at 39 mouse click 400 400
-at 42 mouse click 885 122
-at 46 mouse click 760 280
-at 50 mouse click 560 150
-at 54 mouse click 600 300 right
-at 58 key DOWN Left Ctrl
-at 59 mouse click 404 402
-at 62 key UP Left Ctrl
-at 64 mouse click 300 420
-at 68 key DOWN Left Ctrl
-at 69 key PRESS Z
-at 72 key PRESS Y
-at 74 key UP Left Ctrl
+at 18 mouse click 776 122
+at 21 mouse click 780 180
+at 24 mouse click 760 106
+at 28 mouse click 960 237
+at 29 key DOWN Left Ctrl
+at 30 key PRESS A
+at 31 key UP Left Ctrl
+at 32 text "5"
+at 33 key PRESS Return
+at 35 mouse click 870 180
+at 38 mouse click 200 150
+at 41 mouse click 830 155
+at 44 mouse click 870 180
+at 47 mouse click 400 400
+at 50 mouse click 883 155
+at 54 mouse click 870 180
+at 58 mouse click 560 150
+at 62 mouse click 600 300 right
+at 66 key DOWN Left Ctrl
+at 67 mouse click 404 402
+at 70 key UP Left Ctrl
+at 72 mouse click 300 420
 at 76 key DOWN Left Ctrl
-at 77 key PRESS S
-at 79 key UP Left Ctrl
-at 82 key PRESS Return
+at 77 key PRESS Z
+at 80 key PRESS Y
+at 82 key UP Left Ctrl
+at 84 key DOWN Left Ctrl
+at 85 key PRESS S
+at 87 key UP Left Ctrl
+at 90 key PRESS Return
 )";
 
 // Run 2: the stage opened with two pictures; a 40 x 40 grid; an asteroid placed by a click, a
@@ -63,40 +65,41 @@ at 82 key PRESS Return
 // plain click, then moved with Ctrl; the move undone and redone; saved.
 constexpr const char* kObjectsScript = R"(
 at 3 mouse click 948 38
-at 8 mouse click 785 325
+at 8 mouse click 66 562
 at 9 key DOWN Left Ctrl
 at 10 key PRESS A
 at 11 key UP Left Ctrl
 at 12 text "40"
 at 13 key PRESS Return
-at 15 mouse click 850 325
+at 15 mouse click 147 562
 at 16 key DOWN Left Ctrl
 at 17 key PRESS A
 at 18 key UP Left Ctrl
 at 19 text "40"
 at 20 key PRESS Return
-at 24 mouse click 760 268
+at 24 mouse click 960 151
 at 28 mouse click 130 330
-at 30 mouse click 780 141
-at 33 mouse click 760 268
-at 36 mouse down 210 250
-at 37 mouse move 260 250
-at 38 mouse move 365 250
-at 39 mouse up 365 250
-at 42 mouse click 600 300 right
-at 44 mouse click 130 300
-at 46 key DOWN Left Ctrl
-at 47 mouse click 130 300
-at 50 key UP Left Ctrl
-at 52 mouse click 170 130
-at 56 key DOWN Left Ctrl
-at 57 key PRESS Z
-at 60 key PRESS Y
-at 62 key UP Left Ctrl
-at 64 key DOWN Left Ctrl
-at 65 key PRESS S
-at 67 key UP Left Ctrl
-at 70 key PRESS Return
+at 30 mouse click 830 151
+at 33 mouse click 780 199
+at 36 mouse click 960 151
+at 38 mouse down 210 250
+at 39 mouse move 260 250
+at 40 mouse move 365 250
+at 41 mouse up 365 250
+at 44 mouse click 600 300 right
+at 46 mouse click 130 300
+at 48 key DOWN Left Ctrl
+at 49 mouse click 130 300
+at 52 key UP Left Ctrl
+at 54 mouse click 170 130
+at 58 key DOWN Left Ctrl
+at 59 key PRESS Z
+at 62 key PRESS Y
+at 64 key UP Left Ctrl
+at 66 key DOWN Left Ctrl
+at 67 key PRESS S
+at 69 key UP Left Ctrl
+at 72 key PRESS Return
 )";
 
 // Run 3: opened again and saved twice.
@@ -169,8 +172,8 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
   EXPECT_EQ(e2e::FindLines(t1, {"\"event\":\"stage_opened\"", "\"objects\":0"}).size(), 1u);
   const auto added = e2e::FindLines(t1, {"\"event\":\"enemy_added\""});
   ASSERT_EQ(added.size(), 3u);
-  EXPECT_EQ(Text(added[0], "picture"), "Enemy01A");
-  EXPECT_EQ(Number(added[0], "count"), 5) << "Enemy01 places five in a row";
+  EXPECT_EQ(Text(added[0], "picture"), "Enemy03A");
+  EXPECT_EQ(Number(added[0], "count"), 5) << "Enemy03 places five in a row";
   EXPECT_EQ(Text(added[1], "picture"), "Base_01A");
   EXPECT_EQ(Text(added[2], "picture"), "Boss_01A");
   EXPECT_NE(added[2].find("\"stop\":true"), std::string::npos) << "the boss brings its stop event";
@@ -202,11 +205,11 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
   // The plain click selects the asteroid and moves nothing; Ctrl+click picks it up.
   const auto selected = e2e::FindLines(t2, {"\"event\":\"selected\"", "\"what\":\"object\""});
   ASSERT_EQ(selected.size(), 1u);
-  EXPECT_EQ(Number(selected[0], "frame"), 44);
+  EXPECT_EQ(Number(selected[0], "frame"), 46);
   EXPECT_EQ(Number(selected[0], "index"), 0);
   const auto movedObject = e2e::FindLines(t2, {"\"event\":\"moved\"", "\"what\":\"object\""});
   ASSERT_EQ(movedObject.size(), 1u);
-  EXPECT_GT(Number(movedObject[0], "frame"), 50);
+  EXPECT_GT(Number(movedObject[0], "frame"), 52);
   EXPECT_EQ(Number(movedObject[0], "x"), 160);
   EXPECT_EQ(Number(movedObject[0], "rows"), 1) << "put down by a click: its size kept";
   EXPECT_EQ(e2e::FindLines(t2, {"\"event\":\"undo\"", "\"edit\":\"move object\""}).size(), 1u);

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "../stageformat/stage_fixture.h"
+#include "editor/document/field_rules.h"
 #include "editor/document/stage_document.h"
 
 using editor::TMapa;
@@ -40,9 +41,12 @@ struct Snapshot {
   std::vector<stage::TEvento> enemies, events;
   std::string nombre;
   int grid;
+  stage::StageConfig config;
+  std::string enemigos, graficos;
   explicit Snapshot(const TMapa& d)
       : objects(d.Stage().objects), enemies(d.Stage().enemyEvents), events(d.Stage().stageEvents),
-        nombre(d.Stage().info.Nombre), grid(d.Stage().info.XGrid) {}
+        nombre(d.Stage().info.Nombre), grid(d.Stage().info.XGrid), config(d.Stage().config),
+        enemigos(d.Stage().enemigosIni.ToString()), graficos(d.Stage().graficosIni.ToString()) {}
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -122,6 +126,40 @@ TEST(StageDocument, EveryEditIsUndoneAndRedone) {
          info.XGrid = 32;
          info.Nombre = "Otra";
          d.SetInfo(info);
+       }},
+      {"stage settings",
+       [](TMapa& d) {
+         stage::StageConfig config = d.Stage().config;
+         config.Tiempo = 123;
+         config.Fondo[2].Grafico = "roca.bmp";
+         config.Musica[4] = "fin.mid";
+         d.SetConfig(config);
+       }},
+      {"object field",
+       [](TMapa& d) {
+         d.ReplaceObjects({{0, editor::EditObject(d.Stage().objects[0], editor::ObjectField::Plano, 2)}},
+                          "object field");
+       }},
+      {"enemy field",
+       [](TMapa& d) {
+         d.ReplaceEnemies(editor::EditEnemy(d.Stage().enemyEvents, 1, editor::EnemyField::X, 520, true, true),
+                          "enemy field");
+       }},
+      {"add event",
+       [](TMapa& d) {
+         stage::StageConfig config;
+         config.Musica[1] = "a.mp3";
+         d.AddStageEvent(*editor::CheckStageEvent({"1200", 12, ""}, config).event);
+       }},
+      {"boss cores and lasers",
+       [](TMapa& d) {
+         d.EditIni(TMapa::IniId::Enemigos, [](platform::IniFile& ini) { ini.WriteInteger("Boss_01A", "Core1", 1); },
+                   "boss cores and lasers");
+       }},
+      {"default type",
+       [](TMapa& d) {
+         d.EditIni(TMapa::IniId::Graficos, [](platform::IniFile& ini) { ini.WriteInteger("roca.bmp", "Tipo", 2); },
+                   "default type");
        }},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "game/shell/frame_loop.h"
 #include "game/stage/map_collision.h"
 #include "game/stage/mapa.h"
+#include "platform/automation.h"
 
 namespace game {
 
@@ -29,6 +30,22 @@ void TAirEnemy::Step(double a) {
     return;
   }
   if (enemyStep) TEnemigo::Step(a);
+}
+
+void TAirEnemy::Render(const platform::DrawContext& context) {
+  TEnemigo::Render(context);
+  const platform::Automation* automation = Context().automation;
+  if (!automation || !Visible) return;
+  for (const platform::ScreenshotRequest& shot : automation->Options().screenshots)
+    if (shot.frame == automation->Frame())
+      Trace("enemy_view", {{"id", EnemyId},
+                           {"kind", KindNumber},
+                           {"variant", Variante},
+                           {"x", std::lround(X + context.originX)},
+                           {"y", std::lround(Y + context.originY)},
+                           {"w", Width},
+                           {"h", Height},
+                           {"file", shot.path}});
 }
 
 void TAirEnemy::Leave(std::string_view why) {

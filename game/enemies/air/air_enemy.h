@@ -56,6 +56,9 @@ public:
   Burst Drift;                 // kinds 23, 26
 
   void Step(double a) final;
+  // Draws the enemy; at a frame with a screenshot it also traces "enemy_view" (its screen box),
+  // so that a run can find each kind on its screenshots.
+  void Render(const platform::DrawContext& context) override;
   // The kind's step; false: the TEnemigo step is not run this time.
   virtual bool Move(double a) = 0;
   // The enemy left its bounds: traced as "enemy_gone" with `why`, marked dead.

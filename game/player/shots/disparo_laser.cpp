@@ -40,6 +40,10 @@ TDisparoLaser::~TDisparoLaser() {
 }
 
 void TDisparoLaser::Step(double a) {
+  if (Waiting) {
+    Waiting = false;
+    return;
+  }
   try {
     StepAndTest(a);
   } catch (...) {
@@ -57,6 +61,7 @@ void TDisparoLaser::StepAndTest(double a) {
     const bool tail = next >= Source->LaserLength;
     auto* segment = Window().DXSpriteEngine.Make<TDisparoLaser>(Owner, tail, false, LaserKind, Source);
     segment->SegmentNo = static_cast<int16_t>(next);
+    segment->Waiting = true;
     segment->X = X - segment->Width + (LaserKind == kMeteoKind && next == 2 ? 1 : 0);
     segment->Y = Y;
     Spawned = true;

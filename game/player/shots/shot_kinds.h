@@ -40,6 +40,9 @@ public:
   int16_t SegmentNo = 1;
   bool Spawned = false;
   uint8_t LaserKind;
+  // A segment laid during the move pass waits for the next frame, as a sprite made during a move
+  // always did: otherwise a fast frame would lay the whole chain at once.
+  bool Waiting = false;
   // The chain's length for a kind: 8, 13 or 18 segments.
   static int LengthOf(uint8_t kind);
 

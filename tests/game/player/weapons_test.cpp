@@ -2,6 +2,8 @@
 // trail and the loose options, on a game window without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/enemies/enemy_shots.h"
 #include "game/player/coger.h"
 #include "game/player/collision.h"
@@ -182,10 +184,15 @@ TEST_F(WeaponsTest, LaserChainsLayTheirSegmentsFollowTheSourceAndCountOnce) {
     EXPECT_EQ(source->LaserOrigin->GetPicture()->Name(), c.origin);
     size_t most = 0;
     bool tailSeen = false;
-    for (int t = 0; t < 900; t += 15) {
-      Tick();
+    for (int t = 0; t < 900; t += 16) {
+      Tick(16);   // a segment's width or more a frame: each segment still waits its turn
       const auto segments = Live<TDisparoLaser>();
       most = std::max(most, segments.size());
+      if (segments.size() == c.segments) {
+        auto [left, right] = std::minmax_element(segments.begin(), segments.end(),
+                                                 [](auto* a, auto* b) { return a->X < b->X; });
+        EXPECT_GE((*right)->X - (*left)->X, (c.segments - 1) * (*left)->Width - 1.0) << "the chain is laid out, not heaped";
+      }
       EXPECT_LE(source->MainShots, 1) << "a chain counts once";
       // While the glow shows, every segment keeps the source's height.
       if (source->LaserOrigin->Visible)

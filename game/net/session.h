@@ -1,0 +1,142 @@
+#pragma once
+// NetSession: online play of the game window. One copy hosts (listens, admits up to seven guests
+// under the numbers 2..8, relays what each guest says to the others); the others join it over one
+// TCP connection. The session owns the SDL2_net sockets and nothing else touches them: each frame
+// the window calls Poll, which admits newcomers, reads whole frames (FrameReader), hands them to
+// DispatchFrame (dispatch.cpp) and sends the queued messages once per send period.
+//
+//   NetSession& s = *window.Session();
+//   s.JoinAddress = "127.0.0.1";  s.JoinPort = 6500;
+//   if (s.OpenSession(false)) ...room...;   // true: host
+//   ...every frame: s.Poll(elapsedMs);        // via the window's online hooks
+//   s.LeaveSession(true);                     // asks, closes, back to the menu
+//
+// Peers are untrusted: a frame announced longer than 2048 bytes drops its peer, a player number
+// read from the wire is used only after it is checked against 1..8 and the sender's own number,
+// a ninth player is refused with a leave notice, and a newcomer that does not send its name within
+// a few seconds is closed without ever blocking the host.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/net/messages.h"
+#include "game/net/wire.h"
+
+namespace game {
+
+class TF_Principal;
+class TJugador;
+
+namespace net {
+class PortMapping;
+}
+
+// What the messages about enemies need of the enemies of the running stage.
+struct NetEnemyHooks {
+  std::function<void(const stage::TEvento& event)> spawn;   // a guest creates the enemy the host announced
+  // Applies an enemy state; false when no enemy of that id exists here.
+  std::function<bool(const net::EnemyState& state, bool onGuest)> apply;
+  // The host's description of a living enemy, for a guest that missed its creation.
+  std::function<std::optional<stage::TEvento>(int enemyId)> describe;
+};
+
+class NetSession {
+public:
+  explicit NetSession(TF_Principal& window);
+  ~NetSession();
+  NetSession(const NetSession&) = delete;
+  NetSession& operator=(const NetSession&) = delete;
+
+  // Installs the window's online hooks (online, onlineStep, removePlayer).
+  void Install();
+
+  bool OpenSession(bool host);
+  void CloseSession();
+  // The user-level leave: the optional question, closing, the return to the menu.
+  void LeaveSession(bool ask);
+  void Poll(int elapsedMs);
+  void SendTo(int target, const std::string& payload);
+  void FlushOutBuffer();
+  bool RemovePlayer(int index, char reason);
+  int LowestFreeIndex() const;
+
+  // Messages of the game flow.
+  void SendPlayerList(int target);
+  void SendStageInfo(int target, bool reset);
+  void SendStart(int64_t timeLimitMs);
+  void SendStageCleared();
+  // Queues a chat line (the chat edit, the room); refuses a private line to an unknown name (m37).
+  void SendChat(int sender, const std::string& text);
+  // Interprets one frame from player `sender` (the host is 1).
+  void DispatchFrame(const std::string& payload, int sender);
+  // The host's stage selection as message 103 carries it.
+  net::StageInfo StageInfoToSend(bool reset) const;
+
+  bool Connected() const { return connected_; }
+  bool Hosting() const { return hosting_; }
+  bool Listed() const { return listed_; }   // a guest has learnt its number from the player list
+  uint16_t ListeningPort() const { return listeningPort_; }
+  bool PortMapped() const;   // the router forwards the hosted port
+
+  std::string JoinAddress;
+  uint16_t JoinPort = 6500;
+  int SilenceTimer = 0, LastSilence = 0;
+  int ResyncTimer = 0;
+  int HostVersion = net::kProtocolVersion;
+  NetEnemyHooks EnemyHooks;
+
+private:
+  struct Pending;        // an accepted connection that has not sent its name yet
+  struct Peer;           // the reading side of an admitted guest's socket
+
+  bool OpenSockets(bool host);
+  void AcceptNewcomer();
+  void AdmitPending();
+  void Admit(Pending& pending, const std::string& name);
+  void ReadPeers(int& ready);
+  enum class ReadResult { Open, Closed, TooLong };
+  // One read of a ready socket; the whole frames it completed go to `frames`.
+  ReadResult ReadSocket(void* socket, net::FrameReader& reader, std::vector<std::string>& frames);
+  void ReadHost(int& ready);
+  void ReleaseSocket(void* socket);
+  void QueueRoomMessages();
+  void LostSession();
+  void Trace(const char* what, const std::string& detail = "", int player = 0);
+  // The language's texts (the key itself while the window has no language).
+  std::string Msg(const char* key) const;
+  std::string Btn(int number) const;
+  void Notice(const std::string& text);                 // a message with button b1
+
+  // dispatch.cpp
+  void HandleControl(const net::ControlMessage& m, int sender);
+  void HandleGame(const net::GameMessage& m, int sender);
+  void ApplyPosition(TJugador& ship, const net::ShipPosition& p);
+  void ApplyWeapons(TJugador& ship, const net::ShipWeapons& w);
+  void ApplyRoomState(TJugador& ship, int resultCode);
+  void ApplyChat(const net::GameMessage& m, int sender);
+  void ApplyPlayerList(const std::vector<net::ListedPlayer>& players);
+  void ApplyStageInfo(const net::StageInfo& info);
+  void ApplyStageMissing(const net::StageMissing& m);
+  void ApplyVersion(const net::VersionInfo& v);
+  void ApplyStart(int64_t durationMs);
+  void ApplyStageCleared();
+  void ApplyLeave(const net::Leave& leave, int sender);
+
+  TF_Principal& w_;
+  bool connected_ = false, hosting_ = false, listed_ = false, netStarted_ = false;
+  void* ownSocket_ = nullptr;    // TCPsocket
+  void* socketSet_ = nullptr;    // SDLNet_SocketSet
+  uint16_t listeningPort_ = 0;
+  net::FrameReader hostReader_;
+  std::vector<std::unique_ptr<Pending>> pending_;
+  std::vector<std::unique_ptr<Peer>> peers_;
+  int wasInRoom_ = -1;           // the local ship's room state in the last poll
+  int missingEnemyCount_ = 0;
+  std::string placeholderStage_;   // the stage this copy lacks, as reported once
+  std::unique_ptr<net::PortMapping> portMapping_;
+};
+
+}  // namespace game

@@ -1,0 +1,246 @@
+// A hosting session of a game window without a display, on 127.0.0.1, with guests played by raw
+// sockets of the test: admission, numbering, refusals, relaying and hostile frames.
+#include <SDL_net.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/net/messages.h"
+#include "game/net/session.h"
+#include "game/net/wire.h"
+#include "game/player/jugador.h"
+#include "game/shell/principal.h"
+#include "tests/game/net/raw_guest.h"
+#include "tests/game/player/ship_fixture.h"
+
+namespace {
+
+using namespace game::net;
+using net_test::RawGuest;
+
+class HostSession : public player_test::ShipTest {
+protected:
+  void SetUp() override {
+    ShipTest::SetUp();
+    for (int n = 4; n <= 9; ++n) window.DXImageList.Add(player_test::MakePicture("Nave" + std::to_string(n), 40, 28, 9));
+    window.Hooks.online = nullptr;
+    window.Session()->Install();
+    window.Frame.GameState = 4;
+    ship->PlayState = game::kPlayStateInRoom;
+    ship->Nombre = "host";
+    window.Config.Conexiones.MapearPuerto = false;
+    // A free port: try a few from one that depends on the process.
+    for (int attempt = 0; attempt < 20 && !session().Connected(); ++attempt) {
+      window.Config.Conexiones.Puerto = 20000 + (getpid() * 7 + attempt * 131) % 30000;
+      session().OpenSession(true);
+    }
+    ASSERT_TRUE(session().Connected());
+    port = static_cast<uint16_t>(window.Config.Conexiones.Puerto);
+  }
+  void TearDown() override { session().CloseSession(); }
+
+  game::NetSession& session() { return *window.Session(); }
+  // Host frames of 20 ms, each flushing the queue, with the guests reading in between.
+  void Frames(int count, std::vector<RawGuest*> guests = {}) {
+    for (int i = 0; i < count; ++i) {
+      window.Frame.RawElapsed = 20;
+      window.Frame.SendTimer = 1000;
+      session().Poll(20);
+      SDL_Delay(2);
+      for (RawGuest* g : guests) g->Read();
+    }
+  }
+  std::unique_ptr<RawGuest> Join(const std::string& name) {
+    auto g = std::make_unique<RawGuest>(port);
+    EXPECT_TRUE(g->Open());
+    g->Send(name);
+    Frames(10, {g.get()});
+    return g;
+  }
+  int IndexOf(const std::string& name) {
+    for (game::PlayerState* p : window.Frame.Players)
+      if (p->Nombre == name) return game::Ship(p)->PlayerIndex;
+    return -1;
+  }
+  bool ChatHas(const std::string& fragment) {
+    return std::any_of(window.ChatLog.begin(), window.ChatLog.end(),
+                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+  }
+  uint16_t port = 0;
+};
+
+TEST_F(HostSession, GuestsTakeTheLowestFreeNumbersAndLearnThePlayersTheVersionAndTheStage) {
+  auto ana = Join("Ana");
+  auto bob = Join("bob");
+  Frames(5, {ana.get(), bob.get()});
+  EXPECT_EQ(IndexOf("ana"), 2);
+  EXPECT_EQ(IndexOf("bob"), 3);
+  EXPECT_TRUE(ChatHas("m42a ana m42b"));
+  // The newcomer: the list, the version "044" and the stage information twice.
+  ASSERT_FALSE(ana->Controls(kCtlPlayerList).empty());
+  const auto list = ParsePlayerList(ana->Controls(kCtlPlayerList).back());
+  std::vector<std::string> names;
+  for (const ListedPlayer& p : list) names.push_back(std::to_string(p.index) + p.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1host", "2ana", "3bob"}));
+  ASSERT_EQ(bob->Controls(kCtlVersion).size(), 1u);
+  EXPECT_EQ(bob->Controls(kCtlVersion)[0].substr(0, 3), "044");
+  EXPECT_EQ(bob->Controls(kCtlStageInfo).size(), 2u);
+  EXPECT_FALSE(window.Config.Conexiones.NuncaHaConectado);
+  EXPECT_EQ(window.Config.Conexiones.UltimoPuerto, port);
+
+  // Ana's connection breaks: she is dropped (reason 2), everybody is told, and her number is free.
+  ana->Close();
+  Frames(10, {bob.get()});
+  EXPECT_EQ(IndexOf("ana"), -1);
+  EXPECT_TRUE(ChatHas("m42a ana m42h"));
+  const auto leaves = bob->Controls(kCtlLeave);
+  ASSERT_FALSE(leaves.empty());
+  EXPECT_EQ(ParseLeave(leaves.back())->player, 2);
+  EXPECT_EQ(ParseLeave(leaves.back())->reason, kDropped);
+  auto cid = Join("cid");
+  EXPECT_EQ(IndexOf("cid"), 2);
+}
+
+TEST_F(HostSession, ATakenNameInAnyCaseAndANinthPlayerAreRefused) {
+  auto same = Join("HOST");
+  ASSERT_EQ(same->Controls(kCtlNameTaken).size(), 1u);
+  EXPECT_EQ(same->Controls(kCtlNameTaken)[0], "HOST");
+  EXPECT_TRUE(ChatHas("m105"));
+  EXPECT_EQ(window.Frame.Players.size(), 1u);
+
+  std::vector<std::unique_ptr<RawGuest>> guests;
+  for (int i = 2; i <= 8; ++i) guests.push_back(Join("g" + std::to_string(i)));
+  EXPECT_EQ(window.Frame.Players.size(), 8u);
+  for (int i = 2; i <= 8; ++i) EXPECT_EQ(IndexOf("g" + std::to_string(i)), i);
+  auto ninth = Join("g9");
+  Frames(5, {ninth.get()});
+  EXPECT_EQ(IndexOf("g9"), -1);
+  ASSERT_EQ(ninth->Controls(kCtlLeave).size(), 1u);
+  EXPECT_EQ(ParseLeave(ninth->Controls(kCtlLeave)[0])->player, kHostIndex);
+  EXPECT_TRUE(ninth->closedByHost);
+  EXPECT_EQ(window.Frame.Players.size(), 8u);
+}
+
+TEST_F(HostSession, HostileFramesCostOnlyTheirSender) {
+  auto good = Join("good");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool dropped;
+  };
+  auto frame = [](const std::string& payload) {
+    std::string f;
+    BuildFrame(payload, f);
+    return f;
+  };
+  std::string b249(1, static_cast<char>(249));
+  const Case cases[] = {
+      {"announces 2049 bytes", std::string("\x01\x10", 2) + std::string(100, 'x'), true},
+      {"announces the largest length", b249 + b249, true},
+      {"player indexes 0, 9 and 255", frame(ChatMessage(0, "a") + ChatMessage(9, "b") + ScoreMessage(249, 5000) +
+                                            PositionMessage(255, {}, 0)), false},
+      {"another player's score", frame(ScoreMessage(2, 900000)), false},
+      {"unknown codes", frame(std::string(1, static_cast<char>(EncodeByte(110)))) + frame(std::string("\x63\x02zz", 4)), false},
+      {"control messages only the host sends", frame(PlayerListMessage({{1, "evil"}})) + frame(StartMessage(1000)) +
+                                                  frame(NameTakenMessage("good")), false},
+      {"a truncated body", frame(ScoreMessage(2, 100).substr(0, 3)), false},
+  };
+  for (const Case& c : cases) {
+    auto bad = Join("bad");
+    const int index = IndexOf("bad");
+    ASSERT_GE(index, 2) << c.name;
+    bad->SendRaw(c.bytes);
+    Frames(10, {bad.get(), good.get()});
+    EXPECT_EQ(IndexOf("bad") == -1, c.dropped) << c.name;
+    EXPECT_EQ(IndexOf("good"), 2) << c.name;
+    EXPECT_EQ(game::Ship(window.PlayerByIndex[2])->Score, 0) << c.name;
+    EXPECT_EQ(window.Frame.Players.size(), c.dropped ? 2u : 3u) << c.name;
+    if (c.dropped) EXPECT_TRUE(ChatHas("m42a bad m42i")) << c.name;
+    bad->Close();
+    Frames(5, {good.get()});
+  }
+  // A flood of chat lines from one guest: the host reads a bounded amount per frame and goes on.
+  auto flood = Join("flood");
+  std::string lines;
+  while (lines.size() < 60000) lines += frame(ChatMessage(IndexOf("flood"), "spam spam spam"));
+  flood->SendRaw(lines);
+  Frames(30, {good.get()});
+  EXPECT_EQ(IndexOf("good"), 2);
+  EXPECT_EQ(window.ChatLog.size(), game::kChatLogLimit);
+  // Player indexes from the wire never reached beyond the table.
+  EXPECT_EQ(window.PlayerByIndex.size(), 9u);
+  EXPECT_EQ(window.PlayerByIndex[1], ship);
+}
+
+TEST_F(HostSession, RandomFramesFromHostilePeersWhileAGoodGuestPlays) {
+  auto good = Join("good");
+  std::mt19937 random(12345);
+  auto byte = [&] { return static_cast<char>(random() % 256); };
+  for (int round = 0; round < 25; ++round) {
+    auto bad = Join("bad" + std::to_string(round));
+    std::string bytes;
+    for (int f = 0; f < 20; ++f) {
+      std::string payload(1 + random() % 300, '\0');
+      for (char& c : payload) c = byte();
+      if (f % 3 == 0) payload[0] = static_cast<char>(EncodeByte(1 + random() % 8));   // a game list
+      std::string frame;
+      if (BuildFrame(payload, frame)) bytes += frame;
+    }
+    if (round % 5 == 4) bytes += std::string(1, byte()) + byte() + byte();   // junk that may announce anything
+    bad->SendRaw(bytes);
+    const size_t before = good->frames.size();
+    for (int k = 0; k < 5; ++k) {
+      good->Send(PositionMessage(2, {100 + round, 200, 4, false, false, false, 0, 20}, 100));
+      Frames(1, {good.get(), bad.get()});
+    }
+    EXPECT_EQ(IndexOf("good"), 2) << round;
+    EXPECT_GT(good->frames.size(), before) << round;   // the host still talks to the good guest
+    bad->Close();
+    Frames(3, {good.get()});
+  }
+  // The good guest's ship plays on, gliding to the place it last reported.
+  ASSERT_NE(window.PlayerByIndex[2], nullptr);
+  EXPECT_EQ(window.PlayerByIndex[2]->Nombre, "good");
+  EXPECT_EQ(window.PlayerByIndex[2]->PlayState, game::kPlayStatePlaying);
+  EXPECT_GT(game::Ship(window.PlayerByIndex[2])->VelocityY, 0);
+  EXPECT_EQ(window.PlayerByIndex[1], ship);
+  EXPECT_LE(window.Frame.Players.size(), 3u);
+}
+
+TEST_F(HostSession, ANewcomerThatNeverNamesItselfIsClosedWithoutStallingTheHost) {
+  RawGuest silent(port);
+  ASSERT_TRUE(silent.Open());
+  Frames(100, {&silent});   // 2 s of frames: still waiting
+  EXPECT_FALSE(silent.closedByHost);
+  Frames(200, {&silent});   // past 5 s
+  EXPECT_TRUE(silent.closedByHost);
+  EXPECT_EQ(window.Frame.Players.size(), 1u);
+}
+
+TEST_F(HostSession, ChatIsRelayedAndAPrivateLineReachesOnlyItsAddressee) {
+  auto ana = Join("ana");
+  auto bob = Join("bob");
+  ana->Send(ChatMessage(2, "hola a todos"));
+  ana->Send(ChatMessage(2, "/host solo para ti"));
+  Frames(10, {ana.get(), bob.get()});
+  EXPECT_TRUE(ChatHas("ana\xC2\xAChola a todos"));
+  EXPECT_TRUE(ChatHas("b8\xC2\xAC(ana) solo para ti"));
+  // Relayed to every guest, the sender included; the private one too (each copy filters it).
+  for (RawGuest* g : {ana.get(), bob.get()}) {
+    const auto chats = g->Games(kMsgChat);
+    ASSERT_EQ(chats.size(), 2u);
+    EXPECT_EQ(chats[0].player, 2);
+    EXPECT_EQ(chats[0].body, "hola a todos");
+  }
+  // The host's own private line to a name nobody has is refused and not sent.
+  session().SendChat(1, "/nadie hola");
+  EXPECT_TRUE(window.OutBuffer.empty());
+}
+
+}  // namespace
