@@ -34,7 +34,6 @@ double DistanceTo(const TJugador& ship, double x, double y) {
 }
 
 const stage::TInfoEnemy kDefaultRecord{};
-constexpr double kGlideReach = 100;   // a guest glides to the host's position when this near
 
 }  // namespace
 
@@ -165,25 +164,9 @@ void TEnemigo::Die() {
   if (!LeavesWreck(ClaseLetter(), KindNumber)) Dead();
 }
 
-// ---- a guest follows the host ----
-
-void TEnemigo::ApplyHostState(const HostEnemyState& state) {
-  const bool coreDamage = ClaseLetter() == 'M' && state.part >= 1 && state.part <= 5;
-  if (!coreDamage) Damage = static_cast<int16_t>(std::max<int>(Damage, std::clamp(state.damage, 0, INT16_MAX)));
-  if (state.shotFired) FireNow = true;
-  if (state.dying) Dying = true;
-  ApplySync(state);
-  const double y = SyncNegatesY() && state.part > 0 ? -state.y : state.y;
-  const double period = ctx_.config ? ctx_.config->Conexiones.TiempoTramas : 0;
-  if (period > 0 && std::hypot(state.x - X, y - Y) <= kGlideReach) {
-    VelocityX = (state.x - X) / (1.2 * period);
-    VelocityY = (y - Y) / (1.2 * period);
-  } else {
-    X = state.x;
-    Y = y;
-    VelocityX = VelocityY = 0;
-  }
-  AnimPos = std::max(0, state.frame - AnimStart);
+void TEnemigo::TakeReportedDamage(int syncA, int damage) {
+  (void)syncA;
+  Damage = static_cast<int16_t>(std::max<int>(Damage, std::clamp(damage, 0, INT16_MAX)));
 }
 
 // ---- the step ----

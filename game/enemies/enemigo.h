@@ -43,17 +43,6 @@ inline constexpr int kOnScreenHeight = 480;
 inline constexpr int kTargetReach = 700;       // PickTarget prefers ships this near
 inline constexpr int kMissSoundGapMs = 200;    // "DisparoFallado" at most this often
 
-// What the host's enemy message says of a networked enemy (decoded by the online code): its
-// position, frame, flags, damage, and the class-specific part and extra values.
-struct HostEnemyState {
-  double x = 0, y = 0;
-  int frame = 0;
-  bool dying = false;
-  bool shotFired = false;
-  int damage = 0;
-  int part = 0, extra = 0;
-};
-
 class TEnemigo : public platform::ImageSprite {
 public:
   TEnemigo(EnemyContext& context, int enemyId, std::string_view variante, int kindNumber, char clase);
@@ -120,17 +109,11 @@ public:
     (void)syncA;
     (void)syncB;
   }
+  // The damage another copy reports: Damage becomes the larger of both; a boss takes it as the
+  // damage of the core that `syncA` names.
+  virtual void TakeReportedDamage(int syncA, int damage);
   // What the kind takes from its event beyond what SpawnEnemy sets for every kind.
   virtual void Spawned(const stage::TEvento& event) { (void)event; }
-  // A guest applies the host's state: Damage becomes the larger of both (a boss's core damage
-  // instead when part names a core), a shot sets FireNow, Dying is taken, the kind reads part
-  // and extra (ApplySync), then the position (a glide over 1.2 x TiempoTramas when it is near,
-  // else a jump) and the frame.
-  void ApplyHostState(const HostEnemyState& state);
-  // The kind's reading of part and extra on a guest.
-  virtual void ApplySync(const HostEnemyState& state) { (void)state; }
-  // Kinds whose Y above the screen is sent as its size: the received Y is negated when part > 0.
-  virtual bool SyncNegatesY() const { return false; }
   // Playing alone or hosting: this machine takes the decisions of bases and bosses.
   bool OnHost() const { return !ctx_.Online() || ctx_.Hosting(); }
   // Ages the enemy, fires its random aimed shot, rams the ships, moves a networked copy, then

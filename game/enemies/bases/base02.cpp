@@ -20,8 +20,6 @@ public:
     ShotInterval = kDartInterval;
   }
 
-  bool SyncNegatesY() const override { return true; }
-
   void Step(double a) override {
     if (Finished()) return;
     if (OnHost()) {

@@ -39,8 +39,9 @@ public:
     TEnemigo::Step(a);
   }
 
-  void ApplySync(const HostEnemyState& state) override {
-    if (state.part > 0) Laser();
+  void ApplySync(int part, int extra) override {
+    (void)extra;
+    if (part > 0) Laser();
   }
 
 private:

@@ -55,8 +55,9 @@ public:
     TEnemigo::Step(a);
   }
 
-  void ApplySync(const HostEnemyState& state) override {
-    if (state.part >= 1 && state.part <= 4) State = state.part - 1;
+  void ApplySync(int part, int extra) override {
+    (void)extra;
+    if (part >= 1 && part <= 4) State = part - 1;
   }
 
 private:

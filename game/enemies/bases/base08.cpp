@@ -96,11 +96,11 @@ public:
     TEnemigo::Step(a);
   }
 
-  void ApplySync(const HostEnemyState& state) override {
-    if (state.part == kGone) RemovalOrder[0] = true;
-    else if (state.part > 0) Offset[0] = 2 * state.part;
-    if (state.extra == kGone) RemovalOrder[1] = true;
-    else if (state.extra > 0) Offset[1] = 2 * state.extra;
+  void ApplySync(int part, int extra) override {
+    if (part == kGone) RemovalOrder[0] = true;
+    else if (part > 0) Offset[0] = 2 * part;
+    if (extra == kGone) RemovalOrder[1] = true;
+    else if (extra > 0) Offset[1] = 2 * extra;
   }
 
 private:

@@ -56,8 +56,9 @@ public:
     TEnemigo::Step(a);
   }
 
-  void ApplySync(const HostEnemyState& state) override {
-    if (state.part > 0) TargetY = CentreY() - kSwing + 2 * state.part;
+  void ApplySync(int part, int extra) override {
+    (void)extra;
+    if (part > 0) TargetY = CentreY() - kSwing + 2 * part;
   }
 };
 

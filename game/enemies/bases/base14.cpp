@@ -64,8 +64,6 @@ public:
     TEnemigo::Step(a);
   }
 
-  void ApplySync(const HostEnemyState& state) override { (void)state; State = 2; }
-
 private:
   void Wasp() {
     LaunchOrder order;

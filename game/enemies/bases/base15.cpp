@@ -13,8 +13,6 @@ public:
     KillScore = 2000;
   }
 
-  bool SyncNegatesY() const override { return true; }
-
   void Step(double a) override {
     if (Finished()) {
       AnimSpeed = 0;

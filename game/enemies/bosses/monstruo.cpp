@@ -358,27 +358,31 @@ void FollowBoss(std::vector<Arm>& arms, const TEnemigo& boss, double& lastX, dou
 
 // ---- a guest follows the host ----
 
-void TMonstruo::ApplySync(const HostEnemyState& state) {
-  if (state.part >= 1 && state.part <= stage::kCores) {
-    BossCore& core = Cores[state.part - 1];
-    if (!core.Exists) return;
-    const int16_t received = static_cast<int16_t>(std::clamp(state.damage, 0, INT16_MAX));
-    const TPieza* sprite = core.Sprite.get();
-    const int w = sprite ? sprite->Width : 0, h = sprite ? sprite->Height : 0;
-    if (received > core.Damage) {
-      TExplosion::Create(Context(), HitExplosion, X + core.XCore + Random(std::max(1, w)), Y + core.YCore + h / 2.0);
-      if (received >= core.HitPoints && core.Damage < core.HitPoints)
-        TExplosion::Create(Context(), CoreExplosion, X + core.XCore + w / 2.0, Y + core.YCore + h / 2.0);
-      core.Damage = received;
-      if (state.part == 1) Damage = std::max(Damage, received);
-    }
-  } else if (state.part == kInPlacePart) {
-    Age = 0;
-  } else if (state.part == kPartsGone) {
-    RemovalOrders(state.extra);
+void TMonstruo::TakeReportedDamage(int part, int damage) {
+  if (part < 1 || part > stage::kCores) {
+    TEnemigo::TakeReportedDamage(part, damage);
     return;
   }
-  KindSync(state);
+  BossCore& core = Cores[part - 1];
+  const int16_t received = static_cast<int16_t>(std::clamp(damage, 0, INT16_MAX));
+  if (!core.Exists || received <= core.Damage) return;
+  const TPieza* sprite = core.Sprite.get();
+  const int w = sprite ? sprite->Width : 0, h = sprite ? sprite->Height : 0;
+  TExplosion::Create(Context(), HitExplosion, X + core.XCore + Random(std::max(1, w)), Y + core.YCore + h / 2.0);
+  if (received >= core.HitPoints && core.Damage < core.HitPoints)
+    TExplosion::Create(Context(), CoreExplosion, X + core.XCore + w / 2.0, Y + core.YCore + h / 2.0);
+  core.Damage = received;
+  if (part == 1) Damage = std::max(Damage, received);
+}
+
+void TMonstruo::ApplySync(int part, int extra) {
+  if (part >= 1 && part <= stage::kCores) return;   // the core's damage (TakeReportedDamage)
+  if (part == kInPlacePart) Age = 0;
+  if (part == kPartsGone) {
+    RemovalOrders(extra);
+    return;
+  }
+  KindSync(part, extra);
 }
 
 }  // namespace game

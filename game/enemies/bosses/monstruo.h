@@ -66,7 +66,8 @@ public:
   void Volley(int first, int last, bool own);
   int Hit(TJugador* attacker, double x, int damage, double y) override;
   void Step(double a) final;
-  void ApplySync(const HostEnemyState& state) override;
+  void TakeReportedDamage(int part, int damage) override;
+  void ApplySync(int part, int extra) override;
   int MessageDamage(int part) const override;
 
   // The drift motion, on the host.
@@ -82,7 +83,7 @@ protected:
   // Kinds 6 and 9 run Die at once instead of turning and sinking.
   virtual bool DiesAtOnce() const { return false; }
   // A guest's reading of the kind's part (not a core, 7 or 249) and extra values.
-  virtual void KindSync(const HostEnemyState& state) { (void)state; }
+  virtual void KindSync(int part, int extra) { (void)part, (void)extra; }
   // A guest learns that the parts or arms named by bits 4, 8, ... 128 are removed.
   virtual void RemovalOrders(int bits) { (void)bits; }
   // The drift motion: a decision was taken (kind 4 may start a charge); the motion is held (kind

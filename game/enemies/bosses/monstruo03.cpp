@@ -51,17 +51,17 @@ public:
         head->AnimPos = HeadFrame(std::fmod(std::max(0.0, Sweep), 360.0), SweepDirection > 0);
       }
       Drift(kDrift3, a);
-    } else if (FireNow) {
-      Volley(1, 10, false);
+    } else {
+      if (FireNow) Volley(1, 10, false);
+      // The frame the host sends is the head's.
+      if (TParte* head = Head.get()) head->AnimPos = AnimPos + AnimStart;
     }
     CentreHead();
   }
 
-  void KindSync(const HostEnemyState& state) override {
-    if (TParte* head = Head.get(); head && state.part >= 8 && state.part <= 128) {
-      head->Angle = state.part * 3 - 24;
-      head->AnimPos = state.frame;
-    }
+  void KindSync(int part, int extra) override {
+    (void)extra;
+    if (TParte* head = Head.get(); head && part >= 8 && part <= 128) head->Angle = part * 3 - 24;
   }
 
   void Sink(double dy) override {

@@ -122,11 +122,12 @@ public:
     for (int j = 0; j < 2; ++j) PlaceClaw(j, a);
   }
 
-  void KindSync(const HostEnemyState& state) override {
-    if (state.extra == 1) {
+  void KindSync(int part, int extra) override {
+    (void)part;
+    if (extra == 1) {
       if (Phase == 1) Phase = 2;
-    } else if (state.extra > 0) {
-      TargetY = CentreY() - 200 + 2 * state.extra;
+    } else if (extra > 0) {
+      TargetY = CentreY() - 200 + 2 * extra;
     }
   }
 

@@ -6,7 +6,8 @@
 #include "game/enemies/enemy_shots.h"
 #include "game/enemies/enemy_wiring.h"
 #include "game/enemies/explosion.h"
-#include "game/net/wire_byte.h"
+#include "game/net/enemy_messages.h"
+#include "game/net/wire.h"
 #include "game/player/jugador.h"
 #include "tests/game/enemies/bases_bosses_fixture.h"
 
@@ -189,7 +190,7 @@ TEST_F(BossTest, CuttingTheJointOfAnArmTakesTheArmOff) {
   for (int i = 0; i < 100 && !joint->IsDead(); ++i) joint->Hit(ship, joint->CentreX(), 1, joint->CentreY());
   Play(30);
   EXPECT_EQ(Parts(), 7);
-  const std::string tail = std::string(1, game::EncodeByte(249)) + game::EncodeByte(0);
+  const std::string tail = std::string(1, static_cast<char>(game::net::EncodeByte(249))) + static_cast<char>(game::net::EncodeByte(0));
   EXPECT_NE(window.OutBuffer.find(tail), std::string::npos) << "the guests learn of the removal";
 }
 
@@ -217,28 +218,28 @@ TEST_F(BossTest, AGuestShowsTheHostsFrameAndState) {
   online = true;
   window.Hosting = false;
   TEnemigo* turret = SpawnKind('B', 3, 300, 300);
-  game::HostEnemyState state;
+  game::net::EnemyState state;
   state.x = 310;
   state.y = 300;
   state.frame = 1;
   state.damage = 4;
-  turret->ApplyHostState(state);
+  game::ApplyEnemyState(*turret, state, true, 1, 60);
   Play(15);
   EXPECT_EQ(turret->CurrentFrame(), 1);
   EXPECT_TRUE(turret->Destructible) << "open on the host, open here";
   EXPECT_EQ(turret->Damage, 4);
   state.damage = 2;
-  turret->ApplyHostState(state);
+  game::ApplyEnemyState(*turret, state, true, 1, 60);
   EXPECT_EQ(turret->Damage, 4) << "the larger damage stays";
 
   TEnemigo* creature = SpawnKind('B', 8, 400, 250, "C");
   Play(15);
   ASSERT_EQ(Parts(), 14);
   state = {};
-  state.x = creature->X;
-  state.y = creature->Y;
-  state.part = 249;   // arm 1 gone
-  creature->ApplyHostState(state);
+  state.x = static_cast<int>(creature->X);
+  state.y = static_cast<int>(creature->Y);
+  state.syncA = 249;   // arm 1 gone
+  game::ApplyEnemyState(*creature, state, true, 1, 60);
   Play(30);
   EXPECT_EQ(Parts(), 7);
 
@@ -246,8 +247,8 @@ TEST_F(BossTest, AGuestShowsTheHostsFrameAndState) {
   state = {};
   state.x = 300;
   state.y = 40;
-  state.part = 1;   // above the screen: Y arrives as its size
-  platform->ApplyHostState(state);
+  state.syncA = 1;   // above the screen: Y arrives as its size
+  game::ApplyEnemyState(*platform, state, true, 1, 60);
   EXPECT_DOUBLE_EQ(platform->Y, -40);
 }
 

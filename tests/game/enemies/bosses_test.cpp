@@ -9,7 +9,8 @@
 #include "game/enemies/enemy_shots.h"
 #include "game/enemies/enemy_wiring.h"
 #include "game/enemies/explosion.h"
-#include "game/net/wire_byte.h"
+#include "game/net/enemy_messages.h"
+#include "game/net/wire.h"
 #include "game/player/jugador.h"
 #include "tests/game/enemies/bases_bosses_fixture.h"
 
@@ -185,7 +186,7 @@ TEST_F(BossTest, TheHexapodDiesOnlyThroughItsArms) {
     Play(15);
     EXPECT_EQ(Parts(), static_cast<int>(54 - 9 * (j + 1)));
     EXPECT_GE(Live<game::TExplosion>() - explosions, 1);
-    const std::string tail = std::string(1, game::EncodeByte(249)) + game::EncodeByte(4 << j);
+    const std::string tail = std::string(1, static_cast<char>(game::net::EncodeByte(249))) + static_cast<char>(game::net::EncodeByte(4 << j));
     EXPECT_NE(window.OutBuffer.find(tail), std::string::npos) << "arm " << j + 1;
     EXPECT_EQ(boss->Dying, j == 5);
   }
@@ -228,29 +229,29 @@ TEST_F(BossTest, AGuestAppliesCoreDamageArrivalAndRemovals) {
   online = true;
   window.Hosting = false;
   auto* boss = dynamic_cast<TMonstruo*>(SpawnKind('M', 2, 400, 150));
-  game::HostEnemyState state;
-  state.x = boss->X;
-  state.y = boss->Y;
-  state.part = 2;
+  game::net::EnemyState state;
+  state.x = static_cast<int>(boss->X);
+  state.y = static_cast<int>(boss->Y);
+  state.syncA = 2;
   state.damage = 7;
-  boss->ApplyHostState(state);
+  game::ApplyEnemyState(*boss, state, true, 1, 60);
   EXPECT_EQ(boss->Cores[1].Damage, 7);
   EXPECT_EQ(boss->Damage, 0) << "a core's damage is not the body's";
   EXPECT_EQ(boss->MessageDamage(2), 7);
   boss->Age = 5000;
-  state.part = game::kInPlacePart;
-  boss->ApplyHostState(state);
+  state.syncA = game::kInPlacePart;
+  game::ApplyEnemyState(*boss, state, true, 1, 60);
   EXPECT_EQ(boss->Age, 0);
 
   auto* citadel = dynamic_cast<TMonstruo*>(SpawnKind('M', 9, 300, 100));
   Play(15);
   ASSERT_EQ(Parts(), 6);
   state = {};
-  state.x = citadel->X;
-  state.y = citadel->Y;
-  state.part = game::kPartsGone;
-  state.extra = 4 + 32;   // pods 1 and 4
-  citadel->ApplyHostState(state);
+  state.x = static_cast<int>(citadel->X);
+  state.y = static_cast<int>(citadel->Y);
+  state.syncA = game::kPartsGone;
+  state.syncB = 4 + 32;   // pods 1 and 4
+  game::ApplyEnemyState(*citadel, state, true, 1, 60);
   Play(30);
   EXPECT_EQ(Parts(), 4);
 }
