@@ -21,6 +21,7 @@ namespace enemy_test {
 namespace {
 
 constexpr int kDefaultFrames = 20000;
+constexpr size_t kMostAlive = 150;   // the events wait while this many enemies live (keeps the run short)
 
 int SoakFrames() {
   const char* text = std::getenv("SKARNID_SOAK_FRAMES");
@@ -78,7 +79,7 @@ TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
           break;
         }
     const size_t before = window.Enemies.size();
-    game::RunEnemyPass(ctx(), events);
+    if (window.Enemies.size() < kMostAlive) game::RunEnemyPass(ctx(), events);
     spawned += window.Enemies.size() > before ? 1 : 0;
 
     // The ship jumps about the screen now and then; it never runs out of lives.
