@@ -101,6 +101,10 @@ public:
   bool SaveSettings();
   void SetDisplayMode(bool fullScreen);
   void TrimMemory();    // when LiberarMemoria is on
+  bool WideScreenAvailable() const;
+  // The options window was saved: the settings, sound, display, priority and the local ship
+  // take `chosen`, and the settings are written.
+  void ApplyOptions(const Settings& chosen);
 
   // Sound for every sprite class: plays the named sound once when sound is on.
   void PlaySoundByName(std::string_view name);
@@ -182,7 +186,6 @@ private:
   void LoadSoundsAndMusic();
   void FirstStartActions();
   void StartUserInterface();
-  bool WideScreenAvailable() const;
 
   platform::Automation& automation_;
   std::string root_;
