@@ -293,21 +293,21 @@ void SporePod(const Frame& f) {  // kind 12: emerges over frames 0-3, flies over
   if (emerging) HotGlow(cr, cx, cy, 15 - 2 * f.index, kGlowGreen, 0.35);
 }
 
-void LobBomb(const Frame& f) {  // kind 13
+void LobBomb(const Frame& f) {  // kind 13: a rust-red shell with a turning amber band and a lit fuse
   cairo_t* cr = f.cr;
-  const double c = f.w / 2 - 0.5, a = f.Phase() * 2 * kPi;
-  Ball(cr, c, c + 1, 6.5, 6.5, kGunmetal);
+  const double c = f.w / 2 - 0.5, cy = c + 1.5, r = 7.5, a = f.Phase() * 2 * kPi;
+  Ball(cr, c, cy, r, r, Hsl(12, 0.6, 0.45));
   cairo_save(cr);
-  cairo_arc(cr, c, c + 1, 6, 0, 2 * kPi);
+  cairo_arc(cr, c, cy, r - 0.5, 0, 2 * kPi);
   cairo_clip(cr);
-  SetColor(cr, Hsl(45, 0.8, 0.5));
-  cairo_set_line_width(cr, 2);
-  cairo_move_to(cr, c + 8 * std::cos(a), c + 1 + 8 * std::sin(a));
-  cairo_line_to(cr, c - 8 * std::cos(a), c + 1 - 8 * std::sin(a));
+  SetColor(cr, Hsl(45, 0.9, 0.55));
+  cairo_set_line_width(cr, 2.5);
+  cairo_move_to(cr, c + 10 * std::cos(a), cy + 10 * std::sin(a));
+  cairo_line_to(cr, c - 10 * std::cos(a), cy - 10 * std::sin(a));
   cairo_stroke(cr);
   cairo_restore(cr);
-  Limb(cr, {{c + 3, c - 4}, {c + 5, c - 6}}, 1.2, kSteel);
-  HotGlow(cr, c + 5.5, c - 6.5, 1.8 + 0.8 * f.Pulse(), kGlowAmber);
+  Limb(cr, {{c + 4, cy - 5}, {c + 6, cy - 8}}, 1.4, kSteel);
+  HotGlow(cr, c + 6.5, cy - 8.5, 2.2 + 1.2 * f.Pulse(), kGlowAmber);
 }
 
 void Hatchling(const Frame& f) {  // kind 14
@@ -670,7 +670,7 @@ const std::vector<AirKind>& AirKinds() {
        "Spore mine.|Flies straight at its target."},
       {12, 32, 32, 8, SporePod, 60, true, false, 1, 24, 0, 0, 10, -1, false,
        "Spore pod.|Emerges (cannot be hit), then flies straight at its target.|Param1: emerging time in tenths of a second.|Frames: 4 emerging, 4 flying."},
-      {13, 16, 16, 4, LobBomb, 80, true, true, 1, 0, 0, 0, 0, -1, false,
+      {13, 20, 20, 4, LobBomb, 80, true, true, 1, 0, 0, 0, 0, -1, false,
        "Lobbed bomb.|Thrown in an arc; explodes on the ground.|Param1: not 0 = falls instead of rising."},
       {14, 32, 20, 2, Hatchling, 100, true, true, 1, 32, 20, 0, -1, -1, false,
        "Hatchling fighter.|Released by hatches: climbs to its target's height, then dashes sideways.|Shoots."},

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "editor/document/field_rules.h"
+#include "editor/view/panel_widgets.h"
 #include "editor/view/tf_controles.h"
 #include "editor/view/tf_cores.h"
 #include "platform/paths.h"
@@ -16,19 +17,10 @@ namespace {
 
 constexpr float kX = 10;
 constexpr float kTop = 142;
-const std::vector<std::string> kTypes = {"Collision", "Background", "Wall", "Regenerate"};
-const std::vector<std::string> kDraws = {"Draw", "AddDraw", "SubDraw"};
-
-void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
-
-bool Button(float x, float y, const char* label, float width, const char* hint, bool enabled = true) {
-  At(x, y);
-  if (!enabled) ImGui::BeginDisabled();
-  const bool pressed = ImGui::Button(label, ImVec2(width, 0));
-  if (!enabled) ImGui::EndDisabled();
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
-  return pressed && enabled;
-}
+const std::vector<std::string>& kTypes = widgets::kObjectTypes;
+const std::vector<std::string>& kDraws = widgets::kDrawTypes;
+using widgets::At;
+using widgets::Button;
 
 std::string Entry(size_t index, const std::string& name) {
   char text[32];
@@ -278,12 +270,11 @@ void TF_Controles::DrawEnemiesTab() {
     });
   std::vector<std::string> aux = {""};
   for (const std::string& f : FilesOf("Enemigos", {".bmp"})) aux.push_back(f);
-  static int auxPick = 0;
-  auxPick = std::min<int>(auxPick, static_cast<int>(aux.size()) - 1);
-  Combo(kX, kTop + 56, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick, &auxPick,
+  auxPick_ = std::min<int>(auxPick_, static_cast<int>(aux.size()) - 1);
+  Combo(kX, kTop + 56, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick_, &auxPick_,
         200);
   if (Button(216, kTop + 56, "Update", 70, "Update")) {
-    const std::string file = aux[auxPick];
+    const std::string file = aux[auxPick_];
     Queue([this, section, file, d] {
       if (!file.empty()) {
         SDL_Surface* s = SDL_LoadBMP(view_.Doc()->Where().File("Enemigos/" + file).c_str());

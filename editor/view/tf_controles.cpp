@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "editor/document/field_rules.h"
+#include "editor/view/panel_widgets.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "stageformat/day_numbers.h"
@@ -15,6 +16,10 @@
 
 namespace editor {
 namespace {
+
+using widgets::At;
+using widgets::Button;
+using widgets::Hint;
 
 constexpr float kX = 10;
 constexpr float kTop = 142;  // where a tab's fields begin
@@ -34,21 +39,6 @@ constexpr TabInfo kTabs[] = {
     {"Music", "Customize the musics of the stage"},
     {"Events", "Eventos"},
 };
-
-void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
-
-void Hint(const char* hint) {
-  if (hint && *hint && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
-}
-
-bool Button(float x, float y, const char* label, float width, const char* hint = nullptr, bool enabled = true) {
-  At(x, y);
-  if (!enabled) ImGui::BeginDisabled();
-  const bool pressed = ImGui::Button(label, ImVec2(width, 0));
-  if (!enabled) ImGui::EndDisabled();
-  Hint(hint);
-  return pressed && enabled;
-}
 
 std::string EventLine(const stage::TEvento& e) {
   char line[96];
@@ -204,6 +194,7 @@ void TF_Controles::ChooseKind() {
   kind_ = std::clamp(kind_, 1, stage::KindCount(clase_));
   c_.enemyKind = stage::KindSection(clase_, kind_);
   help_.clear();
+  editingHelp_ = false;
   if (!view_.Doc()) return;
   const KindDefaults d = view_.Doc()->Defaults(c_.enemyKind, c_.variant);
   c_.instances = d.instancias;
@@ -420,14 +411,23 @@ void TF_Controles::DrawFooter(int height) {
   if (c_.tab == PanelTab::Enemies && view_.Doc()) {
     if (showHelp_) {
       At(360, 40);
-      ImGui::BeginChild("help", ImVec2(350, 80), true);
-      ImGui::PushTextWrapPos(330);
-      ImGui::TextUnformatted(help_.c_str());
-      ImGui::PopTextWrapPos();
-      ImGui::EndChild();
+      if (editingHelp_) {
+        char buffer[2048];
+        std::snprintf(buffer, sizeof buffer, "%s", help_.c_str());
+        if (ImGui::InputTextMultiline("##help", buffer, sizeof buffer, ImVec2(350, 80))) help_ = buffer;
+      } else {
+        // Shown wrapped, so that no line is cut off.
+        ImGui::BeginChild("help", ImVec2(350, 80), true);
+        ImGui::PushTextWrapPos(330);
+        ImGui::TextUnformatted(help_.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndChild();
+      }
+      if (Button(532, 130, "Edit", 60, "Edit Help Description", !editingHelp_)) editingHelp_ = true;
       if (Button(360, 130, "Hide", 70, "Hide Help Description")) showHelp_ = false;
       if (Button(436, 130, "Save help", 90, "Save Help Description"))
         Queue([this] {
+          editingHelp_ = false;
           std::string joined = help_;
           std::replace(joined.begin(), joined.end(), '\n', '|');
           platform::IniFile shared(platform::ResolvePath(programDir_, "Enemigos/Enemigos.ini"));
@@ -571,7 +571,7 @@ void TF_Controles::DrawInfoTab() {
 }
 
 void TF_Controles::DrawBackgroundsTab() {
-  static const std::vector<std::string> kDraws = {"Draw", "AddDraw", "SubDraw"};
+  const std::vector<std::string>& kDraws = widgets::kDrawTypes;
   const stage::StageConfig& config = view_.Doc()->Stage().config;
   std::vector<std::string> pictures = {""};
   for (const auto& p : view_.MapPictures()) pictures.push_back(p->Name());

@@ -95,6 +95,8 @@ private:
   char clase_ = 'N';
   int kind_ = 1;
   bool showHelp_ = true;
+  bool editingHelp_ = false;  // the help text in an edit box
+  int auxPick_ = 0;           // the file chosen to replace the enemy picture
   std::string help_;           // the help text of the kind shown (lines)
   // The events tab's new event.
   std::string eventPos_, eventValue_;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <cstdio>
 
+#include "editor/view/panel_widgets.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -52,6 +54,8 @@ struct ImageRow {
 struct DialogBase {
   std::vector<std::string> files;  // "" then the *.bmp of the stage's Enemigos folder
   std::string warning;             // shown after the frame
+  std::unique_ptr<platform::Picture> preview;  // the picture chosen last, cut by its row's frames
+  std::string caption;
   int Index(const std::string& name) const {
     for (size_t i = 1; i < files.size(); ++i)
       if (platform::EqualsNoCase(files[i], name)) return static_cast<int>(i);
@@ -59,11 +63,8 @@ struct DialogBase {
   }
 };
 
-void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
-
-void Hint(const char* hint) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
-}
+using widgets::At;
+using widgets::Hint;
 
 void IntAt(float x, float y, const char* caption, const char* hint, const std::string& id, int* value, bool enabled,
            float width = 48) {
@@ -99,15 +100,20 @@ bool FileCombo(float x, float y, const char* hint, const std::string& id, const 
 
 // Checks a chosen picture: refused (false, the choice cleared) when larger than 1023 pixels;
 // a warning when its size does not divide by the frames.
-void CheckImage(const TF_Mapa& view, DialogBase& d, ImageRow& row, const std::string& picture) {
+void CheckImage(const TF_Mapa& view, DialogBase& d, ImageRow& row, const std::string& picture,
+                const std::string& caption) {
   const std::string path = row.file > 0 ? view.Doc()->Where().File("Enemigos/" + d.files[row.file])
                                         : platform::ResolvePath(view.ProgramDir(), "Temp/" + picture + ".bmp");
   SDL_Surface* s = SDL_LoadBMP(path.c_str());
   if (!s) return;
   const int w = s->w, h = s->h;
-  SDL_FreeSurface(s);
   row.framesH = std::max(1, row.framesH);
   row.framesV = std::max(1, row.framesV);
+  if (w <= 1023 && h <= 1023) {
+    d.preview = platform::Picture::FromSurface(picture, s, w / row.framesH, h / row.framesV);
+    d.caption = caption;
+  }
+  SDL_FreeSurface(s);
   if (w > 1023 || h > 1023) {
     d.warning = kTooBig;
     row.file = 0;
@@ -116,6 +122,24 @@ void CheckImage(const TF_Mapa& view, DialogBase& d, ImageRow& row, const std::st
   } else if (h % row.framesV != 0) {
     d.warning = "Image height not divisible by " + std::to_string(row.framesV) + " frames vertical.";
   }
+}
+
+// The preview box: the first frame of the picture chosen last, with its caption.
+void DrawPreview(platform::Ui& ui, DialogBase& d, float x, float y, float w, float h) {
+  At(x, y);
+  ImGui::TextUnformatted(d.caption.c_str());
+  At(x, y + 20);
+  ImGui::BeginChild("preview", ImVec2(w, h), true);
+  if (d.preview && d.preview->FrameCount() > 0) {
+    if (SDL_Texture* texture = d.preview->Texture(ui.Renderer())) {
+      const SDL_Rect r = d.preview->FrameRect(0);
+      const float tw = static_cast<float>(d.preview->Width()), th = static_cast<float>(d.preview->Height());
+      const float scale = std::min(1.0f, std::min((w - 16) / r.w, (h - 16) / r.h));
+      ImGui::Image(texture, ImVec2(r.w * scale, r.h * scale), ImVec2(r.x / tw, r.y / th),
+                   ImVec2((r.x + r.w) / tw, (r.y + r.h) / th));
+    }
+  }
+  ImGui::EndChild();
 }
 
 // Runs the dialog's frames until Ok or Cancel; warnings open between frames.
@@ -227,7 +251,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       IntAt(90, y, "X", "X-Coordinate of the core inside of boss", "cx" + s, &coreX[n], f);
       IntAt(170, y, "Y", "Y-Coordinate of the core inside of boss", "cy" + s, &coreY[n], f);
       if (FileCombo(250, y, "Image of core", "cg" + s, d.files, &coreImage[n].file, f))
-        CheckImage(view, d, coreImage[n], "BosCo" + nn + s);
+        CheckImage(view, d, coreImage[n], "BosCo" + nn + s, "Image of Core " + s);
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "cfh" + s, &coreImage[n].framesH, f, 36);
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "cfv" + s, &coreImage[n].framesV, f, 36);
     }
@@ -241,7 +265,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       ImGui::Text("Boss Gfx %s", i.c_str());
       if (!aux[n].enabled) ImGui::EndDisabled();
       if (FileCombo(250, y, "Image of auxiliar body of boss", "ag" + i, d.files, &aux[n].file, aux[n].enabled))
-        CheckImage(view, d, aux[n], "Bos" + i + "_" + nn);
+        CheckImage(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
     }
@@ -279,6 +303,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
         IntAt(620 + (k % 3) * 150.0f, y + 20 + (k / 3) * 26.0f, captions[k],
               k == 2 ? "Minimum delay between lasers" : captions[k], "lc" + Str(l) + Str(k), &config[l][k], true, 56);
     }
+    DrawPreview(ui, d, 10, 410, 590, 80);
     At(10, 500);
     ImGui::Separator();
     if (At(880, 515), ImGui::Button("Ok", ImVec2(90, 0))) {
@@ -368,15 +393,16 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
       ImGui::Text("Base Gfx %s", i.c_str());
       if (!aux[n].enabled) ImGui::EndDisabled();
       if (FileCombo(100, y, "Image of auxiliar body of base", "ag" + i, d.files, &aux[n].file, aux[n].enabled))
-        CheckImage(view, d, aux[n], "Bas" + i + "_" + nn);
+        CheckImage(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
       IntAt(260, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
       IntAt(350, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
     }
-    if (At(250, 310), ImGui::Button("Ok", ImVec2(90, 0))) return 1;
-    if (At(346, 310), ImGui::Button("Cancel", ImVec2(90, 0))) return 2;
+    DrawPreview(ui, d, 10, 306, 426, 80);
+    if (At(250, 416), ImGui::Button("Ok", ImVec2(90, 0))) return 1;
+    if (At(346, 416), ImGui::Button("Cancel", ImVec2(90, 0))) return 2;
     return 0;
   };
-  const bool ok = RunDialog(ui, automation, dialogs, d, "Edit Bases", ImVec2(450, 350), body);
+  const bool ok = RunDialog(ui, automation, dialogs, d, "Edit Bases", ImVec2(450, 456), body);
   automation.TraceEvent("base_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"XDisparo", Str(shotX)}, {"YDisparo", Str(shotY)},

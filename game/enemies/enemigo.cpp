@@ -179,9 +179,9 @@ void TEnemigo::FireAimedShotAt(const TJugador* target) {
 }
 
 void TEnemigo::Ram() {
-  const std::vector<PlayerState*> players = ctx_.frame->Players;
-  for (PlayerState* entry : players) {
-    TJugador* ship = Ship(entry);
+  const std::vector<PlayerState*>& players = ctx_.frame->Players;
+  for (size_t i = 0; i < players.size(); ++i) {   // by index: the list may be sorted meanwhile
+    TJugador* ship = Ship(players[i]);
     if (ship->PlayState != kPlayStatePlaying || ship->LifeTimer != 0) continue;
     if (!CollidesWith(*ship, *this, 0, 0, 0, 0)) continue;
     Hit(ship, std::lround(X), 1, std::lround(Y));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/stage/map_collision.h"
 #include "stageformat/events_file.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ struct EnemyContext {
   std::function<bool()> hosting;               // this machine hosts the online game
   std::string* outBuffer = nullptr;            // game messages queued for sending
   int SinceHostHeard = 0;                      // a guest: ms since the host was last heard
+  mutable MapPointProbe mapProbe;              // the shots' point tests against the map
   // An enemy that ends the stage was destroyed during play: the stage is cleared (message to
   // the others when online, music "FinNivel", game state 7).
   std::function<void()> stageCleared;

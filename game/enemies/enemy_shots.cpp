@@ -26,8 +26,8 @@ enum class MapHit { None, Carved, Stopped };
 MapHit TestMap(const EnemyContext& ctx, double x, double y) {
   TMapa* mapa = ctx.Stage();
   if (!mapa) return MapHit::None;
-  const MapContact contact =
-      ScanMapObjects(*mapa, x, [&](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); });
+  const MapContact contact = ctx.mapProbe.At(*mapa, ctx.engine->WorldX, ctx.engine->WorldY, x,
+                                             [&](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); });
   if (!contact) return MapHit::None;
   if (!contact.destructible) return MapHit::Stopped;
   return mapa->HitDestructible(*contact.object) ? MapHit::Carved : MapHit::None;
@@ -125,11 +125,10 @@ void TDisparoEnemigo::Step(double moveCount) {
 
 bool TDisparoEnemigo::HitShips(int top, int left, int bottom, int right) {
   bool hit = false;
-  // A copy: a destroyed ship stays listed, but a shield's handling may change the list's order.
-  const std::vector<PlayerState*> players = ctx_.frame->Players;
-  for (PlayerState* entry : players) {
-    if (IsDead()) break;   // a shield stopped it
-    TJugador* ship = Ship(entry);
+  const std::vector<PlayerState*>& players = ctx_.frame->Players;
+  for (size_t i = 0; i < players.size(); ++i) {   // by index: the list may be sorted meanwhile
+    if (IsDead()) break;                         // a shield stopped it
+    TJugador* ship = Ship(players[i]);
     if (ship->PlayState != kPlayStatePlaying || ship->LifeTimer != 0) continue;
     if (!CollidesWith(*ship, *this, top, left, bottom, right)) continue;
     hit = true;

@@ -125,7 +125,10 @@ void AddChatLine(TF_Principal& w, std::string_view sender, std::string_view text
 bool ChatEdit::HandleEvent(const SDL_Event& event) {
   if (!Shown) return false;
   if (event.type == SDL_TEXTINPUT) {
-    Text += event.text.text;
+    // A blank never starts a line: the blank key is also the fire button of the room.
+    const std::string_view typed = event.text.text;
+    if (Text.empty() && typed.find_first_not_of(' ') == std::string_view::npos) return false;
+    Text += typed;
     return true;
   }
   if (event.type != SDL_KEYDOWN) return false;

@@ -29,8 +29,9 @@ std::string PrivateLineText(std::string_view name, std::string_view text);
 // with its sound, keeping the lists at 100 lines.
 void AddChatLine(TF_Principal& window, std::string_view sender, std::string_view text);
 
-// e_chat: the line the player types into. It takes typed text while it is shown, Backspace
-// deletes the last character, Enter sends a line that is not blank through `send`.
+// e_chat: the line the player types into. It takes typed text while it is shown (but no blank
+// at its start, which is the fire key's character), Backspace deletes the last character, Enter
+// sends a line that is not blank through `send`.
 class ChatEdit {
 public:
   std::function<void(const std::string& line)> send;

@@ -29,10 +29,10 @@ bool SolidPixel(const platform::Picture& picture, int frame, int w, int h, int d
 
 bool PointHits(const platform::Sprite& sprite, double x, double y, int left, int bottom, int right, int top) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  if (const auto* enemy = dynamic_cast<const TEnemigo*>(&sprite); enemy && enemy->Intangible) return false;
   if (!(sprite.X + left <= x && x < sprite.X + sprite.Width - right && sprite.Y + top <= y &&
         y < sprite.Y + sprite.Height - bottom))
     return false;
+  if (const auto* enemy = dynamic_cast<const TEnemigo*>(&sprite); enemy && enemy->Intangible) return false;
   const int dx = static_cast<int>(std::lround(x - sprite.X));
   const int dy = static_cast<int>(std::lround(y - sprite.Y));
   const int frame = sprite.AnimStart + static_cast<int>(std::lround(sprite.AnimPos));

@@ -52,6 +52,12 @@ void GameFlow::Install() {
   h.stateSteps[6] = [this] { Playing(); };
   h.stateSteps[7] = [this] { StageClear(); };
   h.loadSkin = [this] { LoadSkin(); };
+  // A line typed into the chat edit (room or play) goes to the others.
+  w_.e_chat.send = [this](const std::string& line) {
+    chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
+    if (NetSession* session = w_.Session()) session->SendChat(Me().PlayerIndex, line);
+    if (w_.Frame.GameState == 6) w_.e_chat.Shown = false;
+  };
   h.leaveRoom = [this] {
     if (w_.Frame.GameState == 4) LeaveRoom(true);
   };
@@ -452,14 +458,6 @@ void GameFlow::ChatEditStep() {
   const bool open = (w_.ChatViewShown || w_.ResultsShown) && !StartRequested && w_.ChatPanelOffset <= 0;
   if (w_.e_chat.Shown && !open) w_.e_chat.Clear();
   w_.e_chat.Shown = open;
-  if (!w_.e_chat.send) {
-    w_.e_chat.send = [this](const std::string& line) {
-      chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
-      TJugador& me = Me();
-      if (NetSession* session = w_.Session()) session->SendChat(me.PlayerIndex, line);
-      if (w_.Frame.GameState == 6) w_.e_chat.Shown = false;
-    };
-  }
   const int size = static_cast<int>(w_.ChatLog.size());
   const bool atEnd = chatScroll_ >= static_cast<int>(chatLinesSeen_) - kChatLinesShown;
   if (atEnd) chatScroll_ = std::max(0, size - kChatLinesShown);

@@ -104,6 +104,7 @@ void Hud::GameFrame(int rawElapsed) {
   Draw();
   DrawChat();
   AgeChatLines(w_.GameMessages, firstLineMs_, rawElapsed);
+  if (w_.e_chat.Shown && w_.Frame.GameState == 6) DrawChatEdit();
 
   const int x0 = w_.Frame.LayoutOffset;
   if (TJugador* me = w_.LocalPlayer()) {
@@ -122,6 +123,22 @@ void Hud::GameFrame(int rawElapsed) {
     SDL_RenderDrawLine(renderer, 640, 0, 640, 480);
   }
   w_.PresentFrame();
+}
+
+// The chat edit line during play: a box at the bottom with a single border, the end of the text
+// and a caret.
+void Hud::DrawChatEdit() {
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();
+  const SDL_Rect box{40, 420, static_cast<int>(w_.Frame.LayoutScale * 560), 18};
+  SDL_SetRenderDrawColor(renderer, 0x3D, 0x32, 0x44, 255);   // the colour 4469309
+  SDL_RenderFillRect(renderer, &box);
+  SDL_SetRenderDrawColor(renderer, 0xA0, 0xA0, 0xA0, 255);
+  SDL_RenderDrawRect(renderer, &box);
+  std::string shown = w_.e_chat.Text + "_";
+  const int room = box.w / 8 - 1;
+  if (static_cast<int>(shown.size()) > room) shown = shown.substr(shown.size() - static_cast<size_t>(room));
+  SetSmallColour(w_, "FontsPequesAzul");
+  w_.DXPFPeques.TextOut(renderer, box.x + 4, box.y + 5, shown);
 }
 
 void Hud::DrawChat() {

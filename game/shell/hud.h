@@ -46,6 +46,7 @@ private:
   void DrawBar(int x0);
   void DrawCounters(int x0);
   void DrawChat();
+  void DrawChatEdit();
   void DrawPlayerList();
   TF_Principal& w_;
   int firstLineMs_ = 0;

@@ -192,6 +192,10 @@ void InputCommands::FormKeyDown(int key, SDL_Keymod shift) {
       window_.Automation().TraceEvent("watch", {{"player", next ? int(next->PlayerIndex) : 0}});
     }
   }
+  if (key == k.Chat && frame.GameState == 6) {
+    window_.e_chat.Shown = !window_.e_chat.Shown;
+    if (!window_.e_chat.Shown) window_.e_chat.Clear();
+  }
   if (key == k.Ayuda) window_.ShowMessage(HelpText(k));
   if (key == k.VerChat) {
     Language* lang = window_.Lang();
@@ -225,6 +229,9 @@ void InputCommands::FormKeyPress(char32_t code) {
   if (!frame.LoopSuspended && code == static_cast<char32_t>(window_.Config.TeclasComandos.Salir)) {
     if (frame.GameState == 2) {
       window_.RequestClose();
+    } else if (frame.GameState == 6 && window_.e_chat.Shown) {
+      window_.e_chat.Clear();
+      window_.e_chat.Shown = false;
     } else if (frame.GameState == 6) {
       // The player gives up.
       if (TJugador* ship = window_.LocalPlayer()) {

@@ -32,4 +32,28 @@ TObjetoMapa* ScanList(const std::vector<TObjetoMapa*>& list, double x, const std
 // list first, then the destructible list; returns the first object `hits` accepts.
 MapContact ScanMapObjects(const TMapa& mapa, double x, const std::function<bool(platform::Sprite&)>& hits);
 
+// The same scan for a tester that is one point, for the many small testers of a frame (shots):
+// an object can hold world x only when its WorldX lies within x - reach ... x, where the reach
+// is how far right of its WorldX any object of the list ends now (width and parallax). The
+// probe keeps the two reaches and measures them again when the lists or the world origin
+// change; it returns the same object ScanMapObjects would (tested in map_collision_test).
+class MapPointProbe {
+ public:
+  MapContact At(const TMapa& mapa, double originX, double originY, double x,
+                const std::function<bool(platform::Sprite&)>& hits);
+
+ private:
+  struct Reach {
+    const TObjetoMapa* first = nullptr;
+    const TObjetoMapa* last = nullptr;
+    size_t size = 0;
+    double reach = 0;   // largest X + Width - WorldX
+    double left = 0;    // smallest X - WorldX (0 unless the origin lies right of 0)
+  };
+  void Measure(const TMapa& mapa, double originX, double originY);
+  const TMapa* mapa_ = nullptr;
+  double originX_ = 0, originY_ = 0;
+  Reach collision_, destructible_;
+};
+
 }  // namespace game

@@ -25,7 +25,7 @@ constexpr int kKinds = 30;
 constexpr int kFirstPos = 100, kSpacing = 140;   // lead position of kind k: 100 + 140 (k - 1)
 constexpr double kScrollPerFrame = 6.0 / 128 * 100;   // frames of 100 ms
 constexpr int kPlayFrom = 140;                    // the menus are through by then
-constexpr int kShotEvery = 4;
+constexpr int kShotEvery = 6;
 const char kVariants[] = {'A', 'B', 'C', 'D'};
 
 long Number(const std::string& line, const std::string& key) {

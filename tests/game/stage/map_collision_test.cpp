@@ -81,6 +81,35 @@ TEST_F(MapCollisionTest, ObjectsOnParallaxPlanesAreNeverSkipped) {
   EXPECT_EQ(Offered(0), (std::vector<double>{100, 200}));
 }
 
+// The point probe of the shots finds what the full scan finds, on plane 0 and on parallax
+// planes, before and after the map has scrolled and after an object has left its list.
+TEST_F(MapCollisionTest, ThePointProbeFindsWhatTheScanFinds) {
+  Append("mapa.pmg", "100,0,1,1,0,roca.bmp,0,10,3,255,0,\r\n700,250,3,2,0,roca.bmp,0,10,2,255,0,\r\n");
+  Seal();
+  Load();
+  MapPointProbe probe;
+  int hits = 0;
+  for (double origin : {0.0, -300.0, -1200.0}) {
+    engine.WorldX = origin;
+    engine.Move(16);
+    engine.Dead();
+    if (origin == -300.0) {
+      Destructible(932)->AsSprite().Dead();
+      engine.Dead();
+    }
+    for (double x = -50; x < 1600; x += 3)
+      for (double y = 0; y < 480; y += 5) {
+        auto inside = [&](platform::Sprite& s) { return x >= s.X && x < s.X + s.Width && y >= s.Y && y < s.Y + s.Height; };
+        const MapContact full = ScanMapObjects(*mapa, x, inside);
+        const MapContact probed = probe.At(*mapa, engine.WorldX, engine.WorldY, x, inside);
+        ASSERT_EQ(full.object, probed.object) << origin << ": " << x << "," << y;
+        ASSERT_EQ(full.destructible, probed.destructible);
+        hits += full ? 1 : 0;
+      }
+  }
+  EXPECT_GT(hits, 500);
+}
+
 TEST_F(MapCollisionTest, ARegenerateTileCountsOneHitPer4000Ms) {
   Load();
   TObjetoMapa* crystal = Destructible(40);

@@ -1,0 +1,30 @@
+#pragma once
+// Small ImGui helpers shared by the controls panel and its dialogs: placing an item at a
+// position of the current window, a hint (tooltip) on the item just drawn, a button that may be
+// disabled, and the lists of the object and draw types.
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+namespace editor::widgets {
+
+inline void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
+
+inline void Hint(const char* hint) {
+  if (hint && *hint && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
+}
+
+inline bool Button(float x, float y, const char* label, float width, const char* hint = nullptr, bool enabled = true) {
+  At(x, y);
+  if (!enabled) ImGui::BeginDisabled();
+  const bool pressed = ImGui::Button(label, ImVec2(width, 0));
+  if (!enabled) ImGui::EndDisabled();
+  Hint(hint);
+  return pressed && enabled;
+}
+
+inline const std::vector<std::string> kObjectTypes = {"Collision", "Background", "Wall", "Regenerate"};
+inline const std::vector<std::string> kDrawTypes = {"Draw", "AddDraw", "SubDraw"};
+
+}  // namespace editor::widgets

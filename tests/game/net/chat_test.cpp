@@ -1,0 +1,94 @@
+// The chat: cutting lines, the chat view's and the playfield's lists, and the chat edit line.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/net/chat.h"
+#include "tests/game/player/ship_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(Chat, LinesAreCutAtReturnsAroundLinksAndByWidth) {
+  struct Case {
+    std::string text;
+    size_t width;
+    Lines chunks;
+  };
+  const Case cases[] = {
+      {"hola", 10, {"hola"}},
+      {"abcdefghijklmnopqrstuvwxy", 10, {"abcdefghij", "klmnopqrst", "uvwxy"}},
+      {"uno\rdos", 10, {"uno", "dos"}},
+      {"mira www.skarnid.test ahora", 40, {"mira ", "www.skarnid.test", " ahora"}},
+      {"http://a.test/x", 40, {"http://a.test/x"}},
+      {"ññññ", 2, {"ññ", "ññ"}},   // never inside a character
+      {"", 10, {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::ChatChunks(c.text, c.width), c.chunks) << c.text;
+  // The wrap width: the text's length, at least 10, lowered until 400 pixels are enough.
+  const auto eightPixels = [](std::string_view t) { return static_cast<int>(t.size()) * 8; };
+  EXPECT_EQ(game::ChatWrapWidth("short", eightPixels), 10u);
+  EXPECT_EQ(game::ChatWrapWidth(std::string(80, 'x'), eightPixels), 50u);
+  EXPECT_EQ(game::ChatWrapWidth(std::string(80, 'x'), nullptr), 80u);
+  EXPECT_EQ(game::PrivateLineText("ana", "/bea hola bea"), "(ana) hola bea");
+  EXPECT_EQ(game::PrivateLineText("ana", "/bea"), "(ana) ");
+}
+
+class ChatLines : public player_test::ShipTest {};
+
+TEST_F(ChatLines, TheChatViewKeepsItsLastHundredLinesAndMarksEachPart) {
+  window.Frame.GameState = 6;   // no measuring during play: the text's length is the width
+  window.InGameChatShown = true;
+  game::AddChatLine(window, "Ana", "uno\rdos\rtres");
+  EXPECT_EQ(window.ChatLog, (Lines{"ana\xC2\xACuno", " \xC2\xAC" "dos", "\xC2\xACtres"}));
+  EXPECT_EQ(window.GameMessages.front(), "Ana: uno\rdos\rtres");
+  for (int i = 0; i < 150; ++i) game::AddChatLine(window, "CPU", "line " + std::to_string(i));
+  EXPECT_EQ(window.ChatLog.size(), game::kChatLogLimit);
+  EXPECT_EQ(window.ChatLog.back(), "cpu\xC2\xACline 149");
+  EXPECT_EQ(window.GameMessages.size(), game::kChatLogLimit);
+  // A long line over the playfield: 59 characters a line, the rest indented under the text.
+  window.GameMessages.clear();
+  game::AddChatLine(window, "bob", std::string(70, 'z'));
+  ASSERT_EQ(window.GameMessages.size(), 2u);
+  EXPECT_EQ(window.GameMessages[1], std::string(5, ' ') + std::string(11, 'z'));
+}
+
+TEST(Chat, TheEditLineTakesTypingAndSendsOnEnter) {
+  game::ChatEdit edit;
+  Lines sent;
+  edit.send = [&](const std::string& line) { sent.push_back(line); };
+  auto text = [&](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
+    return edit.HandleEvent(e);
+  };
+  auto key = [&](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return edit.HandleEvent(e);
+  };
+  EXPECT_FALSE(text("a"));   // hidden: nothing
+  edit.Shown = true;
+  EXPECT_FALSE(text(" "));   // no blank first: the fire key
+  text("h");
+  text("o");
+  text("l");
+  text("ñ");
+  key(SDLK_BACKSPACE);       // a whole character
+  text("a");
+  text(" ");
+  text("x");
+  EXPECT_EQ(edit.Text, "hola x");
+  key(SDLK_RETURN);
+  EXPECT_EQ(sent, (Lines{"hola x"}));
+  EXPECT_TRUE(edit.Text.empty());
+  key(SDLK_RETURN);          // an empty line only stays empty
+  EXPECT_EQ(sent.size(), 1u);
+}
+
+}  // namespace
