@@ -18,7 +18,9 @@ ctest --test-dir build/release --output-on-failure -j "$JOBS" || failed+=("relea
 
 step "unit suites under ASan + UBSan"
 # fontconfig's own fonts live until exit; the full unwinder lets the suppressions see its frames.
-if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF >/dev/null &&
+# The enemy suites read the shipped enemy data that the Release build laid out in build/dist.
+if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF \
+         -DSKARNID_DIST_DIR="$PWD/build/dist" >/dev/null &&
    cmake --build build/asan -j "$JOBS" --target core_tests stageformat_tests platform_tests game_tests editor_tests lobby_tests; then
   # The lobby's load test measures the Release build only (a sanitized server is far slower).
   GTEST_FILTER='-LobbyLoad.*' LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS=fast_unwind_on_malloc=0 \

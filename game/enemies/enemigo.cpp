@@ -62,10 +62,15 @@ double TEnemigo::ScreenX() const { return X + ctx_.engine->WorldX; }
 double TEnemigo::ScreenY() const { return Y + ctx_.engine->WorldY; }
 
 const stage::TInfoEnemy& TEnemigo::Record() const {
-  if (TMapa* mapa = ctx_.Stage())
-    if (const stage::TInfoEnemy* record = mapa->InfoEnemigos().Find(ClaseLetter(), KindNumber, VarianteLetter()))
+  if (const stage::EnemyTables* tables = EnemyTablesOf(ctx_))
+    if (const stage::TInfoEnemy* record = tables->Find(ClaseLetter(), KindNumber, VarianteLetter()))
       return *record;
   return kDefaultRecord;
+}
+
+const stage::EnemyTables* EnemyTablesOf(const EnemyContext& context) {
+  if (TMapa* mapa = context.Stage()) return &mapa->InfoEnemigos();
+  return context.records;
 }
 
 void TEnemigo::UseKindImage() {
@@ -157,6 +162,11 @@ void TEnemigo::Die() {
   }
   if (EndsStage && ctx_.frame->GameState == 6 && ctx_.stageCleared) ctx_.stageCleared();
   if (!LeavesWreck(ClaseLetter(), KindNumber)) Dead();
+}
+
+void TEnemigo::TakeReportedDamage(int syncA, int damage) {
+  (void)syncA;
+  Damage = static_cast<int16_t>(std::max<int>(Damage, std::clamp(damage, 0, INT16_MAX)));
 }
 
 // ---- the step ----

@@ -29,12 +29,14 @@ namespace platform {
 class Picture;
 }
 namespace stage {
+struct EnemyTables;
 struct TInfoEnemy;
 }
 
 namespace game {
 
 class TDisparoEnemigo;
+
 
 inline constexpr int kOnScreenWidth = 720;     // an enemy fires only inside 0...720 x 0...480
 inline constexpr int kOnScreenHeight = 480;
@@ -107,8 +109,13 @@ public:
     (void)syncA;
     (void)syncB;
   }
+  // The damage another copy reports: Damage becomes the larger of both; a boss takes it as the
+  // damage of the core that `syncA` names.
+  virtual void TakeReportedDamage(int syncA, int damage);
   // What the kind takes from its event beyond what SpawnEnemy sets for every kind.
   virtual void Spawned(const stage::TEvento& event) { (void)event; }
+  // Playing alone or hosting: this machine takes the decisions of bases and bosses.
+  bool OnHost() const { return !ctx_.Online() || ctx_.Hosting(); }
   // Ages the enemy, fires its random aimed shot, rams the ships, moves a networked copy, then
   // animates. Every kind's Step calls it last.
   void Step(double moveCount) override;
@@ -150,6 +157,8 @@ int PickTarget(const EnemyContext& context, double y, double x);
 int NearestPlayer(const EnemyContext& context, double y, double x);
 // The enemy picture `name` + `variant`, else `name` + "A"; none when neither exists.
 platform::Picture* EnemyImage(const EnemyContext& context, std::string_view name, std::string_view variant);
+// The records of the kinds: the running stage's, else the context's own (none without either).
+const stage::EnemyTables* EnemyTablesOf(const EnemyContext& context);
 // The ship of a PlayerIndex, or none.
 TJugador* PlayerAt(const EnemyContext& context, int playerIndex);
 

@@ -19,6 +19,10 @@ class ImageList;
 class SpriteEngine;
 }  // namespace platform
 
+namespace stage {
+struct EnemyTables;
+}
+
 namespace game {
 
 struct FrameState;
@@ -44,6 +48,7 @@ struct EnemyContext {
 
   std::function<TJugador*()> localPlayer;
   std::function<TMapa*()> stage;               // the running stage, or none
+  const stage::EnemyTables* records = nullptr; // the kinds' records when no stage runs (tests)
   std::function<void(std::string_view name)> playSound;
   std::function<bool()> online;                // connected to other players
   std::function<bool()> hosting;               // this machine hosts the online game

@@ -39,6 +39,32 @@ TEnemigo* NewEnemigo27(EnemyContext&, const stage::TEvento&);   // air/enemigo27
 TEnemigo* NewEnemigo28(EnemyContext&, const stage::TEvento&);   // air/enemigo28.cpp
 TEnemigo* NewEnemigo29(EnemyContext&, const stage::TEvento&);   // air/enemigo29.cpp
 TEnemigo* NewEnemigo30(EnemyContext&, const stage::TEvento&);   // air/enemigo30.cpp
+TEnemigo* NewBase1(EnemyContext&, const stage::TEvento&);   // bases/base01.cpp
+TEnemigo* NewBase2(EnemyContext&, const stage::TEvento&);   // bases/base02.cpp
+TEnemigo* NewBase3(EnemyContext&, const stage::TEvento&);   // bases/base03.cpp
+TEnemigo* NewBase4(EnemyContext&, const stage::TEvento&);   // bases/base04.cpp
+TEnemigo* NewBase5(EnemyContext&, const stage::TEvento&);   // bases/base05.cpp
+TEnemigo* NewBase6(EnemyContext&, const stage::TEvento&);   // bases/base06.cpp
+TEnemigo* NewBase7(EnemyContext&, const stage::TEvento&);   // bases/base07.cpp
+TEnemigo* NewBase8(EnemyContext&, const stage::TEvento&);   // bases/base08.cpp
+TEnemigo* NewBase9(EnemyContext&, const stage::TEvento&);   // bases/base09.cpp
+TEnemigo* NewBase10(EnemyContext&, const stage::TEvento&);   // bases/base10.cpp
+TEnemigo* NewBase11(EnemyContext&, const stage::TEvento&);   // bases/base11.cpp
+TEnemigo* NewBase12(EnemyContext&, const stage::TEvento&);   // bases/base12.cpp
+TEnemigo* NewBase13(EnemyContext&, const stage::TEvento&);   // bases/base13.cpp
+TEnemigo* NewBase14(EnemyContext&, const stage::TEvento&);   // bases/base14.cpp
+TEnemigo* NewBase15(EnemyContext&, const stage::TEvento&);   // bases/base15.cpp
+TEnemigo* NewMonstruo1(EnemyContext&, const stage::TEvento&);   // bosses/monstruo01.cpp
+TEnemigo* NewMonstruo2(EnemyContext&, const stage::TEvento&);   // bosses/monstruo02.cpp
+TEnemigo* NewMonstruo3(EnemyContext&, const stage::TEvento&);   // bosses/monstruo03.cpp
+TEnemigo* NewMonstruo4(EnemyContext&, const stage::TEvento&);   // bosses/monstruo04.cpp
+TEnemigo* NewMonstruo5(EnemyContext&, const stage::TEvento&);   // bosses/monstruo05.cpp
+TEnemigo* NewMonstruo6(EnemyContext&, const stage::TEvento&);   // bosses/monstruo06.cpp
+TEnemigo* NewMonstruo7(EnemyContext&, const stage::TEvento&);   // bosses/monstruo07.cpp
+TEnemigo* NewMonstruo8(EnemyContext&, const stage::TEvento&);   // bosses/monstruo08.cpp
+TEnemigo* NewMonstruo9(EnemyContext&, const stage::TEvento&);   // bosses/monstruo09.cpp
+TEnemigo* NewMonstruo10(EnemyContext&, const stage::TEvento&);   // bosses/monstruo10.cpp
+TEnemigo* NewMonstruo11(EnemyContext&, const stage::TEvento&);   // bosses/monstruo11.cpp
 
 namespace {
 
@@ -81,7 +107,33 @@ constexpr KindRow kKinds[] = {
     {'N', 29, NewEnemigo29},
     {'N', 30, NewEnemigo30},
     // Ground bases, class "B" (bases/)
+    {'B', 1, NewBase1},
+    {'B', 2, NewBase2},
+    {'B', 3, NewBase3},
+    {'B', 4, NewBase4},
+    {'B', 5, NewBase5},
+    {'B', 6, NewBase6},
+    {'B', 7, NewBase7},
+    {'B', 8, NewBase8},
+    {'B', 9, NewBase9},
+    {'B', 10, NewBase10},
+    {'B', 11, NewBase11},
+    {'B', 12, NewBase12},
+    {'B', 13, NewBase13},
+    {'B', 14, NewBase14},
+    {'B', 15, NewBase15},
     // Bosses, class "M" (bosses/)
+    {'M', 1, NewMonstruo1},
+    {'M', 2, NewMonstruo2},
+    {'M', 3, NewMonstruo3},
+    {'M', 4, NewMonstruo4},
+    {'M', 5, NewMonstruo5},
+    {'M', 6, NewMonstruo6},
+    {'M', 7, NewMonstruo7},
+    {'M', 8, NewMonstruo8},
+    {'M', 9, NewMonstruo9},
+    {'M', 10, NewMonstruo10},
+    {'M', 11, NewMonstruo11},
 };
 
 }  // namespace

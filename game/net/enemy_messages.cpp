@@ -12,7 +12,7 @@
 namespace game {
 
 void ApplyEnemyState(TEnemigo& enemy, const net::EnemyState& state, bool onGuest, int lastSilence, int period) {
-  enemy.Damage = static_cast<int16_t>(std::max<int>(enemy.Damage, state.damage));
+  enemy.TakeReportedDamage(state.syncA, state.damage);
   if (state.shotFired) enemy.FireNow = true;
   if (state.dying) enemy.Dying = true;
   enemy.ApplySync(state.syncA, state.syncB);

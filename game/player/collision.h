@@ -14,6 +14,15 @@ class TJugador;
 // point. Never fails: anything it cannot read is no hit.
 bool PointHits(const platform::Sprite& sprite, double x, double y, int left, int bottom, int right, int top);
 
+// PointHits with no margins as a callable (for the map scans), the rectangle tested first.
+struct PointOnSprite {
+  double x, y;
+  bool operator()(const platform::Sprite& sprite) const {
+    if (x < sprite.X || y < sprite.Y || x >= sprite.X + sprite.Width || y >= sprite.Y + sprite.Height) return false;
+    return PointHits(sprite, x, y, 0, 0, 0, 0);
+  }
+};
+
 // Whether `sprite` (shrunk by the margins) hits the ship, only while a stage is played (game
 // state 6). The hull is tested at four points of the ship's picture. A shield stops an enemy
 // shot or an enemy that is not intangible: the front shield where six points down its middle

@@ -25,6 +25,7 @@ bool PickupDrifts(platform::Sprite& pickup, const platform::SpriteEngine& engine
 void ClearPlayerSprites(platform::SpriteEngine& engine) {
   for (const auto& sprite : engine.Sprites()) {
     platform::Sprite* s = sprite.get();
+    if (auto* shot = dynamic_cast<TDisparo*>(s)) shot->EndQuietly();
     if (dynamic_cast<TDisparo*>(s) || dynamic_cast<TOptionSuelto*>(s) || dynamic_cast<TCogerFlash*>(s)) {
       s->Visible = false;
       s->Dead();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/stage/map_objects.h"
 #include "platform/sprite_engine.h"
 
 namespace game {
@@ -26,11 +27,24 @@ struct MapContact {
 
 // Calls `hits` for every solid object of one list within reach of a tester at world x `x`, in
 // order; returns the first object `hits` accepts, or none.
-TObjetoMapa* ScanList(const std::vector<TObjetoMapa*>& list, double x, const std::function<bool(platform::Sprite&)>& hits);
+template <class Hits>
+TObjetoMapa* ScanList(const std::vector<TObjetoMapa*>& list, double x, Hits&& hits);
 
 // Calls `hits` for every solid object within reach of a tester at world x `x`, the collision
 // list first, then the destructible list; returns the first object `hits` accepts.
 MapContact ScanMapObjects(const TMapa& mapa, double x, const std::function<bool(platform::Sprite&)>& hits);
+
+template <class Hits>
+TObjetoMapa* ScanList(const std::vector<TObjetoMapa*>& list, double x, Hits&& hits) {
+  const double limit = x + kScanReach;
+  for (TObjetoMapa* object : list) {
+    if (object->WorldX > limit) break;
+    platform::Sprite& sprite = object->AsSprite();
+    if (sprite.IsDead() || !object->Solid()) continue;
+    if (hits(sprite)) return object;
+  }
+  return nullptr;
+}
 
 // The same scan for a tester that is one point, for the many small testers of a frame (shots):
 // an object can hold world x only when its WorldX lies within x - reach ... x, where the reach

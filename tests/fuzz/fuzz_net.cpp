@@ -1,5 +1,6 @@
 // Any bytes from a peer, cut into frames in chunks of every size, through every message codec.
 // A frame never exceeds its limit, and what a codec accepts it writes back the same way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,8 @@ void Body(int code, std::string_view body) {
       if (auto e = ParseSpawn(body)) Check(ParseSpawn(SplitGameList(SpawnMessage(1, *e))[0].body) == e);
       break;
     case kMsgWeapons:
-      if (auto w = ParseWeapons(body)) Check(ParseWeapons(SplitGameList(WeaponsMessage(2, *w))[0].body)->scoreUnits == w->scoreUnits);
+      if (auto w = ParseWeapons(body))   // a sender caps the score at 62001 hundreds
+        Check(ParseWeapons(SplitGameList(WeaponsMessage(2, *w))[0].body)->scoreUnits == std::min(w->scoreUnits, 62001));
       break;
     case kMsgEnemy:
       if (auto s = ParseEnemyState(body)) Check(ParseEnemyState(SplitGameList(EnemyStateMessage(1, *s))[0].body)->id == s->id);

@@ -71,7 +71,7 @@ MapTargets* TDisparo::Map() const { return window_.Hooks.mapTargets ? window_.Ho
 MapTouch TDisparo::MapAt(double x, double y) const {
   MapTargets* map = Map();
   if (!map) return MapTouch::None;
-  const auto under = [x, y](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); };
+  const PointOnSprite under{x, y};
   if (TObjetoMapa* object = ScanList(map->Destructibles(), x, under))
     return map->HitDestructible(*object) ? MapTouch::Destructible : MapTouch::None;
   return ScanList(map->Solids(), x, under) ? MapTouch::Solid : MapTouch::None;

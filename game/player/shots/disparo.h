@@ -47,6 +47,11 @@ public:
   void SourceGone() { Source = nullptr; }
   // The ship went away: the shot ends.
   void OwnerGone();
+  // Ends the shot without a spark (the stage's sprites are being cleared).
+  void EndQuietly() {
+    NoSpark = true;
+    Dead();
+  }
 
   double CentreX() const { return X + Width / 2.0; }
   double CentreY() const { return Y + Height / 2.0; }

@@ -44,7 +44,7 @@ bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(Win
 bool TDisparoMissile::Touches(double x, double y) const {
   const MapTargets* map = Map();
   if (!map) return false;
-  const auto under = [x, y](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); };
+  const PointOnSprite under{x, y};
   return ScanList(map->Destructibles(), x, under) || ScanList(map->Solids(), x, under);
 }
 

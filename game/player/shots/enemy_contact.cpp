@@ -11,8 +11,9 @@
 namespace game {
 
 TEnemigo* EnemyUnder(TF_Principal& window, double x, double y) {
+  const PointOnSprite under{x, y};
   for (TEnemigo* enemy : window.Enemies)
-    if (!enemy->IsDead() && PointHits(*enemy, x, y, 0, 0, 0, 0)) return enemy;
+    if (!enemy->IsDead() && under(*enemy)) return enemy;
   return nullptr;
 }
 

@@ -20,7 +20,7 @@ using game::TEnemigo;
 TEST_F(EnemyTest, SpawnMakesTheBuiltKindsFromTheirEventAndTracesTheOthers) {
   struct Case { char clase; int numero; bool built; } cases[] = {
       {'N', 1, true}, {'N', 4, true}, {'N', 5, true}, {'N', 0, false}, {'N', 2, true}, {'N', 19, true},
-      {'N', 31, false}, {'B', 1, false}, {'M', 1, false}, {'X', 1, false}};
+      {'N', 31, false}, {'B', 16, false}, {'M', 12, false}, {'X', 1, false}};
   int built = 0;
   for (const Case& c : cases) {
     stage::TEvento e = Event(c.clase, c.numero, 420, 130);

@@ -100,7 +100,9 @@ TEST_F(ShotsOnTheMap, AnAimedShotIgnoresTheMapForItsFirst200Ms) {
 TEST_F(ShotsOnTheMap, AFallingLaserOfType3CarvesAsManyTilesAsItsStrength) {
   struct Case { int strength; int wallsLeft; bool alive; } cases[] = {{4, 0, true}, {2, 1, false}};
   for (const Case& c : cases) {
-    mapa = std::make_unique<game::TMapa>(ctx, stageName);   // the wall whole again
+    mapa.reset();   // the wall whole again: the old stage goes first, with its pictures
+    engine.Dead();
+    mapa = std::make_unique<game::TMapa>(ctx, stageName);
     ASSERT_EQ(LiveWallTiles(), 3);
     auto* beam = engine.Make<game::TDisparoEnemigo3>(enemies, false, 10, c.strength, false);
     beam->X = 900;
@@ -108,7 +110,6 @@ TEST_F(ShotsOnTheMap, AFallingLaserOfType3CarvesAsManyTilesAsItsStrength) {
     beam->Width = 96;   // across the three tiles
     beam->BeamAge = 500;
     beam->Step(10);
-    engine.Dead();
     EXPECT_EQ(LiveWallTiles(), c.wallsLeft) << c.strength;
     EXPECT_EQ(!beam->IsDead(), c.alive) << c.strength;
     beam->Dead();

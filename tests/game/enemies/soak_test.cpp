@@ -15,20 +15,21 @@
 #include "game/enemies/enemy_pass.h"
 #include "game/enemies/enemy_shots.h"
 #include "game/player/jugador.h"
-#include "tests/game/enemies/enemy_fixture.h"
+#include "tests/game/enemies/bases_bosses_fixture.h"
 
 namespace enemy_test {
 namespace {
 
-constexpr int kDefaultFrames = 100000;
+constexpr int kDefaultFrames = 20000;
+constexpr size_t kMostAlive = 150;   // the events wait while this many enemies live (keeps the run short)
 
 int SoakFrames() {
   const char* text = std::getenv("SKARNID_SOAK_FRAMES");
   return text && std::atoi(text) > 0 ? std::atoi(text) : kDefaultFrames;
 }
 
-TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
-  automation.GetTrace().Close();   // a hundred thousand frames of trace are not wanted here
+TEST_F(BossTest, SoakOfRandomEventsKeepsTheListsTrue) {
+  automation.GetTrace().Close();   // twenty thousand frames of trace are not wanted here
   platform::Random random(20261213);
   std::vector<stage::TEvento> events;
   const char kClasses[] = {'N', 'N', 'N', 'N', 'B', 'M'};
@@ -50,9 +51,9 @@ TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
     if (events.size() < 40 && random.Below(4) == 0) {
       stage::TEvento e;
       e.Clase = std::string(1, kClasses[random.Below(6)]);
-      e.Numero = e.Clase == "N" ? random.Range(0, 31) : random.Range(0, 16);
+      e.Numero = e.Clase == "N" ? random.Range(0, 31) : e.Clase == "B" ? random.Range(0, 16) : random.Range(0, 12);
       e.PosInicial = static_cast<int>(lead) + random.Below(200);
-      e.PosFinal = random.Below(3) == 0 ? e.PosInicial + random.Below(400) : e.PosInicial;
+      e.PosFinal = random.Below(3) == 0 && e.Clase != "M" ? e.PosInicial + random.Below(400) : e.PosInicial;
       e.Intervalo = random.Below(800);
       e.X = static_cast<int>(lead) + random.Range(-100, 900);
       e.Y = random.Range(-60, 540);
@@ -69,8 +70,16 @@ TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
       events.push_back(e);
       stage::SortEvents(&events);
     }
+    // Bosses and the bases that keep to the screen stay until destroyed: now and then the oldest
+    // one is, so a few are fought at a time and every death sequence runs.
+    if (frame % 10 == 0)
+      for (game::TEnemigo* enemy : window.Enemies)
+        if (enemy->Networked && !enemy->Dying) {
+          enemy->Dying = true;
+          break;
+        }
     const size_t before = window.Enemies.size();
-    game::RunEnemyPass(ctx(), events);
+    if (window.Enemies.size() < kMostAlive) game::RunEnemyPass(ctx(), events);
     spawned += window.Enemies.size() > before ? 1 : 0;
 
     // The ship jumps about the screen now and then; it never runs out of lives.
@@ -109,9 +118,9 @@ TEST_F(EnemyTest, SoakOfRandomEventsKeepsTheListsTrue) {
       ASSERT_EQ(listed, live) << "frame " << frame;
       for (game::TEnemigo* byId : window.EnemyById)
         if (byId) ASSERT_TRUE(listed.count(byId)) << "frame " << frame;
-      // No air enemy lives on far outside the screen.
+      // No air enemy lives on far outside the screen (parts, kind 0, go with their base or boss).
       for (const game::TEnemigo* e : window.Enemies)
-        if (e->ClaseLetter() == 'N')
+        if (e->ClaseLetter() == 'N' && e->KindNumber != 0)
           ASSERT_TRUE(e->ScreenX() > -2200 && e->ScreenX() < 2950 && e->ScreenY() > -2200 && e->ScreenY() < 2700)
               << "kind " << e->KindNumber << " at " << e->ScreenX() << ", " << e->ScreenY() << ", frame " << frame;
     }

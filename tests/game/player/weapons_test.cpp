@@ -423,8 +423,8 @@ TEST_F(WeaponsTest, ShotsSpendTheirDamageOnTheEnemiesTheyHit) {
     Ticks(60);
     EXPECT_EQ(enemy->Damage, c.damage);
     EXPECT_EQ(Alive(beam), !c.beamEnds);
-    beam->Dead();
-    enemy->Dead();
+    if (Alive(beam)) beam->Dead();
+    if (Alive(enemy)) enemy->Dead();
     window.Bases.clear();
     Tick();
   }
