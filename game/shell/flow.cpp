@@ -9,13 +9,16 @@
 #include "game/net/chat.h"
 #include "game/net/session.h"
 #include "game/player/jugador.h"
-#include "game/shell/flow_options_window.h"
+#include "game/shell/options_window.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/principal.h"
+#include "game/shell/sonido.h"
 #include "game/web/online_games_window.h"
 #include "game/web/web_service.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
+#include "platform/md5.h"
+#include "platform/os.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "stageformat/stage_load.h"
@@ -119,19 +122,16 @@ void GameFlow::StartupCheck() {
   w_.StartupCheck();   // display mode and the first show
   if (w_.Frame.Quitting) return;
   if (platform::Trim(w_.Config.Perfil.Nombre).empty()) {
+    // The first start asks for the profile in the options window; without it there is no game.
     w_.Frame.LoopSuspended = true;
-    std::string name;
-    const ProfileAnswer answer = w_.Host() ? AskProfileName(*w_.Host(), name) : ProfileAnswer::Cancelled;
+    const OptionsResult answer = ShowOptions();
     w_.Frame.LoopSuspended = false;
     w_.RestartFrameClock();
-    if (answer == ProfileAnswer::Cancelled) {
+    if (answer != OptionsResult::Ok) {
       w_.ExitConfirmed = true;
       w_.Frame.Quitting = true;
       return;
     }
-    w_.Config.Perfil.Nombre = platform::ToLowerUtf8(name);
-    Me().Nombre = w_.Config.Perfil.Nombre;
-    w_.SaveSettings();
   }
   w_.Frame.GameState = 1;
 }
@@ -216,23 +216,47 @@ void GameFlow::MenuFire() {
       Trace("web_page", r.ok ? url : r.reason);
       break;
     }
-    case 4: {
+    case 4:
       w_.Frame.LoopSuspended = true;
-      std::string name = w_.Config.Perfil.Nombre;
-      if (w_.Host() && AskProfileName(*w_.Host(), name) == ProfileAnswer::Saved) {
-        w_.Config.Perfil.Nombre = platform::ToLowerUtf8(name);
-        w_.SaveSettings();
-      }
+      ShowOptions();
       w_.Frame.LoopSuspended = false;
       w_.RestartFrameClock();
       break;
-    }
     case 5:
       w_.RequestClose();
       break;
     default:
       break;
   }
+}
+
+OptionsResult GameFlow::ShowOptions() {
+  if (!w_.Host() || !w_.TF_Mensaje() || !w_.Lang()) return OptionsResult::Cancel;
+  OptionsServices services;
+  services.flags = w_.FlagNames;
+  services.flagFile = [this](const std::string& code) { return w_.DataPath("Paises\\" + code + ".gif"); };
+  services.wideAvailable = w_.WideScreenAvailable();
+  services.musicSwitched = [this](bool on) {
+    TSonido* sound = w_.Sonido();
+    if (!sound) return;
+    sound->MusicOn = on && sound->AudioOpen();
+    if (!on) sound->StopMusic(0);
+    else if (sound->HasMusic("Menu0")) sound->PlayMusic("Menu0", -1, 2000);
+  };
+  services.openRegistration = [this] {
+    const std::string url = Web().BaseUrl() + "registro.php";
+    const bool opened = platform::OpenUrl(url);
+    Trace("registration_page", opened ? url : "not opened");
+  };
+  services.changePassword = [this](const std::string& name, const std::string& oldDigest,
+                                   const std::string& newDigest) {
+    return Web().ChangePassword(name, oldDigest, newDigest);
+  };
+  TF_Opciones window(*w_.Host(), *w_.TF_Mensaje(), *w_.Lang(), std::move(services), w_.Config);
+  const OptionsResult result = window.ShowModal();
+  if (result == OptionsResult::Ok) w_.ApplyOptions(window.Result());
+  if (result == OptionsResult::Fatal) w_.ExitConfirmed = w_.Frame.Quitting = true;
+  return result;
 }
 
 WebService& GameFlow::Web() {
@@ -277,7 +301,8 @@ bool GameFlow::LogIn() {
     login.bcb_recordar = !p.Contrasenya.empty();
     if (login.ShowModal() != LogInResult::Ok) return false;
     p.Nombre = platform::ToLowerUtf8(login.e_nombre);
-    p.Contrasenya = login.e_clave;
+    // The field shows the kept digest until a password is typed; only the digest is kept.
+    if (login.e_clave != p.Contrasenya) p.Contrasenya = login.e_clave.empty() ? "" : platform::Md5Hex(login.e_clave);
     if (w_.Ini()) {
       w_.Ini()->WriteString("Perfil", "Nombre", p.Nombre);
       w_.Ini()->WriteString("Perfil", "Contrasenya", login.bcb_recordar ? p.Contrasenya : "");

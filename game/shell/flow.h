@@ -25,6 +25,8 @@ struct SDL_Renderer;
 
 namespace game {
 
+enum class OptionsResult;
+
 class TF_Principal;
 class TJugador;
 class WebService;
@@ -103,6 +105,8 @@ private:
   void StageClear();     // 7
 
   void MenuFire();
+  // The options window; on save the game takes its settings. Fatal ends the program.
+  OptionsResult ShowOptions();
   bool LogIn();
   // The online games window: true with `address` ("host:port") when the player chose a game.
   bool ChooseGame();

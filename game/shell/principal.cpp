@@ -212,6 +212,11 @@ bool TF_Principal::WideScreenAvailable() const {
 bool TF_Principal::LoadSettings() {
   if (!ini_) return false;
   Config = ReadSettings(*ini_, WideScreenAvailable());
+  // A file of an older version may hold a clear password: keep only its digest, on disk too.
+  if (ini_->ReadString("Perfil", "Contrasenya", "") != Config.Perfil.Contrasenya) {
+    ini_->WriteString("Perfil", "Contrasenya", Config.Perfil.Contrasenya);
+    ini_->Save();
+  }
   if (sonido_) {
     sonido_->MusicOn = sonido_->AudioOpen() && Config.Volumen.MusicaOn;
     sonido_->SoundOn = sonido_->AudioOpen() && Config.Volumen.SonidosOn;
@@ -239,6 +244,24 @@ bool TF_Principal::SaveSettings() {
   if (!ok) platform::LogWarning("Cannot write " + ini_->Path());
   automation_.TraceEvent("settings_saved", {{"ok", ok}});
   return ok;
+}
+
+void TF_Principal::ApplyOptions(const Settings& chosen) {
+  const bool wideChanged = chosen.Pantalla.Panoramico != Config.Pantalla.Panoramico;
+  Config = chosen;
+  if (sonido_) {
+    sonido_->MusicOn = sonido_->AudioOpen() && Config.Volumen.MusicaOn;
+    sonido_->SoundOn = sonido_->AudioOpen() && Config.Volumen.SonidosOn;
+    sonido_->SetMusicVolume(MixerVolume(Config.Volumen.Musica));
+    for (const char* name : kSoundNames) sonido_->SetSoundVolume(name, MixerVolume(Config.Volumen.Sonido));
+  }
+  if (windowHost_) windowHost_->translucent = Config.Pantalla.VTransparentes;
+  if (wideChanged && DXDraw.IsOpen()) SetDisplayMode(DXDraw.Options().fullScreen);
+  // The window's remember box decides the password: its digest, or none (SaveSettings skips it).
+  if (ini_) ini_->WriteString("Perfil", "Contrasenya", Config.Perfil.Contrasenya);
+  SaveSettings();
+  platform::SetProcessPriority(Config.Configuracion.Prioridad);
+  if (localPlayer_) localPlayer_->ApplySettings(Config);
 }
 
 void TF_Principal::SetDisplayMode(bool fullScreen) {

@@ -103,6 +103,10 @@ public:
   bool SaveSettings();
   void SetDisplayMode(bool fullScreen);
   void TrimMemory();    // when LiberarMemoria is on
+  bool WideScreenAvailable() const;
+  // The options window was saved: the settings, sound, display, priority and the local ship
+  // take `chosen`, and the settings are written.
+  void ApplyOptions(const Settings& chosen);
 
   // Sound for every sprite class: plays the named sound once when sound is on.
   void PlaySoundByName(std::string_view name);
@@ -194,7 +198,6 @@ private:
   void FirstStartActions();
   void StartUserInterface();
   void ShowStartupNotices();
-  bool WideScreenAvailable() const;
 
   platform::Automation& automation_;
   std::string root_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/md5.h"
 #include "platform/text.h"
 
 namespace game {
@@ -143,12 +144,23 @@ void VisitSettings(S& s, V& v) {
 
 }  // namespace
 
+bool IsPasswordDigest(std::string_view text) {
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string PasswordDigestOf(const std::string& text) {
+  if (text.empty() || IsPasswordDigest(text)) return text;
+  return platform::Md5Hex(text);
+}
+
 Settings ReadSettings(const platform::IniFile& ini, bool wideAvailable) {
   Settings s;
   s.Pantalla.Panoramico = wideAvailable;
   Reader reader{ini};
   VisitSettings(s, reader);
   s.Pantalla.Panoramico = s.Pantalla.Panoramico && wideAvailable;
+  s.Perfil.Contrasenya = PasswordDigestOf(s.Perfil.Contrasenya);
   return s;
 }
 

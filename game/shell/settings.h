@@ -3,6 +3,7 @@
 // uses after start-up, read (and clamped) from the open file and written back at exit.
 // Field names are the file's key names; one struct per section.
 #include <string>
+#include <string_view>
 
 #include "platform/ini.h"
 
@@ -42,7 +43,9 @@ struct VolumenSettings {
 
 struct PerfilSettings {
   std::string Nombre;        // account name, kept lower-case
-  std::string Contrasenya;   // read here; written only by the log-in window
+  // The password's MD5 digest (32 lower-case hex digits), never the password itself; written
+  // only by the log-in and options windows. A clear password of an older file becomes its digest.
+  std::string Contrasenya;
   std::string Pais = "es";
   bool SubirOffline = true;
   bool Teclado = true;
@@ -122,6 +125,12 @@ struct Settings {
   FontsSettings Fonts;
   ConfiguracionSettings Configuracion;
 };
+
+// True for 32 lower-case hexadecimal digits, the form in which the game keeps a password.
+bool IsPasswordDigest(std::string_view text);
+// The digest to keep for a password field: empty stays empty, a digest stays as it is, anything
+// else is a clear password and becomes its digest.
+std::string PasswordDigestOf(const std::string& text);
 
 // Reads every key of the record from `ini`, clamping ranged values. `wideAvailable` tells
 // whether the display offers a wide-screen mode: it is the default of Panoramico, and without

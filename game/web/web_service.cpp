@@ -16,7 +16,7 @@
 namespace game {
 namespace {
 
-constexpr int kCreateTimeoutMs = 15000, kUpdateTimeoutMs = 5000, kDeleteTimeoutMs = 10000,
+constexpr int kCreateTimeoutMs = 15000, kPasswordTimeoutMs = 15000, kUpdateTimeoutMs = 5000, kDeleteTimeoutMs = 10000,
               kReachTimeoutMs = 10000, kListTimeoutMs = 15000;
 
 std::string Script(std::string_view query) { return std::string(query.substr(0, query.find('?'))); }
@@ -33,7 +33,7 @@ std::string WebService::BaseUrl() const {
   return url;
 }
 
-std::string WebService::PasswordDigest() const { return platform::Md5Hex(ctx_.config.Perfil.Contrasenya); }
+std::string WebService::PasswordDigest() const { return PasswordDigestOf(ctx_.config.Perfil.Contrasenya); }
 
 void WebService::ForgetPassword() { ctx_.config.Perfil.Contrasenya.clear(); }
 
@@ -88,6 +88,22 @@ void WebService::CloseWait() {
 bool WebService::OpenLink(const std::string& link) {
   ctx_.automation.TraceEvent("web_link", {{"url", link}});
   return ctx_.openLink ? ctx_.openLink(link) : platform::OpenUrl(link);
+}
+
+std::string WebService::ChangePassword(const std::string& name, const std::string& oldDigest,
+                                       const std::string& newDigest) {
+  const std::string query =
+      web::Query("cambiarcontrasenya.php").Add("Jug", name).Add("Pas", oldDigest).Add("NPa", newDigest).Text();
+  const std::string reply = platform::Trim(SendAndWait(query, kPasswordTimeoutMs, "m75"));
+  CloseWait();
+  const char* key = reply.empty()                              ? "m76"
+                    : reply.find("OK") != std::string::npos   ? "m78"
+                    : reply.find("ERR1") != std::string::npos ? "m77"
+                    : reply.find("ERR2") != std::string::npos ? "m79"
+                    : reply.find("ERR3") != std::string::npos ? "m80"
+                                                               : "m81";
+  ctx_.automation.TraceEvent("password_change", {{"answer", key}});
+  return ctx_.language.Message(key);
 }
 
 bool WebService::CreateGame(int port) {

@@ -101,6 +101,10 @@ public:
   // leerpartidas (waits for a running request first); m72, m73, m74 as they apply.
   GamesReply ReadGames(std::vector<web::TPartida>& entries);
 
+  // cambiarcontrasenya with the wait window m75: the account's password digest becomes
+  // `newDigest`. Returns the message for the answer (m78 when it was changed).
+  std::string ChangePassword(const std::string& name, const std::string& oldDigest, const std::string& newDigest);
+
   // The markers of a reply: tells the user, true when the reply may be used. Context 0 for the
   // games requests, anything else for a record upload.
   bool CheckWebReply(std::string_view reply, int context);

@@ -26,12 +26,12 @@ TEST(FlowOffline, FromTheFirstStartThroughAStageToTheResultsAndBackToTheMenu) {
   e2e::TempFolder temp("flow_offline");
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
-  // Windowed and without a profile: the first start asks for the player's name.
+  // Windowed and without a profile: the first start opens the options window (centred in 720).
   ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
   // Frames of 100 ms: the menu shows its items from 5 s; the stage's limit is 300 s.
   ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script",
                                        "at 5 text \"Pilot\"\n"
-                                       "at 8 key PRESS Return\n"      // the profile is saved
+                                       "at 8 mouse click 150 418\n"  // the options are saved
                                        "at 80 key PRESS Space\n"      // menu: play offline
                                        "at 100 key PRESS Space\n"     // room: choose the highlighted stage
                                        "at 120 key PRESS Space\n"     // play
@@ -50,7 +50,7 @@ TEST(FlowOffline, FromTheFirstStartThroughAStageToTheResultsAndBackToTheMenu) {
   const auto trace = e2e::ReadLines(temp / "run.trace");
   auto traced = [&](std::initializer_list<std::string_view> f) { return !e2e::FindLines(trace, f).empty(); };
 
-  EXPECT_TRUE(traced({"\"event\":\"profile_window\"", "\"result\":\"saved\"", "\"name\":\"Pilot\""}));
+  EXPECT_TRUE(traced({"\"event\":\"options\"", "\"result\":\"ok\""}));
   EXPECT_EQ(platform::IniFile(dist + "/Skarnid Online.ini").ReadString("Perfil", "Nombre", ""), "pilot");
   EXPECT_TRUE(traced({"\"step\":\"menu_item\"", "\"detail\":\"0\""}));
   EXPECT_TRUE(traced({"\"step\":\"stage_chosen\"", "\"detail\":\"Orbita\""}));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "platform/md5.h"
 #include "platform/paths.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -153,7 +154,8 @@ TEST(GameStartup, ClosingAsksAndOnlyTheFirstButtonCloses) {
 
     platform::IniFile settings(root + "/Skarnid Online.ini");
     EXPECT_EQ(settings.ReadString("Volumen", "Sonido", ""), "100");
-    EXPECT_EQ(settings.ReadString("Perfil", "Contrasenya", ""), "kept");
+    // The password an older file held in clear is kept, as its digest.
+    EXPECT_EQ(settings.ReadString("Perfil", "Contrasenya", ""), platform::Md5Hex("kept"));
     EXPECT_EQ(settings.ReadString("Extra", "Keep", ""), "1");
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ini.h"
+#include "platform/md5.h"
 #include "platform/paths.h"
 
 namespace game {
@@ -128,7 +129,7 @@ TEST_F(SettingsFile, RoundTripWritesBackWhatWasReadAfterClamping) {
   Settings s = ReadSettings(ini, /*wideAvailable=*/true);
   EXPECT_EQ(s.Volumen.Sonido, 100);
   EXPECT_EQ(s.Configuracion.Intervalo, 50);
-  EXPECT_EQ(s.Perfil.Contrasenya, "secret");
+  EXPECT_EQ(s.Perfil.Contrasenya, platform::Md5Hex("secret")) << "a clear password is kept as its digest";
   EXPECT_EQ(s.Teclas.TeclaArma, 78);
   EXPECT_EQ(s.Joystick.Salir, 19);
   EXPECT_EQ(s.Fonts.AlfabetoPeques, "ABC");
@@ -223,3 +224,17 @@ TEST_F(SettingsFile, UnwritableFilesNeverCrashAndReportFailure) {
 
 }  // namespace
 }  // namespace game
+
+TEST(PasswordDigest, OnlyTheDigestOfAPasswordIsKept) {
+  const std::string digest = platform::Md5Hex("hunter2");
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},                                       // no password
+      {"hunter2", digest},                            // a clear password of an older file
+      {digest, digest},                               // already a digest: not hashed twice
+      {"0123456789ABCDEF0123456789ABCDEF", platform::Md5Hex("0123456789ABCDEF0123456789ABCDEF")},  // upper case
+      {digest.substr(0, 31), platform::Md5Hex(digest.substr(0, 31))},                                // too short
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::PasswordDigestOf(c.in), c.out) << c.in;
+}

@@ -1,0 +1,114 @@
+// The options window in the real program, headless: the first start opens it, a script changes
+// every kind of field, and the settings file holds the corrected values (never a clear password).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ini.h"
+#include "platform/md5.h"
+#include "platform/paths.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+const std::string kDist = SKARNID_DIST_DIR;
+
+// A program folder with the flags, the language files and the splash picture, and `settings`.
+void MakeProgramFolder(const std::string& root, const std::string& settings) {
+  ASSERT_TRUE(platform::CreateDirectories(root));
+  for (const char* folder : {"Paises", "Lenguajes", "Graficos"})
+    std::filesystem::copy(kDist + "/" + folder, root + "/" + folder, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n" + settings));
+}
+
+e2e::RunResult RunGame(const e2e::TempFolder& temp, const std::string& root, const std::string& script, int frames,
+                       std::vector<std::string> extra = {}) {
+  EXPECT_TRUE(platform::WriteFileBytes(temp / "run.script", script));
+  std::vector<std::string> args = {"--root", root, "--script", temp / "run.script", "--fixed-step", "15",
+                                   "--frames", std::to_string(frames), "--trace", temp / "run.trace"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return e2e::RunProgram(kDist + "/SkarnidOnline", args);
+}
+
+std::string SettingsText(const std::string& root) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadFileBytes(root + "/Skarnid Online.ini", bytes));
+  return bytes;
+}
+
+// The window opens at the first start (no name yet), centred at (33, 37) in the 640 x 480 game.
+// Enter moves through the edits; each one is corrected when left; a key pressed in a key field
+// binds it and moves on; the remember box is ticked, the hardware box unticked, the English flag
+// clicked and the window saved.
+TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedValues) {
+  e2e::TempFolder temp("options_window");
+  const std::string root = temp / "program";
+  MakeProgramFolder(root, "");
+  const std::string shot = temp / "options.png";
+  const e2e::RunResult run = RunGame(temp, root,
+                                     "at 3 text \"Ace\"\nat 4 key PRESS Return\n"
+                                     "at 6 text \"secret1\"\nat 7 key PRESS Return\n"
+                                     "at 9 text \"zz\"\nat 10 key PRESS Return\n"       // no such flag
+                                     "at 12 key PRESS Return\nat 14 key PRESS Return\n"  // new, confirm
+                                     "at 16 text \"70000\"\nat 17 key PRESS Return\n"    // port
+                                     "at 19 text \"250\"\nat 20 key PRESS Return\n"      // music volume
+                                     "at 22 text \"abc\"\nat 23 key PRESS Return\n"      // sound volume
+                                     "at 25 text \"7\"\nat 26 key PRESS Return\n"        // joystick
+                                     "at 28 key PRESS W\nat 30 key PRESS S\nat 32 key PRESS A\nat 34 key PRESS D\n"
+                                     "at 36 mouse click 55 168\n"     // remember the password
+                                     "at 38 mouse click 342 144\n"    // hardware acceleration off
+                                     "at 40 mouse click 57 330\n"     // the English flag
+                                     "at 46 mouse click 110 418\n",   // save
+                                     60, {"--screenshot", "44:" + shot});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  ASSERT_EQ(e2e::FindLines(trace, {"\"event\":\"options\"", "\"result\":\"ok\""}).size(), 1u);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"options_key\""}).size(), 4u);
+
+  platform::IniFile ini(root + "/Skarnid Online.ini");
+  struct Key {
+    const char* section;
+    const char* key;
+    std::string value;
+  } expected[] = {
+      {"Perfil", "Nombre", "ace"},
+      {"Perfil", "Contrasenya", platform::Md5Hex("secret1")},
+      {"Perfil", "Pais", "xx"},
+      {"Perfil", "IDJoystick", "7"},
+      {"Conexiones", "Puerto", "65535"},   // ports end there
+      {"Volumen", "Musica", "100"},
+      {"Volumen", "Sonido", "0"},
+      {"Teclas", "TeclaArriba", "87"},
+      {"Teclas", "TeclaAbajo", "83"},
+      {"Teclas", "TeclaIzquierda", "65"},
+      {"Teclas", "TeclaDerecha", "68"},
+      {"Teclas", "TeclaDisparo", "32"},    // untouched
+      {"Pantalla", "do3D", "0"},
+      {"Pantalla", "CanalAlpha", "0"},     // cleared with the hardware box
+      {"Pantalla", "Transparencias", "0"},
+      {"Configuracion", "Idioma", "english"},
+  };
+  for (const Key& k : expected) EXPECT_EQ(ini.ReadString(k.section, k.key, "<missing>"), k.value) << k.key;
+  EXPECT_EQ(SettingsText(root).find("secret1"), std::string::npos) << "the clear password is never stored";
+  e2e::Picture picture;
+  ASSERT_TRUE(picture.Load(shot));
+  // The window's navy-framed edits and white captions are on the screen.
+  EXPECT_GT(picture.Count(33, 37, 606, 442, [](uint32_t c) { return c == 0xFFFFFF; }), 500);
+}
+
+// A file of an older version with a clear password keeps only its digest from the first run on.
+TEST(OptionsWindow, AClearPasswordInAnOlderFileBecomesItsDigest) {
+  e2e::TempFolder temp("options_password");
+  const std::string root = temp / "program";
+  MakeProgramFolder(root, "[Perfil]\r\nNombre=pilot\r\nContrasenya=hunter2\r\n");
+  const e2e::RunResult run = RunGame(temp, root, "", 4);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string text = SettingsText(root);
+  EXPECT_EQ(text.find("hunter2"), std::string::npos);
+  EXPECT_NE(text.find("Contrasenya=" + platform::Md5Hex("hunter2")), std::string::npos) << text;
+}
+
+}  // namespace
