@@ -124,7 +124,7 @@ void GameFlow::StartupCheck() {
   if (platform::Trim(w_.Config.Perfil.Nombre).empty()) {
     // The first start asks for the profile in the options window; without it there is no game.
     w_.Frame.LoopSuspended = true;
-    const OptionsResult answer = ShowOptions();
+    const OptionsResult answer = ShowOptions(true);
     w_.Frame.LoopSuspended = false;
     w_.RestartFrameClock();
     if (answer != OptionsResult::Ok) {
@@ -230,7 +230,7 @@ void GameFlow::MenuFire() {
   }
 }
 
-OptionsResult GameFlow::ShowOptions() {
+OptionsResult GameFlow::ShowOptions(bool firstStart) {
   if (!w_.Host() || !w_.TF_Mensaje() || !w_.Lang()) return OptionsResult::Cancel;
   OptionsServices services;
   services.flags = w_.FlagNames;
@@ -253,6 +253,7 @@ OptionsResult GameFlow::ShowOptions() {
     return Web().ChangePassword(name, oldDigest, newDigest);
   };
   TF_Opciones window(*w_.Host(), *w_.TF_Mensaje(), *w_.Lang(), std::move(services), w_.Config);
+  window.EnterSavesName = firstStart;
   const OptionsResult result = window.ShowModal();
   if (result == OptionsResult::Ok) w_.ApplyOptions(window.Result());
   if (result == OptionsResult::Fatal) w_.ExitConfirmed = w_.Frame.Quitting = true;

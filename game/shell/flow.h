@@ -106,7 +106,7 @@ private:
 
   void MenuFire();
   // The options window; on save the game takes its settings. Fatal ends the program.
-  OptionsResult ShowOptions();
+  OptionsResult ShowOptions(bool firstStart = false);
   bool LogIn();
   // The online games window: true with `address` ("host:port") when the player chose a game.
   bool ChooseGame();

@@ -328,6 +328,10 @@ void TF_Opciones::ReadKeys(const ModalKeys& keys) {
       return;
     }
     if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+      if (EnterSavesName && focused_ == e_Nombre) {
+        ending_ = Ending::Save;
+        return;
+      }
       if (focused_ != kNone) focusRequest_ = static_cast<Field>((focused_ + 1) % kFieldCount);
       continue;
     }

@@ -60,6 +60,9 @@ public:
 
   // Shows the window until saved or cancelled; shows the pointer while open. Traces "options".
   OptionsResult ShowModal();
+  // The first start opens the window for the player's name: Enter in the name field then saves,
+  // as a new player expects after typing a name (elsewhere Enter moves to the next field).
+  bool EnterSavesName = false;
   // The settings with every field of the window applied (after Ok).
   const Settings& Result() const { return result_; }
 

@@ -40,8 +40,8 @@ std::string SettingsText(const std::string& root) {
 }
 
 // The window opens at the first start (no name yet), centred at (33, 37) in the 640 x 480 game.
-// Enter moves through the edits; each one is corrected when left; a key pressed in a key field
-// binds it and moves on; the remember box is ticked, the hardware box unticked, the English flag
+// Tab leaves the name (Enter there saves at the first start), Enter moves through the other
+// edits; each one is corrected when left; a key pressed in a key field binds it and moves on; the remember box is ticked, the hardware box unticked, the English flag
 // clicked and the window saved.
 TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedValues) {
   e2e::TempFolder temp("options_window");
@@ -49,7 +49,7 @@ TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedVal
   MakeProgramFolder(root, "");
   const std::string shot = temp / "options.png";
   const e2e::RunResult run = RunGame(temp, root,
-                                     "at 3 text \"Ace\"\nat 4 key PRESS Return\n"
+                                     "at 3 text \"Ace\"\nat 4 key PRESS Tab\n"   // Enter would save at the first start
                                      "at 6 text \"secret1\"\nat 7 key PRESS Return\n"
                                      "at 9 text \"zz\"\nat 10 key PRESS Return\n"       // no such flag
                                      "at 12 key PRESS Return\nat 14 key PRESS Return\n"  // new, confirm
