@@ -41,8 +41,9 @@ std::string SettingsText(const std::string& root) {
 
 // The window opens at the first start (no name yet), centred at (33, 37) in the 640 x 480 game.
 // Tab leaves the name (Enter there saves at the first start), Enter moves through the other
-// edits; each one is corrected when left; a key pressed in a key field binds it and moves on; the remember box is ticked, the hardware box unticked, the English flag
-// clicked and the window saved.
+// edits; each one is corrected when left; a key pressed in a key field binds it and moves on;
+// the remember box is ticked, the hardware box unticked, the English flag clicked and the
+// window saved.
 TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedValues) {
   e2e::TempFolder temp("options_window");
   const std::string root = temp / "program";
