@@ -16,9 +16,10 @@ namespace {
 const std::string kDist = SKARNID_DIST_DIR;
 
 // A program folder with the flags, the language files and the splash picture, and `settings`.
+// With its sounds and music, so no start-up notice of missing files comes before the window.
 void MakeProgramFolder(const std::string& root, const std::string& settings) {
   ASSERT_TRUE(platform::CreateDirectories(root));
-  for (const char* folder : {"Paises", "Lenguajes", "Graficos"})
+  for (const char* folder : {"Paises", "Lenguajes", "Graficos", "Fonts", "Sonidos", "Musica"})
     std::filesystem::copy(kDist + "/" + folder, root + "/" + folder, std::filesystem::copy_options::recursive);
   ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
                                        "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n" + settings));
@@ -44,9 +45,7 @@ std::string SettingsText(const std::string& root) {
 // edits; each one is corrected when left; a key pressed in a key field binds it and moves on;
 // the remember box is ticked, the hardware box unticked, the English flag clicked and the
 // window saved.
-// Known fault, off until mended: the window's keyboard focus no longer follows Enter or a click
-// since the dialogs keep a field focused, so every typed text lands in the name field.
-TEST(OptionsWindow, DISABLED_AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedValues) {
+TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedValues) {
   e2e::TempFolder temp("options_window");
   const std::string root = temp / "program";
   MakeProgramFolder(root, "");
