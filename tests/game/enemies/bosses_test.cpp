@@ -1,6 +1,7 @@
 // Bosses: a scenario per kind with the shipped records and pictures, the cores and the heart, the
 // death sequence and the stage clear, the arms of kinds 7, 8 and 11, and a guest following the
 // host's messages.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -148,9 +149,15 @@ TEST_F(BossTest, CoresShieldTheHeartUntilItOpens) {
   EXPECT_GE(ship->Score - score, 5000);
   EXPECT_EQ(window.Frame.GameState, 6);
   // The death sequence: it turns and sinks, then the stage is cleared.
-  for (int i = 0; i < 2000 && !boss->IsDead(); ++i) Play(15);
-  EXPECT_TRUE(boss->IsDead());
-  EXPECT_GT(boss->Angle, 0);
+  // The engine frees the boss in the frame it ends: follow it through the game's list only.
+  const auto listed = [&] { return std::find(window.Enemies.begin(), window.Enemies.end(), boss) != window.Enemies.end(); };
+  double angle = boss->Angle;
+  for (int i = 0; i < 2000 && listed(); ++i) {
+    angle = boss->Angle;
+    Play(15);
+  }
+  EXPECT_FALSE(listed());
+  EXPECT_GT(angle, 0);
   EXPECT_EQ(window.Frame.GameState, 7);
   EXPECT_EQ(TraceLines("enemy_die").size(), 1u);
 }
