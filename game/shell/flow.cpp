@@ -262,7 +262,10 @@ OptionsResult GameFlow::ShowOptions(bool firstStart) {
 
 WebService& GameFlow::Web() {
   if (!web_) {
-    WebContext context{w_.Config, *w_.Lang(), w_.Automation(), w_.Host(), w_.TF_Mensaje(), &w_.ExitConfirmed};
+    // Before the language is loaded (or in a window without one) the built-in texts answer.
+    static const Language builtIn{std::string()};
+    const Language& language = w_.Lang() ? *w_.Lang() : builtIn;
+    WebContext context{w_.Config, language, w_.Automation(), w_.Host(), w_.TF_Mensaje(), &w_.ExitConfirmed};
     context.quitProgram = [this] { w_.ExitConfirmed = w_.Frame.Quitting = true; };
     web_ = std::make_unique<WebService>(std::move(context));
   }
