@@ -17,7 +17,7 @@ mkdir -p "$apps" "$icons"
 install -m 644 "$dist/Icons/skarnid-online.png" "$icons/skarnid-online.png"
 install -m 644 "$dist/Icons/mapwright.png" "$icons/mapwright.png"
 
-# Exec paths are quoted as the Desktop Entry Specification asks when they hold blanks.
+# Exec paths are quoted when they hold blanks, as desktop menus expect.
 quote() { printf '"%s"' "$(printf '%s' "$1" | sed -e 's/[\\"`$]/\\\\&/g')"; }
 entry() {  # file name comment exec icon categories
   cat > "$apps/$1" <<DESKTOP

@@ -478,29 +478,30 @@ void TF_Controles::DrawInfoTab() {
     stored = Text(kX, y, "", kItems[infoItem_].c_str(), "info_value", shown, &text, 370, enabled);
     if (stored) Traced(kItems[infoItem_].c_str(), text);
   };
+  // The plain text items of Info.ini: the field and the name of its edit.
+  const auto infoText = [&](std::string stage::StageInfo::*field, const char* edit) {
+    textField(st.info.*field);
+    if (stored) EditInfo([&, field](stage::StageInfo& i) { i.*field = text; }, edit);
+  };
   switch (infoItem_) {
     case 0:
       textField(doc.Folder(), false);
       break;
     case 1:
-      textField(st.info.Nombre);
-      if (stored) EditInfo([&](stage::StageInfo& i) { i.Nombre = text; }, "stage name");
+      infoText(&stage::StageInfo::Nombre, "stage name");
       break;
     case 2:
-      textField(st.info.AutorNombre);
-      if (stored) EditInfo([&](stage::StageInfo& i) { i.AutorNombre = text; }, "author");
+      infoText(&stage::StageInfo::AutorNombre, "author");
       break;
     case 3:
-      textField(st.info.AutorEmail);
-      if (stored) EditInfo([&](stage::StageInfo& i) { i.AutorEmail = text; }, "e-mail");
+      infoText(&stage::StageInfo::AutorEmail, "e-mail");
       break;
     case 4:
       textField(st.config.Version);
       if (stored) EditConfig([&](stage::StageConfig& c) { c.Version = text; }, "version");
       break;
     case 5:
-      textField(st.info.URL);
-      if (stored) EditInfo([&](stage::StageInfo& i) { i.URL = text; }, "URL");
+      infoText(&stage::StageInfo::URL, "URL");
       break;
     case 6:
     case 7: {
