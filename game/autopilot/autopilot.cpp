@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdio>
 #include <limits>
 
 #include "game/enemies/bosses/monstruo.h"
@@ -325,7 +323,6 @@ platform::InputStates Autopilot::Decide() {
     }
   }
   last_ = best;
-  if (frame_ % 60 == 0) fprintf(stderr, "DBG f=%d ship=%.0f,%.0f scr=%.0f,%.0f target=%.1f boss=%d best=%d,%d,%d cost=%.1f\n", frame_, ship->X, ship->Y, ship->ScreenX(), ship->ScreenY(), target.y, target.boss, best.dx, best.dy, best.holdMs, bestCost);
   lastDanger_ = PlanDanger(*ship, best);
 
   const bool invert = ship->InvertirDireccion;
