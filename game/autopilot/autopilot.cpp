@@ -55,6 +55,7 @@ double MuzzleDY(const TJugador& ship) {
   }
   return 14;
 }
+constexpr int kHurryFlame = 9;       // the scroll speed an invulnerable ship flies at (6 at start)
 constexpr double kTopLimit = 25, kBottomLimit = 430, kRightLimit = 590;   // the ship's screen limits
 
 // Half the height of the ship's beam shot.
@@ -200,12 +201,14 @@ void Autopilot::Predict(const TJugador& ship, const Plan& plan, double ms, doubl
 }
 
 double Autopilot::PlanDanger(const TJugador& ship, const Plan& plan) const {
+  // An invulnerable ship (the tester's cheat) fears nothing but flying into the scenery.
+  const bool fearless = w_.Config.Trucos.Invulnerable;
   double danger = 0;
   for (const Sample& sample : kSamples) {
     double x, y;
     Predict(ship, plan, sample.ms, x, y);
     for (const Threat& t : threats_) {
-      if (sample.terrainOnly && !t.terrain) continue;
+      if ((sample.terrainOnly || fearless) && !t.terrain) continue;
       // The threat stays where it is and the hull moves back by the threat's travel instead.
       const double bx = x - t.vx * sample.ms, by = y - t.vy * sample.ms;
       const platform::Sprite& s = *t.sprite;
@@ -263,7 +266,8 @@ double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target&
   const double scale = w_.Frame.LayoutScale;
   double cost = 1000 * PlanDanger(ship, plan);
   // Against a boss the firing place is some way in front of it, so the shots fly briefly.
-  const double place = target.boss ? std::clamp(target.bossScreenX - kBossDistance * scale, kBossAheadX * scale,
+  const double distance = w_.Config.Trucos.Invulnerable ? kBossDistance / 2 : kBossDistance;
+  const double place = target.boss ? std::clamp(target.bossScreenX - distance * scale, kBossAheadX * scale,
                                                  kShipAheadX * 3 * scale)
                                    : kShipAheadX * scale;
   cost += std::abs(sx - place) * 0.05;
@@ -330,6 +334,13 @@ platform::InputStates Autopilot::Decide() {
   states.Set(InputState::Down, best.dy > 0);
   states.Set(invert ? InputState::Right : InputState::Left, best.dx < 0);
   states.Set(invert ? InputState::Left : InputState::Right, best.dx > 0);
+  // An invulnerable ship (the tester's cheat) hurries: the speed key with right raises the scroll
+  // speed step by step, as a player's would, until kHurryFlame.
+  if (w_.Config.Trucos.Invulnerable && !target.boss && ship->FlameLevel < kHurryFlame) {
+    states.Set(platform::ButtonState(3), true);
+    states.Set(invert ? InputState::Left : InputState::Right, true);
+    states.Set(invert ? InputState::Right : InputState::Left, false);
+  }
   // Fire is tapped: a held button refires the main weapon only once its shots are gone.
   states.Set(platform::ButtonState(1), frame_ % 2 == 0);
   const bool take = !weaponHeld_ && TakesSlot(*ship, ship->BarCursor, w_.Config.Trucos.MaxOptions, target.boss);
