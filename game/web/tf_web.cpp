@@ -77,7 +77,8 @@ void TF_Web::SendOpen() {
                                 {std::to_string(x), std::to_string(y), std::to_string(width), std::to_string(viewWidth),
                                  Flag(ctx_.translucent), Flag(toldExit_), Flag(toldPanel_), ctx_.exitCaption, page_.url,
                                  page_.postData}}));
-  ctx_.automation.TraceEvent("web_window", {{"action", "open"}, {"url", page_.url}, {"x", x}, {"y", y}, {"width", width}});
+  ctx_.automation.TraceEvent("web_window", {{"action", "open"}, {"url", page_.url}, {"x", x}, {"y", y}, {"width", width},
+                                            {"helper", static_cast<int>(helper_.Pid())}});
 }
 
 void TF_Web::Sync() {
