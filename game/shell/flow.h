@@ -3,8 +3,8 @@
 // through the skinned menu into the room, where the player chooses a stage by level and starts
 // it, through play and the stage clear back into the room with the results, and out to the menu.
 // The game window owns one GameFlow and installs its state steps; the stage and player
-// subsystems plug their work into Parts (see flow_parts.h); online branches go through the
-// OnlineGateway.
+// subsystems plug their work into Parts (see flow_parts.h); the web service's requests go
+// through WebService (Web()).
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -19,7 +19,6 @@
 #include "game/shell/room_screen.h"
 #include "game/shell/skin.h"
 #include "game/shell/skin_text.h"
-#include "game/web/online_gateway.h"
 
 struct SDL_Renderer;
 
@@ -73,11 +72,17 @@ public:
   int ChatTextWidth(std::string_view text);
 
   FlowStageHooks StageParts;
-  std::unique_ptr<OnlineGateway> Gateway;
   // The web service's requests (game/web/web_service.h), made on first use.
   WebService& Web();
   // The hosted game as the web listing shows it now.
   HostedGame Listing() const;
+  // Opens a page of the web service (WebService::PageUrl) in the web window, replacing any open
+  // one; `postData` is posted as a form, `exitDisabled` keeps its exit button off at first.
+  void OpenWebPage(const std::string& url, const std::string& postData = "", bool exitDisabled = false);
+  // Whether the web window is still open.
+  bool WebPageOpen() const;
+  // The stage summary's record upload for the local ship (when due; see web/records.h).
+  void UploadRecord(bool victory, bool onlineVictory);
 
   // Flow values.
   int RoomButton = kButtonStage;
@@ -88,6 +93,7 @@ public:
   bool RoomShown = false;
   int RepublishClock = 0;
   int MenuCursor = 0;
+  bool RegistrationOpen = false;     // the registration page was opened after *ERR3*
   ResultsTable Results;
   std::vector<stage::StageListing> Stages;
 
@@ -107,7 +113,10 @@ private:
   void MenuFire();
   // The options window; on save the game takes its settings. Fatal ends the program.
   OptionsResult ShowOptions(bool firstStart = false);
+  // The log-in loop: the log-in window until it is cancelled or a name and password are known.
   bool LogIn();
+  // Every frame of the menu and the room: the upload's reply, and the log-in after registering.
+  void WebStep();
   // The online games window: true with `address` ("host:port") when the player chose a game.
   bool ChooseGame();
   void PlayOffline();
