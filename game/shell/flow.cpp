@@ -268,7 +268,7 @@ WebService& GameFlow::Web() {
     };
     // *ERR4* of an upload, "reintentar": log in again (the password was forgotten), upload again.
     context.logInAgain = [this] {
-      if (LogIn()) Web().RepeatUpload();
+      if (LogInDuringFrame()) Web().RepeatUpload();
     };
     web_ = std::make_unique<WebService>(std::move(context));
   }
@@ -315,7 +315,15 @@ void GameFlow::WebStep() {
   RegistrationOpen = false;
   w_.Config.Perfil.Nombre.clear();
   w_.Config.Perfil.Contrasenya.clear();
-  if (LogIn()) web_->RepeatUpload();
+  if (LogInDuringFrame()) web_->RepeatUpload();
+}
+
+bool GameFlow::LogInDuringFrame() {
+  w_.Frame.LoopSuspended = true;
+  const bool ok = LogIn();
+  w_.Frame.LoopSuspended = false;
+  w_.RestartFrameClock();
+  return ok;
 }
 
 void GameFlow::UploadRecord(bool victory, bool onlineVictory) {

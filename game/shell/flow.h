@@ -115,6 +115,8 @@ private:
   OptionsResult ShowOptions(bool firstStart = false);
   // The log-in loop: the log-in window until it is cancelled or a name and password are known.
   bool LogIn();
+  // The same from within a frame (a reply's question): the frame loop waits meanwhile.
+  bool LogInDuringFrame();
   // Every frame of the menu and the room: the upload's reply, and the log-in after registering.
   void WebStep();
   // The online games window: true with `address` ("host:port") when the player chose a game.
