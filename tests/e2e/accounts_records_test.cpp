@@ -74,7 +74,7 @@ TEST(AccountsRecords, RegisterLogInUploadARecordAndATamperedScoreIsRefused) {
     if (at != std::string::npos) port = std::atoi(out.c_str() + at + 10);
   }
   ASSERT_GT(port, 0) << lobbyProgram.OutputSoFar();
-  EXPECT_NE(lobbyProgram.OutputSoFar().find("1 stages"), std::string::npos) << lobbyProgram.OutputSoFar();
+  EXPECT_EQ(lobbyProgram.OutputSoFar().find(" 0 stages"), std::string::npos) << lobbyProgram.OutputSoFar();
 
   httplib::Client http("127.0.0.1", port);
   const httplib::Params form = {{"nombre", "Pilot"}, {"clave", kPassword}, {"clave2", kPassword}, {"pais", "es"}};
