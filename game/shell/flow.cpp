@@ -14,6 +14,7 @@
 #include "game/shell/principal.h"
 #include "game/shell/sonido.h"
 #include "game/web/online_games_window.h"
+#include "game/web/tf_web.h"
 #include "game/web/web_service.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
@@ -212,7 +213,7 @@ void GameFlow::MenuFire() {
       break;
     }
     case 3:
-      OpenWebPage(Web().PageUrl("jugadores.php?publi=n"));
+      OpenWebPage(web::WebPage::Records);
       break;
     case 4:
       w_.Frame.LoopSuspended = true;
@@ -241,7 +242,7 @@ OptionsResult GameFlow::ShowOptions(bool firstStart) {
     if (!on) sound->StopMusic(0);
     else if (sound->HasMusic("Menu0")) sound->PlayMusic("Menu0", -1, 2000);
   };
-  services.openRegistration = [this] { OpenWebPage(Web().PageUrl("registro.php")); };
+  services.openRegistration = [this] { OpenWebPage(web::WebPage::Registration); };
   services.changePassword = [this](const std::string& name, const std::string& oldDigest,
                                    const std::string& newDigest) {
     return Web().ChangePassword(name, oldDigest, newDigest);
@@ -263,12 +264,15 @@ WebService& GameFlow::Web() {
     context.quitProgram = [this] { w_.ExitConfirmed = w_.Frame.Quitting = true; };
     // *ERR3*: the registration page; once it is closed the player logs in and the upload repeats.
     context.openRegistration = [this] {
-      OpenWebPage(Web().PageUrl("registro.php?publi=n"));
+      OpenWebPage(web::WebPage::RegistrationFromQuestion);
       RegistrationOpen = true;
     };
     // *ERR4* of an upload, "reintentar": log in again (the password was forgotten), upload again.
     context.logInAgain = [this] {
       if (LogInDuringFrame()) Web().RepeatUpload();
+    };
+    context.serviceNotice = [this](const std::string& notice, bool pageAllowed) {
+      ShowServiceNotice(notice, pageAllowed);
     };
     web_ = std::make_unique<WebService>(std::move(context));
   }
@@ -298,20 +302,10 @@ bool GameFlow::ChooseGame() {
   return true;
 }
 
-void GameFlow::OpenWebPage(const std::string& url, const std::string& postData, bool exitDisabled) {
-  // The web window is not built yet: the page opens in the desktop's browser.
-  (void)postData;
-  (void)exitDisabled;
-  const bool opened = platform::OpenUrl(url);
-  Trace("web_page", opened ? url : "not opened: " + url);
-}
-
-bool GameFlow::WebPageOpen() const { return false; }
-
 void GameFlow::WebStep() {
   if (!web_) return;
   web_->ReadUploadReply();
-  if (!RegistrationOpen || WebPageOpen()) return;
+  if (!RegistrationOpen || WebWindowOpen()) return;
   RegistrationOpen = false;
   w_.Config.Perfil.Nombre.clear();
   w_.Config.Perfil.Contrasenya.clear();
@@ -361,7 +355,7 @@ bool GameFlow::LogIn() {
   while (p.Nombre.empty() || p.Contrasenya.empty()) {
     if (!w_.Host() || !w_.TF_Mensaje()) return false;
     TF_Conectarse login(*w_.Host(), *w_.TF_Mensaje());
-    login.OnRegister = [this] { OpenWebPage(Web().PageUrl("registro.php")); };
+    login.OnRegister = [this] { OpenWebPage(web::WebPage::Registration); };
     login.e_nombre = p.Nombre;
     login.e_clave = p.Contrasenya;
     login.bcb_recordar = !p.Contrasenya.empty();

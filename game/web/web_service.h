@@ -13,7 +13,6 @@
 //   joining:         TF_PartidasOnline (online_games_window.h) gives the address and port
 //   stage summary:   web.UploadRecord(record)               actualizarrecord, no wait
 //   every frame:     web.ReadUploadReply()                  once the upload's reply is in
-//   pages:           web.PageUrl("jugadores.php?publi=n")   the base address + the page
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,9 +82,6 @@ public:
 
   // The service's base address: Conexiones/URL, ending in "/".
   std::string BaseUrl() const;
-  // The address of a page of the service (registro.php, jugadores.php?publi=n, index.php): the
-  // base address followed by the page, as the lobby serves its pages beside its scripts.
-  std::string PageUrl(std::string_view page) const { return BaseUrl() + std::string(page); }
   bool WebBusy() const { return request_.Busy(); }
   // The body of the last reply that was waited for; empty after a failure.
   const std::string& WebReply() const { return reply_; }

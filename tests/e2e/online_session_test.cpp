@@ -58,12 +58,7 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   ASSERT_GT(port, 0);
   e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby",
                             {"--port", "0", "--db", temp / "lobby.db", "--stages", SKARNID_DIST_DIR});
-  int lobbyPort = 0;
-  for (int i = 0; i < 200 && lobbyPort <= 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string out = lobby.OutputSoFar();
-    if (const size_t at = out.find("127.0.0.1:"); at != std::string::npos) lobbyPort = std::atoi(out.c_str() + at + 10);
-  }
+  const int lobbyPort = e2e::LobbyPort(lobby);
   ASSERT_GT(lobbyPort, 0) << lobby.OutputSoFar();
   // The three players have accounts (password "x"), so the records of the stage they play are kept.
   httplib::Client http("127.0.0.1", lobbyPort);
