@@ -1,6 +1,7 @@
 #include "assets/campaign.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "assets/rng.h"
@@ -26,9 +27,8 @@ constexpr int kBossAhead = 440;     // a boss is created inside the view
 int AirHeight(int kind) {
   switch (kind) {
     case 5: return 36;
-    case 6: case 24: case 25: case 28: return 32;
+    case 6: case 10: case 24: case 25: case 28: return 32;
     case 8: case 9: return 30;
-    case 10: return 32;
     case 13: case 21: return 20;
     case 23: return 28;
     default: return 24;
@@ -280,8 +280,8 @@ int Surface(StageBuilder& b) {
   b.Ground(5760, 6400, 1, 1);
   b.Ground(6400, 6784, 2, 2);
   Opening(b);
-  b.Air(300, 4, 200, 5);
-  b.Air(700, 3, 150, 5);
+  b.Air(450, 4, 200, 4);
+  b.Air(800, 3, 150, 5);
   b.Grounded(950, 6, "A", 2);
   b.Base(1150, 3, Place::Floor);
   b.Air(1350, 2, 160, 3, "A", 60, 80);
