@@ -40,6 +40,8 @@ void WebService::ForgetPassword() { ctx_.config.Perfil.Contrasenya.clear(); }
 
 void WebService::Start(const std::string& query, int timeoutMs) {
   WaitWhileBusy();
+  // An upload's reply that the frame loop has not read yet is read before the next request.
+  if (UploadPending) ReadUploadReply();
   platform::HttpOptions options;
   options.connectTimeoutMs = options.readTimeoutMs = timeoutMs;
   options.maxBodyBytes = 1u << 20;

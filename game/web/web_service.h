@@ -120,6 +120,7 @@ public:
   void RepeatUpload();
   // The frame loop's part: once an upload's reply is in (UploadPending and not WebBusy), clears
   // UploadPending and tells the player what the reply says (m86 and the markers' messages).
+  // Another request reads a pending upload's reply first, so that reply is never lost.
   void ReadUploadReply();
   bool UploadPending = false;
 

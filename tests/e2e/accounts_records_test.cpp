@@ -88,26 +88,28 @@ TEST(AccountsRecords, RegisterLogInUploadARecordAndATamperedScoreIsRefused) {
                                        "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"
                                        "Contrasenya=\r\nSubirOffline=1\r\n[Conexiones]\r\nURL=http://127.0.0.1:" +
                                            std::to_string(relay.port) + "/skarnid/online/\r\n"));
-  // Frames of 100 ms. Fire is held while the ship flies; Escape gives up (back in the room).
-  ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script",
-                                       "at 70 key PRESS Space\n"      // menu: play offline
-                                       "at 90 key PRESS Space\n"      // room: choose the stage
-                                       "at 110 key PRESS Space\n"     // play
-                                       "at 115 key DOWN Space\n"
-                                       "at 260 key UP Space\n"
-                                       "at 270 key PRESS Escape\n"    // give up: the upload, *ERR4*
-                                       "at 290 key PRESS Return\n"    // "reintentar"
-                                       "at 300 key PRESS Return\n"    // log-in window: name kept, to the password
-                                       "at 303 text \"Kx7secret\"\n"
-                                       "at 306 key PRESS Return\n"    // connect: the upload again
-                                       "at 330 key PRESS Space\n"     // play again
-                                       "at 335 key DOWN Space\n"
-                                       "at 480 key UP Space\n"
-                                       "at 490 key PRESS Escape\n"    // give up: the tampered upload
-                                       "at 515 key PRESS Return\n"));  // close its message
+  // Frames of 100 ms. Fire is held while the ship climbs and dives (it shoots an enemy down);
+  // Escape gives up (back in the room).
+  std::string script = "at 70 key PRESS Space\n"     // menu: play offline
+                       "at 90 key PRESS Space\n"     // room: choose the stage
+                       "at 110 key PRESS Space\n"    // play
+                       "at 115 key DOWN Space\n";
+  for (int f = 120; f <= 360; f += 80)
+    script += "at " + std::to_string(f) + " key DOWN Up\nat " + std::to_string(f + 15) + " key UP Up\nat " +
+              std::to_string(f + 40) + " key DOWN Down\nat " + std::to_string(f + 55) + " key UP Down\n";
+  script += "at 440 key UP Space\n"
+            "at 450 key PRESS Escape\n"    // give up: the upload, *ERR4*
+            "at 480 key PRESS Return\n"    // "reintentar"
+            "at 490 key PRESS Return\n"    // log-in window: the name is kept, on to the password
+            "at 493 text \"Kx7secret\"\n"
+            "at 496 key PRESS Return\n"    // connect: the upload again, kept
+            "at 520 key PRESS Space\n"     // play again
+            "at 610 key PRESS Escape\n"    // give up: the tampered upload
+            "at 640 key PRESS Return\n";   // close its message
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script", script));
   const e2e::RunResult run = e2e::RunProgram(
       dist + "/SkarnidOnline",
-      {"--root", dist, "--seed", "7", "--fixed-step", "100", "--frames", "530", "--script", temp / "play.script",
+      {"--root", dist, "--seed", "7", "--fixed-step", "100", "--frames", "660", "--script", temp / "play.script",
        "--trace", temp / "run.trace"},
       "", 240);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -135,6 +137,7 @@ TEST(AccountsRecords, RegisterLogInUploadARecordAndATamperedScoreIsRefused) {
   // The record on the records page: the first game's total, as the game traced it.
   const std::string firstTotal = uploads[0].substr(0, uploads[0].rfind('"'));
   const std::string total = firstTotal.substr(firstTotal.rfind(' ') + 1);
+  EXPECT_GT(std::atoi(total.c_str()), 0) << uploads[0];
   auto page = http.Get("/skarnid/online/jugadores.php?publi=n");
   ASSERT_TRUE(page);
   EXPECT_NE(page->body.find("<h2>Orbita</h2>"), std::string::npos) << page->body;

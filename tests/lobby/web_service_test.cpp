@@ -176,29 +176,31 @@ TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
     const char* what;
     std::string stageDigest;
     int score;
+    bool listFirst;      // the games list is asked for before the frame loop reads the reply
     std::string shown;   // the message after m86's line, "" for none at all
   };
   const Case cases[] = {
-      {"genuine", digest, 800, ""},
-      {"changed stage", platform::Md5Hex("other"), 900, "la fase se ha manipulado"},
+      {"genuine", digest, 800, false, ""},
+      {"changed stage", platform::Md5Hex("other"), 900, false, "la fase se ha manipulado"},
+      {"changed stage, then the games list", platform::Md5Hex("other"), 900, true, "la fase se ha manipulado"},
   };
   game::web::RecordUpload record{"Orbita", "", "1", 0, 0, true, false, false, false};
+  const auto messages = [&](const std::string& text) {
+    return lobbytest::ReadLinesWith(tracePath, "\"text\":\"error al subir la puntuación a la web" + text).size();
+  };
   for (const Case& c : cases) {
     record.stageDigest = c.stageDigest;
     record.score = record.total = c.score;
+    const size_t before = messages(""), shownBefore = messages("\\n" + c.shown);
     player.web->UploadRecord(record);
     EXPECT_TRUE(player.web->UploadPending);
+    std::vector<game::web::TPartida> games;
+    if (c.listFirst) EXPECT_EQ(player.web->ReadGames(games), game::GamesReply::Listed);
     while (player.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     player.web->ReadUploadReply();
     EXPECT_FALSE(player.web->UploadPending);
-    const std::vector<std::string> shown = lobbytest::ReadLinesWith(tracePath, "\"event\":\"web_message\"");
-    if (c.shown.empty()) {
-      EXPECT_TRUE(shown.empty()) << c.what << ": " << (shown.empty() ? "" : shown.back());
-      continue;
-    }
-    ASSERT_FALSE(shown.empty()) << c.what;
-    EXPECT_NE(shown.back().find("error al subir la puntuación a la web\\n" + c.shown), std::string::npos)
-        << shown.back();
+    if (c.shown.empty()) EXPECT_EQ(messages(""), before) << c.what;
+    else EXPECT_EQ(messages("\\n" + c.shown), shownBefore + 1) << c.what;
   }
   std::vector<lobby::RecordRow> rows;
   ASSERT_TRUE(lobby.storage->ListRecords("", "", 10, rows));
