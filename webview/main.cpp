@@ -518,10 +518,8 @@ void Handle(const webview::Message& m) {
   if (m.command == "open") OpenWindow(m);
   else if (m.command == "exit" && app.exitButton) gtk_widget_set_sensitive(app.exitButton, m.Flag(0));
   else if (m.command == "panel") ShowPanel(m.Flag(0));
-  else if (m.command == "close") {
-    DestroyWindow();
-    Send("closed");
-  } else if (m.command == "quit") gtk_main_quit();
+  else if (m.command == "close") DestroyWindow();
+  else if (m.command == "quit") gtk_main_quit();
 }
 
 gboolean OnSocket(GIOChannel*, GIOCondition condition, gpointer) {
