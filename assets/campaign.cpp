@@ -563,9 +563,17 @@ int BuildStage(const CampaignStage& s, StageBuilder& b) {
   return 0;
 }
 
+// An empty ini file at `name` in `dir`: what an earlier run wrote there is dropped, so the
+// stage's files depend on its builder alone.
+platform::IniFile FreshIni(const std::string& dir, const char* name) {
+  platform::IniFile ini(platform::ResolvePath(dir, name));
+  ini.LoadFromString("");
+  return ini;
+}
+
 // Config.ini: level, enemy shots, time, music, stars and clouds, and the three layers.
 bool WriteConfig(const CampaignStage& s, int length, const std::string& dir) {
-  platform::IniFile ini(platform::ResolvePath(dir, "Config.ini"));
+  platform::IniFile ini = FreshIni(dir, "Config.ini");
   stage::StageConfig c;
   c.Nivel = static_cast<int16_t>(s.level);
   c.PrecisionDisparo = static_cast<int16_t>(64 - 5 * (s.level - 1));   // smaller is more precise
@@ -587,7 +595,7 @@ bool WriteConfig(const CampaignStage& s, int length, const std::string& dir) {
 
 // Graficos.ini: frames and transparency of every picture, and the editor's defaults.
 bool WriteGraphics(const std::vector<StagePicture>& pictures, const std::string& dir) {
-  platform::IniFile ini(platform::ResolvePath(dir, "Graficos.ini"));
+  platform::IniFile ini = FreshIni(dir, "Graficos.ini");
   for (const auto& p : pictures) {
     stage::GraphicSettings g;
     g.FramesH = p.framesH;
@@ -607,7 +615,7 @@ bool WriteGraphics(const std::vector<StagePicture>& pictures, const std::string&
 // kind's hits); a mid-boss takes half as many hits as a last boss of its level.
 bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, bool>>& bosses,
                        const platform::IniFile& shared, const std::string& dir) {
-  platform::IniFile ini(platform::ResolvePath(dir, "Enemigos.ini"));
+  platform::IniFile ini = FreshIni(dir, "Enemigos.ini");
   for (const auto& [kind, last] : bosses) {
     char kindSection[16], section[16];
     std::snprintf(kindSection, sizeof kindSection, "Boss_%02d", kind);
