@@ -14,6 +14,7 @@
 #include "game/shell/principal.h"
 #include "game/shell/sonido.h"
 #include "game/web/online_games_window.h"
+#include "game/web/tf_web.h"
 #include "game/web/web_service.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
@@ -210,12 +211,9 @@ void GameFlow::MenuFire() {
       w_.RestartFrameClock();
       break;
     }
-    case 3: {
-      const std::string url = w_.Config.Conexiones.URL + "/skarnid/jugadores.php?publi=n";
-      const GatewayResult r = Gateway->Publish();   // the web window is online work too
-      Trace("web_page", r.ok ? url : r.reason);
+    case 3:
+      OpenWebPage(web::WebPage::Records);
       break;
-    }
     case 4:
       w_.Frame.LoopSuspended = true;
       ShowOptions();
@@ -243,11 +241,7 @@ OptionsResult GameFlow::ShowOptions(bool firstStart) {
     if (!on) sound->StopMusic(0);
     else if (sound->HasMusic("Menu0")) sound->PlayMusic("Menu0", -1, 2000);
   };
-  services.openRegistration = [this] {
-    const std::string url = Web().BaseUrl() + "registro.php";
-    const bool opened = platform::OpenUrl(url);
-    Trace("registration_page", opened ? url : "not opened");
-  };
+  services.openRegistration = [this] { OpenWebPage(web::WebPage::Registration); };
   services.changePassword = [this](const std::string& name, const std::string& oldDigest,
                                    const std::string& newDigest) {
     return Web().ChangePassword(name, oldDigest, newDigest);
@@ -267,6 +261,8 @@ WebService& GameFlow::Web() {
     const Language& language = w_.Lang() ? *w_.Lang() : builtIn;
     WebContext context{w_.Config, language, w_.Automation(), w_.Host(), w_.TF_Mensaje(), &w_.ExitConfirmed};
     context.quitProgram = [this] { w_.ExitConfirmed = w_.Frame.Quitting = true; };
+    context.openRegistration = [this] { OpenWebPage(web::WebPage::RegistrationFromQuestion); };
+    context.serviceNotice = [this](const std::string& notice) { ShowServiceNotice(notice, false); };
     web_ = std::make_unique<WebService>(std::move(context));
   }
   return *web_;
@@ -300,6 +296,7 @@ bool GameFlow::LogIn() {
   while (p.Nombre.empty() || p.Contrasenya.empty()) {
     if (!w_.Host() || !w_.TF_Mensaje()) return false;
     TF_Conectarse login(*w_.Host(), *w_.TF_Mensaje());
+    login.OnRegister = [this] { OpenWebPage(web::WebPage::Registration); };
     login.e_nombre = p.Nombre;
     login.e_clave = p.Contrasenya;
     login.bcb_recordar = !p.Contrasenya.empty();

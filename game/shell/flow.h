@@ -20,6 +20,7 @@
 #include "game/shell/skin.h"
 #include "game/shell/skin_text.h"
 #include "game/web/online_gateway.h"
+#include "game/web/web_pages.h"
 
 struct SDL_Renderer;
 
@@ -28,6 +29,7 @@ namespace game {
 enum class OptionsResult;
 
 class TF_Principal;
+class TF_Web;
 class TJugador;
 class WebService;
 struct HostedGame;
@@ -78,6 +80,15 @@ public:
   WebService& Web();
   // The hosted game as the web listing shows it now.
   HostedGame Listing() const;
+  // The web window (game/web/tf_web.h), made on first use; it replaces any open one.
+  void OpenWebPage(web::WebPage page);
+  bool WebWindowOpen() const;
+  // Reads the web window's helper and runs its timer (every frame, and in modal windows with
+  // `mayNotify` off).
+  void WebWindowStep(bool mayNotify);
+  // A notice of the service (the text between the first two "@@" of a reply): the one-time
+  // message and, when `pageAllowed` (a record upload's reply), the index page when it is due.
+  void ShowServiceNotice(const std::string& notice, bool pageAllowed);
 
   // Flow values.
   int RoomButton = kButtonStage;
@@ -127,6 +138,7 @@ private:
 
   TF_Principal& w_;
   std::unique_ptr<WebService> web_;
+  std::unique_ptr<TF_Web> webWindow_;
   TSkin skin_;
   SkinText text_;
   MenuScreen menu_;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,11 @@ bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, cons
   return platform::WriteFileBytes(stageDir + "/eventos.pme", lines) && RestampDigest(distDir, stageDir);
 }
 
+void KeepOnlyStage(const std::string& distDir, const std::string& keep) {
+  for (const std::string& stage : platform::ListDirectories(distDir + "/Mapas"))
+    if (stage != keep) std::filesystem::remove_all(distDir + "/Mapas/" + stage);
+}
+
 bool RestampDigest(const std::string& distDir, const std::string& stageDir) {
   const RunResult digest = RunProgram(distDir + "/skarnid-stage", {"digest", stageDir});
   if (digest.exitCode != 0 || digest.output.size() < 32) return false;
@@ -223,6 +229,15 @@ std::vector<std::string> FindLines(const std::vector<std::string>& lines,
     if (all) found.push_back(line);
   }
   return found;
+}
+
+int LobbyPort(const RunningProgram& lobby) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string out = lobby.OutputSoFar();
+    if (const size_t at = out.find("127.0.0.1:"); at != std::string::npos) return std::atoi(out.c_str() + at + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
 }
 
 }  // namespace e2e

@@ -45,6 +45,10 @@ private:
   std::string startError_;
 };
 
+// The port of a skarnid-lobby started with "--port 0", from its first line of output; 0 when it
+// said none within ten seconds.
+int LobbyPort(const RunningProgram& lobby);
+
 // Copies the built game's sounds and its two fixed music tracks into the program folder `root`,
 // so a bare program folder starts without the notice about missing sounds.
 void CopyGameSounds(const std::string& root);
@@ -89,6 +93,9 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Removes every stage folder of the program folder `distDir` but `keep`, for tests that pick the
+// first stage of a list.
+void KeepOnlyStage(const std::string& distDir, const std::string& keep);
 // Stores the stage's digest again in its Info.ini after a test changed its files.
 bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 

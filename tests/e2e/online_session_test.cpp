@@ -56,12 +56,7 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   const int port = FreePort();
   ASSERT_GT(port, 0);
   e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby", {"--port", "0", "--db", temp / "lobby.db"});
-  int lobbyPort = 0;
-  for (int i = 0; i < 200 && lobbyPort <= 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string out = lobby.OutputSoFar();
-    if (const size_t at = out.find("127.0.0.1:"); at != std::string::npos) lobbyPort = std::atoi(out.c_str() + at + 10);
-  }
+  const int lobbyPort = e2e::LobbyPort(lobby);
   ASSERT_GT(lobbyPort, 0) << lobby.OutputSoFar();
   // The menu: the first key after 5 s moves the cursor; join is item 1, create is item 2. The
   // games window (corner at 80, 91): the first row at (120, 129), the address edit at (300, 313),
