@@ -95,6 +95,7 @@ void TF_Web::Sync() {
 }
 
 void TF_Web::Forget() {
+  if (open_ && ctx_.windowGone) ctx_.windowGone();
   open_ = false;
   if (cursorSaved_ && ctx_.cursor) ctx_.cursor->Set(savedCursor_);
   cursorSaved_ = false;
