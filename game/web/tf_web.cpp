@@ -135,8 +135,6 @@ void TF_Web::Handle(const std::string& line) {
     const bool closes = rules_.ExitPressed();
     ctx_.automation.TraceEvent("web_exit", {{"by", m.command}, {"closes", closes}});
     if (closes) Close();
-  } else if (m.command == "closed") {
-    Forget();
   }
 }
 

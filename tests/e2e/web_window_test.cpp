@@ -91,10 +91,10 @@ int WebWindow::port_ = 0;
 //  - join (frame 410): the log-in window; its registration link (frame 440): the registration page
 //    of the lobby in the web window, where skarnid-web fills the form by script, posts it and takes
 //    a picture of the screen with the answer, then presses the exit button;
-//  - back in the log-in window the player types the password and logs in (frame 820); the games
+//  - back in the log-in window the player types the password and logs in (frame 920); the games
 //    list of the lobby is read (it is empty: one message), the games window is left;
-//  - records (frame 950): the records page, a picture, the exit button;
-//  - records again (frame 1200): the helper stops answering, then dies; the game's frame loop goes
+//  - records (frame 1050): the records page, a picture, the exit button;
+//  - records again (frame 1300): the helper stops answering, then dies; the game's frame loop goes
 //    on to its last frame.
 TEST_F(WebWindow, ANewPlayerRegistersInTheWebWindowLogsInAndSeesTheRecordsWhileHelpersMayDie) {
   const std::string dist = ProgramFolder("evening", "Nombre=nova\r\n");
@@ -105,11 +105,11 @@ TEST_F(WebWindow, ANewPlayerRegistersInTheWebWindowLogsInAndSeesTheRecordsWhileH
       Temp("evening.script"),
       "at 400 key PRESS Down\nat 410 key PRESS Space\n"                  // join: the log-in window
       "at 440 mouse click 280 285\n"                                      // "click aquí para registrarse"
-      "at 800 key PRESS Return\nat 810 text \"estrella7\"\nat 820 key PRESS Return\n"
-      "at 880 key PRESS Return\n"                                         // "no hay partidas creadas."
-      "at 900 key PRESS Escape\n"                                         // leave the games window
-      "at 930 key PRESS Down\nat 934 key PRESS Down\nat 950 key PRESS Space\n"   // records
-      "at 1200 key PRESS Space\n"));                                      // records again
+      "at 900 key PRESS Return\nat 910 text \"estrella7\"\nat 920 key PRESS Return\n"
+      "at 980 key PRESS Return\n"                                         // "no hay partidas creadas."
+      "at 1000 key PRESS Escape\n"                                         // leave the games window
+      "at 1030 key PRESS Down\nat 1034 key PRESS Down\nat 1050 key PRESS Space\n"   // records
+      "at 1300 key PRESS Space\n"));                                      // records again
   ASSERT_TRUE(platform::WriteFileBytes(
       Temp("evening.web"),
       "wait-load registro.php\n"
@@ -126,7 +126,7 @@ TEST_F(WebWindow, ANewPlayerRegistersInTheWebWindowLogsInAndSeesTheRecordsWhileH
       "click-exit\n"
       "wait-closed\n"));
   e2e::RunningProgram game(dist + "/SkarnidOnline",
-                           {"--root", dist, "--frames", "1350", "--script", Temp("evening.script"), "--web-script",
+                           {"--root", dist, "--frames", "1450", "--script", Temp("evening.script"), "--web-script",
                             Temp("evening.web"), "--trace", trace},
                            "", OnDisplay());
 
@@ -184,7 +184,7 @@ TEST_F(WebWindow, ANewPlayerRegistersInTheWebWindowLogsInAndSeesTheRecordsWhileH
   const auto end = e2e::ReadLines(trace);
   EXPECT_EQ(e2e::FindLines(end, {"\"event\":\"web_window\"", "\"action\":\"lost\""}).size(), 1u);
   ASSERT_FALSE(end.empty());
-  EXPECT_GE(Number(end.back(), "frame"), 1349) << end.back();   // the frame loop ran to its last frame
+  EXPECT_GE(Number(end.back(), "frame"), 1449) << end.back();   // the frame loop ran to its last frame
 }
 
 }  // namespace
