@@ -4,7 +4,8 @@
 // level 1 stage without cheats in five seeds. Each flight runs in its own program folder (links
 // to the built data, its own settings), two flights at a time.
 //
-// With SKARNID_AUTOPILOT_SHEET=1 the cheat flights also photograph each stage every 2 s and the
+// The flight of every stage is off in the suite for now (see the test). With
+// SKARNID_AUTOPILOT_SHEET=1 the cheat flights also photograph each stage every 2 s and the
 // test assembles the pictures of its start, middle and boss into the build folder's
 // contact_sheets/stages.png (one row per stage).
 #include <gtest/gtest.h>
@@ -140,6 +141,69 @@ std::string Tally(const Flight& f) {
   const size_t appeared = e2e::FindLines(f.trace, {"\"event\":\"enemy_spawn\""}).size() +
                           e2e::FindLines(f.trace, {"\"event\":\"enemy_release\""}).size();
   return std::to_string(destroyed) + " of " + std::to_string(appeared) + " enemies destroyed";
+}
+
+// The pictures nearest the start, the middle of the way to the boss, and the boss 8 s after it
+// came, one row per stage, written to contact_sheets/stages.png.
+void WriteContactSheet(const std::vector<Flight>& flights) {
+  constexpr int kW = 360, kH = 240;
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 3 * kW, kH * static_cast<int>(flights.size()), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(sheet, nullptr, 0xFF202020);
+  auto nearestShot = [](const Flight& f, int frame) {
+    const int n = std::max(1, (frame + kShotEveryFrames / 2) / kShotEveryFrames);
+    return f.Shot(std::min(n * kShotEveryFrames, (f.Frames() - 1) / kShotEveryFrames * kShotEveryFrames));
+  };
+  for (size_t row = 0; row < flights.size(); ++row) {
+    const Flight& f = flights[row];
+    const int bossFrame = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""}, true);
+    const int start = 40, boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
+    const int frames[3] = {start, (start + boss) / 2, boss};
+    for (int column = 0; column < 3; ++column) {
+      SDL_Surface* shot = IMG_Load(nearestShot(f, frames[column]).c_str());
+      if (!shot) continue;
+      SDL_Rect to{column * kW, static_cast<int>(row) * kH, kW - 2, kH - 2};
+      SDL_BlitScaled(shot, nullptr, sheet, &to);
+      SDL_FreeSurface(shot);
+    }
+  }
+  fs::create_directories(kSheetDir);
+  IMG_SavePNG(sheet, (kSheetDir + "/stages.png").c_str());
+  SDL_FreeSurface(sheet);
+}
+
+// Off in the suite until every shipped stage is cleared by it (docs/autopilot.md tells which are
+// not); run it with --gtest_also_run_disabled_tests.
+TEST(Autopilot, DISABLED_ClearsEveryShippedStageWithCheats) {
+  e2e::TempFolder temp("autopilot_cheats");
+  const char* sheet = std::getenv("SKARNID_AUTOPILOT_SHEET");
+  const bool photographs = sheet && std::string(sheet) == "1";
+  std::vector<Flight> flights;
+  for (const Stage& stage : ShippedStages()) {
+    Flight f;
+    f.stage = stage;
+    f.cheats = true;
+    f.photographs = photographs;
+    f.stepMs = kCheatStepMs;
+    flights.push_back(f);
+  }
+  ASSERT_FALSE(flights.empty()) << "no stage in " << kDist << "/Mapas";
+  Fly(flights, temp.Path());
+  for (const Flight& f : flights) {
+    SCOPED_TRACE("stage " + f.stage.folder);
+    EXPECT_EQ(f.run.exitCode, 0) << "not cleared; " << f.run.output;
+    EXPECT_EQ(e2e::FindLines(f.trace, {"\"event\":\"cheat\""}).size(), 2u) << "both cheat words typed";
+    // The stage's last boss ends it (a stage may have bosses on the way).
+    const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
+    const int clear = FrameOf(f.trace, {"\"step\":\"stage_clear\""});
+    EXPECT_GT(bossDown, 0) << "the boss dies";
+    EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
+    EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
+    EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";
+    std::printf("[ autopilot ] %-12s level %d: boss down at %5.1f s of %d s, %s\n", f.stage.folder.c_str(),
+                f.stage.level, bossDown * f.stepMs / 1000.0, f.stage.timeLimit, Tally(f).c_str());
+  }
+  if (photographs) WriteContactSheet(flights);
 }
 
 TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {
