@@ -8,7 +8,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-net-dev
   libfontconfig-dev fonts-dejavu-core libimgui-dev libstb-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libbenchmark-dev zlib1g-dev libcairo2-dev lame libminiupnpc-dev libnatpmp-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql xvfb openbox)
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql xvfb openbox ccache)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -25,5 +25,8 @@ if ((${#missing[@]})); then
 fi
 
 JOBS=$(nproc)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARNID_DIST_DIR="$PWD/build/dist" >/dev/null
+# Compiled through ccache, with paths relative to the checkout (a fresh clone reuses the cache).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARNID_DIST_DIR="$PWD/build/dist" \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build/release -j "$JOBS"
