@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/campaign.h"
 #include "assets/contact_sheet.h"
 #include "assets/content.h"
 #include "assets/enemies.h"
@@ -58,7 +59,9 @@ bool Generate(const std::string& outDir, const std::string& dataDir, const std::
   if (!GenerateEnemies(outDir, error)) return false;
   std::vector<platform::DxgEntry> skin, stage;
   if (!art::WriteSkinPictures(outDir, skin, error) || !Sheet(skin, sheetDir, "skin.png", error)) return false;
-  if (!art::WriteStagePictures(outDir, stage, error) || !Sheet(stage, sheetDir, "stage.png", error)) return false;
+  if (!art::WriteStagePictures(outDir, stage, error) || !art::WriteCampaignStages(outDir, stage, error) ||
+      !Sheet(stage, sheetDir, "stage.png", error))
+    return false;
   if (!art::WriteFlags(outDir, error) || !art::InstallFonts(outDir, error) || !art::WriteIcons(outDir, error))
     return false;
   if (!audio::WriteSounds(outDir, error) || !audio::WriteMusic(outDir, nullptr, error)) return false;

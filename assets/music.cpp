@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <sstream>
 
 namespace audio {
@@ -174,11 +176,20 @@ Buffer Sequencer::Render(double beats, bool loop, double tail) const {
   const size_t length = static_cast<size_t>(Seconds(beats) * kRate);
   const size_t total = loop ? length : length + static_cast<size_t>(tail * kRate);
   std::vector<double> left(total, 0.0), right(total, 0.0);
-  std::vector<double> voice;
+  std::vector<double> drumVoice;
+  // A note sounds the same wherever it is played: each one is rendered once.
+  std::map<std::tuple<int, int, double, double>, std::vector<double>> notes;
   uint64_t seed = 1;
   for (const auto& e : events_) {
-    if (e.drum) RenderDrum(static_cast<Drum>(e.kind), e.velocity, seed++, voice);
-    else RenderNote(static_cast<Instrument>(e.kind), MidiToHz(e.midi), e.length, e.velocity, voice);
+    const std::vector<double>* rendered = &drumVoice;
+    if (e.drum) {
+      RenderDrum(static_cast<Drum>(e.kind), e.velocity, seed++, drumVoice);
+    } else {
+      auto [it, isNew] = notes.try_emplace({e.kind, e.midi, e.length, e.velocity});
+      if (isNew) RenderNote(static_cast<Instrument>(e.kind), MidiToHz(e.midi), e.length, e.velocity, it->second);
+      rendered = &it->second;
+    }
+    const std::vector<double>& voice = *rendered;
     const double gl = std::sqrt(0.5 * (1 - e.pan)), gr = std::sqrt(0.5 * (1 + e.pan));
     const size_t start = static_cast<size_t>(e.start * kRate);
     for (size_t i = 0; i < voice.size(); ++i) {

@@ -211,40 +211,88 @@ void DrawDiagonal(Canvas& f, int frame, bool rising) {
 }
 
 // Missiles are drawn pointing down and forward at 63 degrees (the falling pose, sprite angle
-// 0); the game turns them with the sprite angle.
+// 0); the game turns them with the sprite angle. Each level has its own colour and outline so
+// that it reads at a glance: the plain missile steel with a red warhead, the land missile green
+// with crawler treads, the hawk blue with swept wings, the homing missile red with a blinking
+// seeker and a long exhaust.
 void DrawMissile(Canvas& f, int frame, int level) {
   cairo_t* cr = f.Cr();
   const double cx = f.Width() / 2.0, cy = f.Height() / 2.0;
   cairo_translate(cr, cx, cy);
   cairo_rotate(cr, 63.3 * M_PI / 180.0);
-  // Body along +x, nose at x = +6.
-  const Rgb body = level == 1 ? C(kHull) : level == 2 ? Mix(C(kHull), C(kGreen), 0.45)
-                 : level == 3 ? Mix(C(kHull), C(kEnergyDeep), 0.5) : Mix(C(kHull), C(kRed), 0.5);
-  // Exhaust flicker.
-  const double fl = 3.0 + (frame % 2) * 1.5 + (frame == 2 ? 1 : 0);
-  cairo_move_to(cr, -4.5, -1.4);
-  cairo_line_to(cr, -4.5 - fl, 0);
-  cairo_line_to(cr, -4.5, 1.4);
+  cairo_translate(cr, 2.5, 0);   // the exhaust behind needs more room than the nose
+  // Body along +x from x = -7 to the nose at x = +10.
+  const Rgb body = level == 1 ? C(kHull) : level == 2 ? Mix(C(kHull), C(kGreen), 0.7)
+                 : level == 3 ? Mix(C(kHull), C(kEnergyDeep), 0.7) : Mix(C(kHull), C(kRed), 0.75);
+  // Exhaust: a flickering flame with a white-hot root; the homing missile's burns longer.
+  const double fl = (level == 4 ? 7.0 : 5.0) + (frame % 2) * 2.0 + (frame == 2 ? 1.0 : 0.0);
+  Glow(cr, -8 - fl / 2, 0, fl * 0.8, C(kFire), 0.55);
+  cairo_move_to(cr, -7, -2.2);
+  cairo_line_to(cr, -7 - fl, 0);
+  cairo_line_to(cr, -7, 2.2);
   cairo_close_path(cr);
   SetColor(cr, frame % 2 ? C(kYellow) : C(kFire));
   cairo_fill(cr);
-  // Fins (hawk and homing carry bigger ones).
-  const double fin = level >= 3 ? 3.2 : 2.2;
-  cairo_move_to(cr, -4.5, -1.5); cairo_line_to(cr, -6, -1.5 - fin); cairo_line_to(cr, -2.5, -1.5);
-  cairo_move_to(cr, -4.5, 1.5); cairo_line_to(cr, -6, 1.5 + fin); cairo_line_to(cr, -2.5, 1.5);
-  SetColor(cr, Darken(body, 0.35));
+  cairo_move_to(cr, -7, -1);
+  cairo_line_to(cr, -7 - fl * 0.45, 0);
+  cairo_line_to(cr, -7, 1);
+  cairo_close_path(cr);
+  SetColor(cr, {1, 1, 0.85});
   cairo_fill(cr);
-  RoundedRect(cr, -4.8, -1.8, 9.5, 3.6, 1.6);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, -1.8, 0, 1.8);
-  cairo_pattern_add_color_stop_rgb(p, 0, Lighten(body, 0.5).r, Lighten(body, 0.5).g, Lighten(body, 0.5).b);
-  cairo_pattern_add_color_stop_rgb(p, 1, Darken(body, 0.4).r, Darken(body, 0.4).g, Darken(body, 0.4).b);
+  // Fins, or the hawk's swept wings.
+  const Rgb finColor = Darken(body, 0.3);
+  if (level == 3) {
+    cairo_move_to(cr, 2, -2.4); cairo_line_to(cr, -6.5, -8.5); cairo_line_to(cr, -4.5, -2.4);
+    cairo_move_to(cr, 2, 2.4); cairo_line_to(cr, -6.5, 8.5); cairo_line_to(cr, -4.5, 2.4);
+  } else {
+    const double fin = level == 4 ? 4.5 : 3.5;
+    cairo_move_to(cr, -3.5, -2.4); cairo_line_to(cr, -7.5, -2.4 - fin); cairo_line_to(cr, -7, -2.4);
+    cairo_move_to(cr, -3.5, 2.4); cairo_line_to(cr, -7.5, 2.4 + fin); cairo_line_to(cr, -7, 2.4);
+  }
+  SetColor(cr, finColor);
+  cairo_fill(cr);
+  // The body: a rounded tube lit from above.
+  RoundedRect(cr, -7.2, -2.6, 14, 5.2, 2.4);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, -2.6, 0, 2.6);
+  const Rgb hi = Lighten(body, 0.55), lo = Darken(body, 0.45);
+  cairo_pattern_add_color_stop_rgb(p, 0, hi.r, hi.g, hi.b);
+  cairo_pattern_add_color_stop_rgb(p, 0.45, body.r, body.g, body.b);
+  cairo_pattern_add_color_stop_rgb(p, 1, lo.r, lo.g, lo.b);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
-  // Warhead: red seeker for the homing missile, blinking.
-  cairo_arc(cr, 4.2, 0, 1.6, 0, 2 * M_PI);
-  SetColor(cr, level == 4 ? (frame % 2 ? Rgb{1, 0.9, 0.9} : C(kRed)) : Darken(body, 0.2));
+  // The land missile's track along its belly, its wheels turning frame by frame.
+  if (level == 2) {
+    RoundedRect(cr, -6.5, 1.6, 12, 3.4, 1.7);
+    SetColor(cr, {0.12, 0.14, 0.12});
+    cairo_fill(cr);
+    for (int i = 0; i < 4; ++i) {
+      cairo_arc(cr, -4.8 + i * 2.9, 3.3, 1.0, 0, 2 * M_PI);
+      SetColor(cr, (i + frame) % 2 ? C(kYellow) : Rgb{0.75, 0.78, 0.7});
+      cairo_fill(cr);
+    }
+  }
+  // The warhead: a cone to the nose.
+  cairo_move_to(cr, 6.5, -2.6);
+  cairo_curve_to(cr, 8.5, -2.4, 10, -1, 10.2, 0);
+  cairo_curve_to(cr, 10, 1, 8.5, 2.4, 6.5, 2.6);
+  cairo_close_path(cr);
+  const Rgb head = level == 1 ? C(kRed) : level == 2 ? C(kYellow) : level == 3 ? C(kEnergy) : Rgb{1, 1, 1};
+  SetColor(cr, head);
   cairo_fill(cr);
+  // The homing missile's seeker blinks with a halo.
+  if (level == 4) {
+    if (frame % 2 == 0) Glow(cr, 8.2, 0, 4.5, C(kRed), 0.9);
+    cairo_arc(cr, 8.2, 0, 1.5, 0, 2 * M_PI);
+    SetColor(cr, frame % 2 ? C(kRed) : Rgb{1, 0.95, 0.6});
+    cairo_fill(cr);
+  }
+  // A highlight along the top of the tube.
+  cairo_move_to(cr, -5.5, -1.5);
+  cairo_line_to(cr, 5.5, -1.5);
+  SetColor(cr, {1, 1, 1}, 0.7);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
   cairo_identity_matrix(cr);
   OutlineSilhouette(f, kOutline);
 }
@@ -290,7 +338,7 @@ void AddShots(Pictures& out) {
   out.push_back(Strip("DisparoDiagonal2", 16, 16, 4, [](Canvas& f, int i) { DrawDiagonal(f, i, false); }));
   const char* missiles[4] = {"DisparoMissile", "DisparoLandMissile", "DisparoHawkMissile", "DisparoHommingMissile"};
   for (int level = 1; level <= 4; ++level) {
-    out.push_back(Strip(missiles[level - 1], 16, 16, 4, [&](Canvas& f, int i) { DrawMissile(f, i, level); }));
+    out.push_back(Strip(missiles[level - 1], 28, 28, 4, [&](Canvas& f, int i) { DrawMissile(f, i, level); }));
   }
   out.push_back(Strip("DisparoEnemigo", 10, 10, 4, DrawEnemyShot));
 }

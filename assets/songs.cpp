@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "assets/music.h"
+#include "assets/campaign.h"
 #include "assets/stage_art.h"
 
 extern char** environ;
@@ -210,6 +211,162 @@ Sequencer BossTrack(double* beats) {
   return s;
 }
 
+// ---------------------------------------------------------------- the campaign's stages
+
+// A stage song: four bars of drums and bass, the A theme over chordsA, the B theme over
+// chordsB, then A again with the counter instrument doubling it an octave down.
+struct StageSongPlan {
+  double bpm;
+  const char* chordsA;
+  const char* chordsB;
+  const char* melodyA;   // 32 beats each
+  const char* melodyB;
+  Instrument lead, counter;
+  BassStyle bass;
+  const char* kick;
+  const char* snare;
+  const char* hat;
+};
+
+Sequencer PlannedStageTrack(const StageSongPlan& p, double* beats) {
+  Sequencer s(p.bpm);
+  const std::string firstChord = Split(p.chordsA)[0];
+  Progression(s, 0, firstChord + " " + firstChord + " " + firstChord + " " + firstChord, p.bass, false, false);
+  Drums(s, 0, 4, p.kick, "................", p.hat);
+  Progression(s, 16, p.chordsA, p.bass, true);
+  Drums(s, 16, 8, p.kick, p.snare, p.hat);
+  s.Melody(p.lead, 16, p.melodyA, 0.5);
+  s.Hit(Drum::Crash, 16, 0.7);
+  Progression(s, 48, p.chordsB, p.bass, true);
+  Drums(s, 48, 8, p.kick, p.snare, "xxxxxxxxxxxxxxxx");
+  s.Melody(p.lead, 48, p.melodyB, 0.5, 0, -0.15);
+  s.Melody(p.counter, 48, p.melodyB, 0.18, -12, 0.3);
+  s.Hit(Drum::Crash, 48, 0.7);
+  Progression(s, 80, p.chordsA, BassStyle::Pulse, true);
+  Drums(s, 80, 8, p.kick, p.snare, "xxxxxxxxxxxxxxxx");
+  s.Melody(p.lead, 80, p.melodyA, 0.45, 12, -0.2);
+  s.Melody(p.counter, 80, p.melodyA, 0.25, 0, 0.3);
+  s.Hit(Drum::Crash, 80, 0.7);
+  *beats = 112;
+  return s;
+}
+
+// A boss song: the riff over pulsing bass, then again with brass stabs on the off-beats and
+// the riff doubled an octave up.
+struct BossSongPlan {
+  double bpm;
+  const char* chords;
+  const char* riff;   // 32 beats
+  Instrument lead;
+  const char* kick;
+};
+
+Sequencer PlannedBossTrack(const BossSongPlan& p, double* beats) {
+  Sequencer s(p.bpm);
+  Progression(s, 0, p.chords, BassStyle::Pulse, false);
+  Drums(s, 0, 8, p.kick, "....x.......x...", "x.x.x.x.x.x.x.x.");
+  s.Melody(p.lead, 0, p.riff, 0.45);
+  s.Hit(Drum::Crash, 0, 0.8);
+  Progression(s, 32, p.chords, BassStyle::Pulse, true);
+  Drums(s, 32, 8, p.kick, "....x..x....x.xx", "xxxxxxxxxxxxxxxx");
+  const auto chords = Split(p.chords);
+  for (size_t b = 0; b < chords.size(); ++b)
+    for (double off : {0.5, 1.75, 3.0})
+      for (int note : ChordNotes(chords[b])) s.Note(I::Brass, 32 + b * 4.0 + off, 0.3, note + 12, 0.16);
+  s.Melody(p.lead, 32, p.riff, 0.45, 12, -0.2);
+  s.Melody(I::Lead, 32, p.riff, 0.22, 0, 0.3);
+  s.Hit(Drum::Crash, 32, 0.8);
+  *beats = 64;
+  return s;
+}
+
+struct CampaignSongs {
+  const char* title;
+  StageSongPlan stage;
+  const char* bossTitle;
+  BossSongPlan boss;
+};
+
+CampaignSongs SongsOf(art::Scenery scenery) {
+  switch (scenery) {
+    case art::Scenery::Surface:   // G minor, driving
+      return {"Red Dunes",
+              {150, "Gm Gm Eb F Gm Gm Eb D", "Cm F Bb Eb Cm F D D",
+               "G5/1 Bb5/0.5 D6/1.5 C6/0.5 Bb5/0.5 A5/1 G5/1 D5/2 Eb5/0.5 G5/0.5 Bb5/1 C6/1 Bb5/1 "
+               "A5/1.5 F5/0.5 C6/2 G5/1 Bb5/0.5 D6/1.5 F6/0.5 D6/0.5 Eb6/1 D6/1 Bb5/2 "
+               "C6/1 Bb5/0.5 G5/0.5 Eb5/1 G5/1 F#5/2 A5/1 D6/1",
+               "C6/1.5 Eb6/0.5 G6/1 F6/1 Eb6/1 D6/0.5 C6/0.5 A5/2 Bb5/1 D6/1 F6/1.5 D6/0.5 Eb6/2 G5/1 Bb5/1 "
+               "C6/1 Eb6/1 G6/1 Eb6/1 F6/1.5 Eb6/0.5 D6/1 C6/1 D6/1 A5/1 F#5/1 A5/1 D6/3 r/1",
+               I::Lead, I::Brass, BassStyle::Drive, "x.....x...x.x...", "....x.......x...", "x.x.x.x.x.x.x.x."},
+              "Colossus",
+              {164, "Gm Gm Eb F Gm Gm C D",
+               "G5/0.5 G5/0.5 Bb5/0.5 G5/0.5 D6/1 C6/1 Bb5/0.5 A5/0.5 G5/1 D5/2 Eb5/0.5 G5/0.5 Bb5/0.5 Eb6/1.5 D6/1 "
+               "C6/1 A5/1 F5/2 G5/0.5 Bb5/0.5 D6/0.5 G6/1.5 F6/1 D6/1 Bb5/1 G5/2 C6/0.5 Eb6/0.5 G6/1 Eb6/1 C6/1 "
+               "D6/1 F#6/1 A6/2",
+               I::Brass, "x..x..x.x..x..x."}};
+    case art::Scenery::Cave:   // F# minor, heavy half time
+      return {"Lava Depths",
+              {118, "F#m F#m D E F#m F#m D C#", "Bm Bm F#m F#m D E C# C#",
+               "F#5/2 A5/1 C#6/1 B5/1.5 A5/0.5 F#5/2 D5/1 F#5/1 A5/1 D6/1 C#6/2 B5/2 "
+               "F#5/1 A5/1 C#6/1 F#6/1 E6/1.5 C#6/0.5 A5/2 B5/1 A5/1 F#5/1 D5/1 F5/2 G#5/1 C#6/1",
+               "D6/2 C#6/1 B5/1 F#5/2 B5/2 A5/1 C#6/1 E6/1.5 C#6/0.5 F#6/4 "
+               "F#6/1 E6/1 D6/1 A5/1 B5/1 C#6/1 E6/2 F6/2 C#6/1 G#5/1 C#6/3 r/1",
+               I::Bell, I::Lead, BassStyle::Drive, "x.......x.x.....", "........x.......", "x...x...x...x..."},
+              "Molten Jaws",
+              {150, "F#m D F#m E F#m D C# C#",
+               "F#5/0.5 F#5/0.5 A5/0.5 F#5/0.5 C#6/2 D6/1 C#6/0.5 A5/0.5 F#5/2 F#5/0.5 A5/0.5 C#6/0.5 F#6/0.5 E6/1 "
+               "C#6/1 B5/1 G#5/1 E5/2 F#5/0.5 A5/0.5 C#6/1 F#6/1 E6/1 D6/1 F#6/1 A6/2 G#6/1 F6/1 C#6/1 G#5/1 "
+               "C#6/2 F5/1 G#5/1",
+               I::Lead, "x.x...x.x.x...x."}};
+    case art::Scenery::Station:   // B minor, electronic
+      return {"Station Alert",
+              {132, "Bm G D A Bm G Em F#", "G A Bm Bm G A F# F#",
+               "B5/0.5 B5/0.5 D6/0.5 B5/0.5 F#6/1 D6/1 G5/0.5 B5/0.5 D6/1 B5/1 G5/1 "
+               "A5/0.5 A5/0.5 D6/0.5 A5/0.5 F#6/1 E6/1 C#6/2 A5/2 B5/0.5 D6/0.5 F#6/1 B6/1 A6/1 "
+               "G6/1 F#6/0.5 E6/0.5 D6/2 E6/1 G6/1 B5/1 E6/1 F#6/2 A#5/1 C#6/1",
+               "D6/1 G6/1 F#6/1 D6/1 E6/1 A6/1 G6/1 E6/1 F#6/1.5 D6/0.5 B5/2 r/1 B5/0.5 C#6/0.5 D6/1 F#6/1 "
+               "G6/1.5 F#6/0.5 E6/1 D6/1 C#6/1 E6/1 A6/2 A#6/1 F#6/1 C#6/1 A#5/1 F#6/3 r/1",
+               I::Keys, I::Arp, BassStyle::Pulse, "x...x...x...x...", "....x.......x...", "..x...x...x...x."},
+              "Lockdown",
+              {172, "Bm Bm G A Bm Bm Em F#",
+               "B5/0.25 B5/0.25 B5/0.5 F#6/1 D6/1 B5/1 C#6/1 D6/1 F#5/2 G5/0.5 B5/0.5 D6/1 G6/1 F#6/1 "
+               "E6/1 C#6/1 A5/2 B5/0.5 D6/0.5 F#6/1 B6/1 A6/1 F#6/1 D6/1 B5/2 E6/0.5 G6/0.5 B6/1 G6/1 E6/1 "
+               "F#6/1 A#6/1 C#7/2",
+               I::Lead, "x...x...x...x..x"}};
+    case art::Scenery::Fleet:   // D minor, march
+      return {"Armada",
+              {150, "Dm Bb C Dm Dm Bb Gm A", "F C Dm Bb Gm C A A",
+               "D5/0.75 D5/0.25 A5/1 A5/0.75 A5/0.25 D6/1 C6/0.5 Bb5/0.5 A5/0.5 G5/0.5 F5/2 "
+               "E5/0.75 E5/0.25 G5/1 C6/1 E6/1 D6/3 r/1 A5/0.75 A5/0.25 D6/1 F6/1 E6/0.5 D6/0.5 "
+               "F6/1 D6/1 Bb5/2 G5/0.75 Bb5/0.25 D6/1 G6/1 F6/1 E6/2 C#6/1 A5/1",
+               "F5/1 A5/1 C6/1.5 A5/0.5 G5/1 C6/1 E6/2 F6/1.5 E6/0.5 D6/1 A5/1 Bb5/1 D6/1 F6/2 "
+               "G6/1.5 F6/0.5 D6/1 Bb5/1 C6/1 E6/1 G6/2 A6/1.5 G6/0.5 E6/1 C#6/1 A5/3 r/1",
+               I::Brass, I::Lead, BassStyle::Walk, "x.......x.......", "....x..x....x.xx", "x.x.x.x.x.x.x.x."},
+              "Flagship",
+              {156, "Dm Dm Bb C Dm Dm Gm A",
+               "D5/0.75 D5/0.25 F5/0.75 D5/0.25 A5/2 G5/0.5 F5/0.5 E5/0.5 F5/0.5 D5/2 "
+               "Bb4/0.5 D5/0.5 F5/0.5 Bb5/1.5 A5/1 G5/1 E5/1 C6/2 D6/0.75 D6/0.25 C6/0.75 A5/0.25 F5/2 "
+               "A5/1 D6/1 F6/2 G5/0.5 Bb5/0.5 D6/1 G6/1 F6/1 E6/1 C#6/1 A5/2",
+               I::Brass, "x..x..x.x.x..x.."}};
+    case art::Scenery::Core:   // C# minor, fast
+      return {"Core Pulse",
+              {168, "C#m A B G#m C#m A F# G#", "A B C#m C#m A B G# G#",
+               "C#6/0.5 E6/0.5 G#6/0.5 E6/0.5 C#6/0.5 E6/0.5 G#6/1 A6/1 G#6/0.5 E6/0.5 C#6/2 "
+               "D#6/0.5 F#6/0.5 B6/1 A6/1 F#6/1 G#6/2 D#6/2 E6/0.5 G#6/0.5 C#7/1 B6/1 G#6/1 "
+               "A6/1 E6/1 C#6/1 E6/1 F#6/1 A#6/1 C#7/1 A#6/1 G#6/2 C7/1 D#7/1",
+               "E6/1 A6/1 C#7/1 A6/1 F#6/1 B6/1 D#7/1 B6/1 G#6/1.5 E6/0.5 C#6/2 r/1 C#6/0.5 D#6/0.5 E6/1 G#6/1 "
+               "A6/1.5 G#6/0.5 E6/1 A6/1 B6/1 A6/0.5 G#6/0.5 F#6/2 G#6/1 C7/1 D#7/1 C7/1 G#6/3 r/1",
+               I::Lead, I::Bell, BassStyle::Pulse, "x...x...x...x...", "....x.......x.x.", "xxxxxxxxxxxxxxxx"},
+              "Leviathan",
+              {180, "C#m C#m A B C#m C#m A G#",
+               "C#6/0.25 C#6/0.25 E6/0.5 G#6/0.5 C#7/0.5 B6/1 G#6/1 A6/1 G#6/0.5 E6/0.5 C#6/2 "
+               "E6/0.5 A6/0.5 C#7/1 B6/1 A6/1 B6/1 F#6/1 D#6/2 G#6/0.5 G#6/0.5 B6/0.5 G#6/0.5 E6/1 C#6/1 "
+               "E6/1 G#6/1 C#7/2 C#7/1 A6/1 E6/1 A6/1 G#6/1 C7/1 D#7/2",
+               I::Lead, "x.x.x.x.x.x.x.x."}};
+  }
+  return SongsOf(art::Scenery::Surface);
+}
+
 // ---------------------------------------------------------------- jingles
 Sequencer GameOverTrack(double* beats) {
   Sequencer s(70);
@@ -284,7 +441,7 @@ bool WriteMusic(const std::string& distDir, std::vector<TrackFile>* written, std
     double tail;
   };
   const std::string stage = std::string("Mapas/") + art::kSampleStage + "/Musicas/";
-  const std::vector<Track> tracks = {
+  std::vector<Track> tracks = {
       {"Musica/menu.mp3", "Orbital Dawn", MenuTrack, true, 0},
       {"Musica/chat.mp3", "Lounge in Orbit", ChatTrack, true, 0},
       {"Musica/gameover.mp3", "Game Over", GameOverTrack, false, 2.0},
@@ -292,7 +449,27 @@ bool WriteMusic(const std::string& distDir, std::vector<TrackFile>* written, std
       {stage + "orbita.mp3", "Orbita", StageTrack, true, 0},
       {stage + "jefe.mp3", "Guardian", BossTrack, true, 0},
   };
+  for (const art::CampaignStage& c : art::CampaignStages()) {
+    const CampaignSongs songs = SongsOf(c.scenery);
+    const std::string folder = std::string("Mapas/") + c.folder + "/Musicas/";
+    tracks.push_back({folder + art::kStageSong, songs.title,
+                      [songs](double* beats) { return PlannedStageTrack(songs.stage, beats); }, true, 0});
+    tracks.push_back({folder + art::kBossSong, songs.bossTitle,
+                      [songs](double* beats) { return PlannedBossTrack(songs.boss, beats); }, true, 0});
+  }
+  // Each track is encoded while the next ones render; at most two encoders run at once (the
+  // build machine's two cores).
   std::vector<Job> jobs;
+  std::vector<std::pair<pid_t, size_t>> running;   // encoder, its job
+  bool ok = true;
+  auto finishOldest = [&] {
+    const auto [pid, job] = running.front();
+    running.erase(running.begin());
+    if (pid < 0 || !Wait(pid)) {
+      ok = false;
+      if (error) *error = "lame could not encode " + jobs[job].mp3;
+    }
+  };
   for (const auto& t : tracks) {
     double beats = 0;
     const Sequencer seq = t.make(&beats);
@@ -300,22 +477,16 @@ bool WriteMusic(const std::string& distDir, std::vector<TrackFile>* written, std
     const fs::path mp3 = fs::path(distDir) / t.path;
     fs::create_directories(mp3.parent_path());
     const std::string wav = mp3.string() + ".wav";
-    if (!WriteWav(wav, pcm, 2, error)) return false;
+    if (!WriteWav(wav, pcm, 2, error)) {
+      ok = false;
+      break;
+    }
     jobs.push_back({wav, mp3.string(), t.title});
     if (written) written->push_back({t.path, pcm.size() / 2.0 / kRate});
+    if (running.size() == 2) finishOldest();
+    running.push_back({StartLame(jobs.back()), jobs.size() - 1});
   }
-  // Encode two at a time (the build machine's two cores).
-  bool ok = true;
-  for (size_t i = 0; i < jobs.size(); i += 2) {
-    std::vector<pid_t> running;
-    for (size_t k = i; k < jobs.size() && k < i + 2; ++k) running.push_back(StartLame(jobs[k]));
-    for (size_t k = 0; k < running.size(); ++k) {
-      if (running[k] < 0 || !Wait(running[k])) {
-        ok = false;
-        if (error) *error = "lame could not encode " + jobs[i + k].mp3;
-      }
-    }
-  }
+  while (!running.empty()) finishOldest();
   for (const auto& j : jobs) std::remove(j.wav.c_str());
   return ok;
 }

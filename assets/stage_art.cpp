@@ -22,12 +22,14 @@ uint32_t Argb(Rgb c) {
 }
 
 // Rock colours: cool slate with a violet cast, lit from above.
-const Rgb kRockDark = C(0x1d1a2c), kRock = C(0x3e3858), kRockLight = C(0x8e82b4), kMineral = C(0x39c0b0);
+const RockColors kOrbitaRock = {C(0x1d1a2c), C(0x3e3858), C(0x8e82b4), C(0x39c0b0), 0x0c0a14, 41};
 
-// Floor (surface at the top) or ceiling (surface at the bottom): seamless across the width.
-void DrawRock(Canvas& c, bool ceiling) {
+}  // namespace
+
+void DrawRock(Canvas& c, bool ceiling, const RockColors& colors) {
   const int w = c.Width(), h = c.Height();
-  const TileNoise edge(41, w, h), tex(42, w, h), spots(43, w, h);
+  const Rgb kRockDark = colors.dark, kRock = colors.mid, kRockLight = colors.light, kMineral = colors.mineral;
+  const TileNoise edge(colors.seed, w, h), tex(colors.seed + 1, w, h), spots(colors.seed + 2, w, h);
   for (int x = 0; x < w; ++x) {
     const double s = 6 + 16 * edge.Fbm(x, 0, 2, 3);  // depth of the surface from the open side
     for (int yy = 0; yy < h; ++yy) {
@@ -44,7 +46,7 @@ void DrawRock(Canvas& c, bool ceiling) {
       c.Set(x, y, Argb(col));
     }
   }
-  OutlineSilhouette(c, 0x0c0a14);
+  OutlineSilhouette(c, colors.outline);
   c.Set(0, h - 1, 0);  // the key pixel
 }
 
@@ -74,11 +76,9 @@ void DrawMetalBlock(Canvas& c) {
   cairo_stroke(cr);
 }
 
-// Destructible wall: bricks with glowing cracks, so a player sees it can be shot through.
-void DrawWall(Canvas& c) {
+void DrawWall(Canvas& c, Rgb brick, Rgb crack) {
   cairo_t* cr = c.Cr();
   const double w = c.Width(), h = c.Height();
-  const Rgb brick = C(0x7a4a3a);
   for (int row = 0; row < 4; ++row) {
     const double y = row * 8, off = row % 2 ? -8 : 0;
     for (double x = off; x < w; x += 16) {
@@ -99,18 +99,16 @@ void DrawWall(Canvas& c) {
       y += rng.Range(2, 5);
       cairo_line_to(cr, x, y);
     }
-    SetColor(cr, C(kFire), 0.9);
+    SetColor(cr, crack, 0.9);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
   }
   c.Set(0, c.Height() - 1, 0);
 }
 
-// Regenerating crystal: violet shards that pulse over four frames.
-void DrawCrystal(Canvas& c, int frame) {
+void DrawCrystal(Canvas& c, int frame, Rgb base) {
   cairo_t* cr = c.Cr();
   const double pulse = 0.5 + 0.5 * std::cos(frame * M_PI / 2);
-  const Rgb base = C(0xa050ff);
   Glow(cr, 16, 18, 15, base, 0.25 + 0.25 * pulse);
   const double shards[5][4] = {{16, 31, 16, 2}, {9, 31, 5, 10}, {23, 31, 27, 8}, {12, 31, 9, 18}, {21, 31, 24, 17}};
   for (const auto& s : shards) {
@@ -129,6 +127,8 @@ void DrawCrystal(Canvas& c, int frame) {
   OutlineSilhouette(c, 0x140824);
   c.Set(0, c.Height() - 1, 0);
 }
+
+namespace {
 
 void DrawAntenna(Canvas& c, int frame) {
   cairo_t* cr = c.Cr();
@@ -161,14 +161,15 @@ void DrawAntenna(Canvas& c, int frame) {
   c.Set(0, c.Height() - 1, 0);
 }
 
-void DrawBeacon(Canvas& c, int frame) {
+}  // namespace
+
+void DrawBeacon(Canvas& c, int frame, Rgb colour) {
   const double a = 0.35 + 0.65 * (0.5 + 0.5 * std::cos(frame * M_PI / 2));
-  Glow(c.Cr(), 8, 8, 7.5, C(kYellow), a);
-  Glow(c.Cr(), 8, 8, 2.5, {1, 1, 1}, a);
+  Glow(c.Cr(), c.Width() / 2.0, c.Height() / 2.0, c.Width() / 2.0 - 0.5, colour, a);
+  Glow(c.Cr(), c.Width() / 2.0, c.Height() / 2.0, c.Width() / 6.4, {1, 1, 1}, a);
 }
 
-// A lumpy asteroid lit from the upper left; `far` makes it dimmer and bluer for deep planes.
-void DrawAsteroid(Canvas& c, uint64_t seed, double far) {
+void DrawAsteroid(Canvas& c, uint64_t seed, Rgb lit, Rgb shade) {
   const int w = c.Width(), h = c.Height();
   const TileNoise shape(seed, 64, 64), tex(seed + 1, w, h);
   const double cx = w / 2.0, cy = h / 2.0, rx = w / 2.0 - 3, ry = h / 2.0 - 3;
@@ -176,7 +177,6 @@ void DrawAsteroid(Canvas& c, uint64_t seed, double far) {
   struct Crater { double x, y, r; };
   std::vector<Crater> craters;
   for (int i = 0; i < 6; ++i) craters.push_back({rng.Range(-0.5, 0.5), rng.Range(-0.5, 0.5), rng.Range(0.08, 0.2)});
-  const Rgb lit = Mix(C(0x9a8e9e), C(0x5a6a98), far), shade = Mix(C(0x2a2232), C(0x141a30), far);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const double dx = (x - cx) / rx, dy = (y - cy) / ry;
@@ -197,6 +197,25 @@ void DrawAsteroid(Canvas& c, uint64_t seed, double far) {
   }
   OutlineSilhouette(c, 0x0a0810);
   c.Set(0, h - 1, 0);
+}
+
+void DrawAlert(Canvas& c) {
+  const double w = c.Width(), h = c.Height();
+  for (int y = 0; y < c.Height(); ++y) {
+    for (int x = 0; x < c.Width(); ++x) {
+      const double dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
+      const double v = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.55) / 0.6, 0.0, 1.0);
+      c.Set(x, y, Argb({v * 0.15, v * 0.6, v * 0.6}));
+    }
+  }
+  c.Set(0, c.Height() - 1, 0);
+}
+
+namespace {
+
+// The sample stage's asteroids; `far` makes one dimmer and bluer for deep planes.
+void DrawOrbitaAsteroid(Canvas& c, uint64_t seed, double far) {
+  DrawAsteroid(c, seed, Mix(C(0x9a8e9e), C(0x5a6a98), far), Mix(C(0x2a2232), C(0x141a30), far));
 }
 
 void DrawPipe(Canvas& c) {
@@ -287,20 +306,6 @@ void DrawAurora(Canvas& c) {
   c.Set(0, c.Height() - 1, 0);
 }
 
-// Boss warning vignette for subtractive drawing: what it subtracts darkens the edges and leaves
-// them red.
-void DrawAlert(Canvas& c) {
-  const double w = c.Width(), h = c.Height();
-  for (int y = 0; y < c.Height(); ++y) {
-    for (int x = 0; x < c.Width(); ++x) {
-      const double dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
-      const double v = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.55) / 0.6, 0.0, 1.0);
-      c.Set(x, y, Argb({v * 0.15, v * 0.6, v * 0.6}));
-    }
-  }
-  c.Set(0, c.Height() - 1, 0);
-}
-
 void DrawPreview(Canvas& c) {
   cairo_t* cr = c.Cr();
   cairo_rectangle(cr, 0, 0, c.Width(), c.Height());
@@ -313,8 +318,8 @@ void DrawPreview(Canvas& c) {
   DrawPlanetLayer(c);
   cairo_restore(cr);
   Canvas floor(64, 64), ceiling(64, 64);
-  DrawRock(floor, false);
-  DrawRock(ceiling, true);
+  DrawRock(floor, false, kOrbitaRock);
+  DrawRock(ceiling, true, kOrbitaRock);
   for (int x = 0; x < 120; x += 32) {
     cairo_save(cr);
     cairo_translate(cr, x, 76);
@@ -343,13 +348,6 @@ void DrawPreview(Canvas& c) {
   cairo_stroke(cr);
 }
 
-struct Picture {
-  const char* file;
-  int width, height, framesH;
-  std::function<void(Canvas&, int)> draw;
-  bool light = false;  // drawn additively: light composed over black, black is the key
-};
-
 // Light on black for additive drawing: every pixel is its colour times its alpha.
 std::vector<uint32_t> OverBlack(Canvas& c) {
   std::vector<uint32_t> out;
@@ -363,29 +361,27 @@ std::vector<uint32_t> OverBlack(Canvas& c) {
   return out;
 }
 
+platform::DxgEntry SheetEntry(const std::string& name, int width, int height, int frameWidth, bool transparent,
+                              const std::vector<uint32_t>& rgb) {
+  platform::DxgEntry e;
+  e.name = name;
+  e.width = width;
+  e.height = height;
+  e.frameWidth = frameWidth;
+  e.frameHeight = height;
+  e.transparent = transparent;
+  for (uint32_t v : rgb) e.pixels.push_back(transparent && v == kKeyColor ? v : 0xff000000u | v);
+  return e;
+}
+
 }  // namespace
 
-bool WriteStagePictures(const std::string& distDir, std::vector<platform::DxgEntry>& sheet, std::string* error) {
+bool WriteStageFolderPictures(const std::string& stageDir, const std::vector<StagePicture>& pictures,
+                              Canvas& preview, std::vector<platform::DxgEntry>& sheet, std::string* error) {
   namespace fs = std::filesystem;
-  const fs::path stage = fs::path(distDir) / "Mapas" / kSampleStage;
-  const fs::path dir = stage / "Graficos";
+  const fs::path dir = fs::path(stageDir) / "Graficos";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  const std::vector<Picture> pictures = {
-      {"roca_suelo.bmp", 64, 64, 1, [](Canvas& c, int) { DrawRock(c, false); }},
-      {"roca_techo.bmp", 64, 64, 1, [](Canvas& c, int) { DrawRock(c, true); }},
-      {"base_metal.bmp", 32, 32, 1, [](Canvas& c, int) { DrawMetalBlock(c); }},
-      {"tuberia.bmp", 64, 24, 1, [](Canvas& c, int) { DrawPipe(c); }},
-      {"muro.bmp", 32, 32, 1, [](Canvas& c, int) { DrawWall(c); }},
-      {"cristal.bmp", 4 * 32, 32, 4, [](Canvas& c, int f) { DrawCrystal(c, f); }},
-      {"antena.bmp", 2 * 32, 96, 2, [](Canvas& c, int f) { DrawAntenna(c, f); }},
-      {"luz.bmp", 4 * 16, 16, 4, [](Canvas& c, int f) { DrawBeacon(c, f); }, true},
-      {"asteroide_grande.bmp", 96, 80, 1, [](Canvas& c, int) { DrawAsteroid(c, 71, 0.2); }},
-      {"asteroide_peq.bmp", 48, 40, 1, [](Canvas& c, int) { DrawAsteroid(c, 73, 0.6); }},
-      {"fondo_planeta.bmp", 640, 480, 1, [](Canvas& c, int) { DrawPlanetLayer(c); }},
-      {"fondo_aurora.bmp", 640, 480, 1, [](Canvas& c, int) { DrawAurora(c); }, true},
-      {"fondo_alerta.bmp", 640, 480, 1, [](Canvas& c, int) { DrawAlert(c); }},
-  };
   for (const auto& p : pictures) {
     const int fw = p.width / p.framesH;
     Canvas canvas(p.width, p.height);
@@ -394,36 +390,54 @@ bool WriteStagePictures(const std::string& distDir, std::vector<platform::DxgEnt
       p.draw(frame, f);
       canvas.Paste(frame, f * fw, 0);
     }
-    const std::vector<uint32_t> rgb = p.light ? OverBlack(canvas) : Flatten(canvas, kKeyColor, 0x0c0a14);
-    if (rgb[static_cast<size_t>(p.height - 1) * p.width] != kKeyColor) {
+    std::vector<uint32_t> rgb;
+    if (p.look == StagePicture::Light) {
+      rgb = OverBlack(canvas);
+    } else if (p.look == StagePicture::Opaque) {
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) rgb.push_back(canvas.Get(x, y) & 0xffffff);
+    } else {
+      rgb = Flatten(canvas, kKeyColor, 0x0c0a14);
+    }
+    if (p.look != StagePicture::Opaque && rgb[static_cast<size_t>(p.height - 1) * p.width] != kKeyColor) {
       if (error) *error = std::string(p.file) + ": pixel (0, frame height - 1) is not the background colour";
       return false;
     }
     if (!WriteBmp24((dir / p.file).string(), p.width, p.height, rgb, error)) return false;
-    platform::DxgEntry e;
-    e.name = p.file;
-    e.width = p.width;
-    e.height = p.height;
-    e.frameWidth = fw;
-    e.frameHeight = p.height;
-    for (uint32_t v : rgb) e.pixels.push_back(v == kKeyColor ? v : 0xff000000u | v);
-    sheet.push_back(std::move(e));
+    sheet.push_back(SheetEntry(p.file, p.width, p.height, fw, p.look != StagePicture::Opaque, rgb));
   }
   // The preview shown in the room's stage list.
+  std::vector<uint32_t> rgb;
+  for (int y = 0; y < preview.Height(); ++y)
+    for (int x = 0; x < preview.Width(); ++x) rgb.push_back(preview.Get(x, y) & 0xffffff);
+  if (!WriteBmp24((fs::path(stageDir) / "preview.bmp").string(), preview.Width(), preview.Height(), rgb, error))
+    return false;
+  sheet.push_back(SheetEntry(fs::path(stageDir).filename().string() + "/preview.bmp", preview.Width(),
+                             preview.Height(), preview.Width(), false, rgb));
+  return true;
+}
+
+bool WriteStagePictures(const std::string& distDir, std::vector<platform::DxgEntry>& sheet, std::string* error) {
+  const Rgb violet = C(0xa050ff);
+  const std::vector<StagePicture> pictures = {
+      {"roca_suelo.bmp", 64, 64, 1, [](Canvas& c, int) { DrawRock(c, false, kOrbitaRock); }},
+      {"roca_techo.bmp", 64, 64, 1, [](Canvas& c, int) { DrawRock(c, true, kOrbitaRock); }},
+      {"base_metal.bmp", 32, 32, 1, [](Canvas& c, int) { DrawMetalBlock(c); }},
+      {"tuberia.bmp", 64, 24, 1, [](Canvas& c, int) { DrawPipe(c); }},
+      {"muro.bmp", 32, 32, 1, [](Canvas& c, int) { DrawWall(c, C(0x7a4a3a), C(kFire)); }},
+      {"cristal.bmp", 4 * 32, 32, 4, [violet](Canvas& c, int f) { DrawCrystal(c, f, violet); }},
+      {"antena.bmp", 2 * 32, 96, 2, [](Canvas& c, int f) { DrawAntenna(c, f); }},
+      {"luz.bmp", 4 * 16, 16, 4, [](Canvas& c, int f) { DrawBeacon(c, f, C(kYellow)); }, StagePicture::Light},
+      {"asteroide_grande.bmp", 96, 80, 1, [](Canvas& c, int) { DrawOrbitaAsteroid(c, 71, 0.2); }},
+      {"asteroide_peq.bmp", 48, 40, 1, [](Canvas& c, int) { DrawOrbitaAsteroid(c, 73, 0.6); }},
+      {"fondo_planeta.bmp", 640, 480, 1, [](Canvas& c, int) { DrawPlanetLayer(c); }},
+      {"fondo_aurora.bmp", 640, 480, 1, [](Canvas& c, int) { DrawAurora(c); }, StagePicture::Light},
+      {"fondo_alerta.bmp", 640, 480, 1, [](Canvas& c, int) { DrawAlert(c); }},
+  };
   Canvas preview(120, 96);
   DrawPreview(preview);
-  std::vector<uint32_t> rgb;
-  for (int y = 0; y < 96; ++y)
-    for (int x = 0; x < 120; ++x) rgb.push_back(preview.Get(x, y) & 0xffffff);
-  if (!WriteBmp24((stage / "preview.bmp").string(), 120, 96, rgb, error)) return false;
-  platform::DxgEntry e;
-  e.name = "preview.bmp";
-  e.width = 120;
-  e.height = 96;
-  e.transparent = false;
-  for (uint32_t v : rgb) e.pixels.push_back(0xff000000u | v);
-  sheet.push_back(std::move(e));
-  return true;
+  return WriteStageFolderPictures((std::filesystem::path(distDir) / "Mapas" / kSampleStage).string(), pictures,
+                                  preview, sheet, error);
 }
 
 }  // namespace art

@@ -1,8 +1,9 @@
-// skarnid-lobby: the reference web service of Skarnid Online. It lists the open online games
-// under /skarnid/online/ and keeps them in a SQLite file (default) or a PostgreSQL database.
+// skarnid-lobby: the reference web service of Skarnid Online. It lists the open online games,
+// keeps the players' accounts and their records per stage, and serves the pages of the game's
+// web window, all under /skarnid/online/, in a SQLite file (default) or a PostgreSQL database.
 //
 //   skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]
-//                 [--trusted-proxy ADDRESS]
+//                 [--trusted-proxy ADDRESS] [--stages PROGRAM_FOLDER] [--notice FILE]
 //
 // --postgres may also come from the environment (SKARNID_LOBBY_POSTGRES), so that a password in
 // the connection string need not appear on the command line; libpq's PGPASSWORD and ~/.pgpass
@@ -18,13 +19,14 @@
 #include <thread>
 
 #include "lobby/server.h"
+#include "platform/paths.h"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
                "usage: skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]\n"
-               "                     [--trusted-proxy ADDRESS]\n"
+               "                     [--trusted-proxy ADDRESS] [--stages PROGRAM_FOLDER] [--notice FILE]\n"
                "  --port N            port to listen on (default 8080; 0 picks a free one)\n"
                "  --bind ADDRESS      address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --db FILE           SQLite file, created on the first start (default skarnid-lobby.db)\n"
@@ -32,7 +34,10 @@ void Usage() {
                "                      (or the environment variable SKARNID_LOBBY_POSTGRES)\n"
                "  --threads N         worker threads (default 32)\n"
                "  --trusted-proxy ADDRESS  a reverse proxy in front of several lobbies: for its requests\n"
-               "                      the caller is the last address of X-Forwarded-For\n");
+               "                      the caller is the last address of X-Forwarded-For\n"
+               "  --stages FOLDER     a program folder whose Mapas holds the stages records are kept for\n"
+               "                      (their digests are computed from their files at start)\n"
+               "  --notice FILE       the service notice ([Aviso] Horas, Texto, Id, Mensaje)\n");
 }
 
 bool ReadInt(const char* text, int low, int high, int& out) {
@@ -47,7 +52,7 @@ bool ReadInt(const char* text, int low, int high, int& out) {
 
 int main(int argc, char** argv) {
   int port = 8080, threads = 32;
-  std::string bind = "127.0.0.1", trustedProxy;
+  std::string bind = "127.0.0.1", trustedProxy, stagesFolder, noticeFile;
   lobby::StorageOptions storageOptions;
   if (const char* env = std::getenv("SKARNID_LOBBY_POSTGRES")) storageOptions.postgres = env;
   for (int i = 1; i < argc; ++i) {
@@ -64,6 +69,8 @@ int main(int argc, char** argv) {
     else if (a == "--db" && next) storageOptions.sqlitePath = next;
     else if (a == "--postgres" && next) storageOptions.postgres = next;
     else if (a == "--trusted-proxy" && next) trustedProxy = next;
+    else if (a == "--stages" && next) stagesFolder = next;
+    else if (a == "--notice" && next) noticeFile = next;
     else ok = false;
     if (!ok) {
       Usage();
@@ -79,8 +86,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skarnid-lobby: cannot open the database: %s\n", error.c_str());
     return 1;
   }
-  lobby::Service service(*storage, {[] { return static_cast<int64_t>(std::time(nullptr)); },
-                                    [](const std::string& address, int p) { return lobby::TcpReachable(address, p, 3000); }});
+  lobby::ServiceSetup setup;
+  if (!stagesFolder.empty() && !platform::DirectoryExists(platform::ResolvePath(stagesFolder, "Mapas"))) {
+    std::fprintf(stderr, "skarnid-lobby: %s has no Mapas folder\n", stagesFolder.c_str());
+    return 1;
+  }
+  setup.stages = lobby::StageCatalog::Load(stagesFolder);
+  if (!noticeFile.empty() && !lobby::ServiceNotice::Load(noticeFile, setup.notice)) {
+    std::fprintf(stderr, "skarnid-lobby: cannot read the notice %s\n", noticeFile.c_str());
+    return 1;
+  }
+  lobby::Service service(*storage,
+                         {[] { return static_cast<int64_t>(std::time(nullptr)); },
+                          [](const std::string& address, int p) { return lobby::TcpReachable(address, p, 3000); }},
+                         std::move(setup));
   lobby::Server server(service, threads, trustedProxy);
   const int bound = server.Bind(bind, port);
   if (bound < 0) {
@@ -98,9 +117,9 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     server.Stop();
   }).detach();
-  std::printf("skarnid-lobby listening on http://%s:%d/skarnid/online/ (%s%s%s)\n", bind.c_str(), bound,
+  std::printf("skarnid-lobby listening on http://%s:%d/skarnid/online/ (%s%s%s, %zu stages)\n", bind.c_str(), bound,
               storage->Kind().c_str(), storageOptions.postgres.empty() ? " " : "",
-              storageOptions.postgres.empty() ? storageOptions.sqlitePath.c_str() : "");
+              storageOptions.postgres.empty() ? storageOptions.sqlitePath.c_str() : "", service.StageCount());
   std::fflush(stdout);
   return server.Listen() ? 0 : 1;
 }

@@ -36,16 +36,30 @@ Server::Server(Service& service, int threads, std::string trustedProxy) : http_(
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listener_ = sock;
   });
-  http_->Get(R"(/skarnid/online/([A-Za-z]+\.php))", [&service, trustedProxy](const httplib::Request& req,
-                                                                               httplib::Response& res) {
+  const auto handle = [&service, trustedProxy](const httplib::Request& req, httplib::Response& res) {
     Request request;
     request.script = req.matches[1];
     request.remoteAddress = Caller(req, trustedProxy);
-    for (const auto& [key, value] : req.params)
-      request.values.emplace(platform::ToUtf8(key, kCodePage), platform::ToUtf8(value, kCodePage));
+    const bool page = Service::IsPage(request.script);
+    request.posted = req.method == "POST";
+    httplib::Params values = req.params;
+    if (request.posted) httplib::detail::parse_query_text(req.body, values);
+    // The game's scripts travel in the Windows western code page; pages in UTF-8 (a browser that
+    // sent something else is read as that code page).
+    const auto decode = [page](const std::string& text) {
+      return page && platform::IsValidUtf8(text) ? text : platform::ToUtf8(text, kCodePage);
+    };
+    for (const auto& [key, value] : values) request.values.emplace(decode(key), decode(value));
     const Reply reply = service.Handle(request);
     res.status = reply.status;
-    res.set_content(platform::FromUtf8(reply.text, kCodePage), "text/plain; charset=windows-1252");
+    if (reply.html) res.set_content(reply.text, "text/html; charset=utf-8");
+    else res.set_content(platform::FromUtf8(reply.text, kCodePage), "text/plain; charset=windows-1252");
+  };
+  const char* route = R"(/skarnid/online/([A-Za-z]+\.php))";
+  http_->Get(route, handle);
+  http_->Post(route, [handle](const httplib::Request& req, httplib::Response& res) {
+    if (Service::IsPage(req.matches[1].str())) handle(req, res);
+    else res.status = 405;
   });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The lobby's HTTP side (cpp-httplib): GET /skarnid/online/<script>.php with the query decoded from
 // the Windows western code page, handed to the Service, the reply sent back in that code page.
+// The pages (Service::IsPage) also take POST (a form, application/x-www-form-urlencoded), read
+// their values as UTF-8 and answer HTML in UTF-8.
 #include <memory>
 #include <string>
 

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <charconv>
 
+#include "lobby/pages.h"
+#include "lobby/passwords.h"
+#include "platform/machine_mark.h"
+#include "platform/md5.h"
 #include "platform/text.h"
 
 namespace lobby {
@@ -48,7 +52,12 @@ std::string PlainAddress(std::string address) {
 
 }  // namespace
 
-Service::Service(Storage& storage, ServiceHooks hooks) : storage_(storage), hooks_(std::move(hooks)) {}
+Service::Service(Storage& storage, ServiceHooks hooks, ServiceSetup setup)
+    : storage_(storage), hooks_(std::move(hooks)), setup_(std::move(setup)) {}
+
+bool Service::IsPage(std::string_view script) {
+  return script == "registro.php" || script == "jugadores.php" || script == "index.php";
+}
 
 std::string Service::Clean(std::string_view text, size_t maxChars) {
   std::string out;
@@ -78,6 +87,11 @@ Reply Service::Handle(const Request& r) {
   if (r.script == "borrarpartida.php") return DeleteGame(r);
   if (r.script == "partidaexistente.php") return GameReachable(r);
   if (r.script == "leerpartidas.php") return ListGames(r);
+  if (r.script == "actualizarrecord.php") return UploadRecord(r);
+  if (r.script == "cambiarcontrasenya.php") return ChangePassword(r);
+  if (r.script == "registro.php") return RegistrationPage(r);
+  if (r.script == "jugadores.php") return RecordsPage(r);
+  if (r.script == "index.php") return {200, pages::Index(setup_.notice.text), true};
   return {404, "ERROR unknown script"};
 }
 
@@ -138,8 +152,95 @@ Reply Service::ListGames(const Request&) {
             std::to_string(g.version) + "#" + g.country + "#" + (g.ham ? "S" : "N") + "#" + std::to_string(g.port) +
             "#$@#";
   }
-  text += "$$FFIINN";
+  text += "$$" + setup_.notice.Reply() + "FFIINN";
   return {200, text};
+}
+
+int Service::CheckAccount(const std::string& name, const std::string& digest) {
+  Account account;
+  if (name.empty() || !storage_.FindAccount(name, account)) return 3;
+  return VerifyPasswordDigest(platform::ToLowerAscii(platform::Trim(digest)), account.passwordHash) ? 0 : 4;
+}
+
+// actualizarrecord: the account first (*ERR3*, *ERR4* end the checks), then every check that
+// fails adds its marker: *ERR5* the check value does not match the score, *ERR6* the stage's
+// files differ from the lobby's copy of the same version, *ERR7* a stage the lobby does not know,
+// *ERR9* an older version of the stage (with the link to the new one when its Info.ini has one),
+// *ERR8* a malformed upload (numbers, machine mark). Only an upload that passes every check is
+// kept, and not when it was played with cheats ("trk" S; the game already told the player).
+Reply Service::UploadRecord(const Request& r) {
+  const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
+  if (const int refused = CheckAccount(name, Value(r, "Pas")))
+    return {200, "*ERR" + std::to_string(refused) + "*FFIINN"};
+  std::string markers;
+  int score = 0, total = 0;
+  const bool numbers = Number(r, "Rec", 0, INT32_MAX, score) && Number(r, "ReF", 0, INT32_MAX, total);
+  const std::string check = platform::Md5Hex(Value(r, "Rec") + Value(r, "Fas") + Value(r, "Jug") + Value(r, "ReF"));
+  if (platform::ToLowerAscii(platform::Trim(Value(r, "CRC"))) != check) markers += "*ERR5*";
+  const KnownStage* stage = setup_.stages.Find(Value(r, "Fas"));
+  if (!stage) {
+    markers += "*ERR7*";
+  } else if (platform::ToLowerAscii(platform::Trim(Value(r, "CRF"))) != stage->digest) {
+    if (platform::Trim(Value(r, "VFas")) == stage->version) markers += "*ERR6*";
+    else markers += "*ERR9*" + (stage->url.empty() ? std::string() : "[" + Clean(stage->url, 300) + "]");
+  }
+  if (!numbers || !platform::IsMachineMark(platform::Trim(Value(r, "fdg")))) markers += "*ERR8*";
+  if (markers.empty() && platform::Trim(Value(r, "trk")) != "S") {
+    RecordUpload upload{stage->folder, name, score, total, platform::Trim(Value(r, "Vic")) == "S",
+                        platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now()};
+    if (!storage_.PutRecord(upload)) return {500, "ERROR storage"};
+  }
+  return {200, (markers.empty() ? "OK" : markers) + setup_.notice.Reply() + "FFIINN"};
+}
+
+// cambiarcontrasenya: "OK" changed; "ERR3" a value missing or not a digest; "ERR2" no such
+// account or a wrong password; "ERR1" the change failed.
+Reply Service::ChangePassword(const Request& r) {
+  const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
+  const std::string newDigest = platform::ToLowerAscii(platform::Trim(Value(r, "NPa")));
+  if (name.empty() || platform::Trim(Value(r, "Pas")).empty() || !IsPasswordDigest(newDigest))
+    return {200, "ERR3FFIINN"};
+  if (CheckAccount(name, Value(r, "Pas")) != 0) return {200, "ERR2FFIINN"};
+  const std::string hash = HashPasswordDigest(newDigest);
+  if (hash.empty() || !storage_.SetPasswordHash(name, hash)) return {200, "ERR1FFIINN"};
+  return {200, "OKFFIINN"};
+}
+
+// registro.php: the form (GET), a new account (POST). The name is lower case, 1 to 15
+// characters, without blanks or the reply markers; the password has no blanks (as the game's
+// log-in window asks) and is kept only as the Argon2 hash of its MD5 digest.
+Reply Service::RegistrationPage(const Request& r) {
+  pages::RegistrationForm form{platform::ToLowerUtf8(platform::Trim(Value(r, "nombre"))),
+                               Clean(Value(r, "pais"), 8), Clean(Value(r, "publi"), 8)};
+  if (!r.posted) return {200, pages::Registration(form, "", false), true};
+  const std::string password = Value(r, "clave");
+  std::string error;
+  size_t chars = 0;
+  for (unsigned char c : form.nombre) chars += (c & 0xC0) != 0x80;
+  if (form.nombre.empty()) error = "debe especificar el nombre de usuario.";
+  else if (chars > kMaxNameChars || Clean(form.nombre, kMaxNameChars) != form.nombre ||
+           form.nombre.find(' ') != std::string::npos)
+    error = "el nombre no es válido: hasta 15 caracteres, sin espacios ni los signos # $ @ *.";
+  else if (password.empty()) error = "debe especificar la contraseña.";
+  else if (password.find(' ') != std::string::npos) error = "la contraseña no puede contener espacios.";
+  else if (password != Value(r, "clave2")) error = "las contraseñas no coinciden.";
+  if (error.empty()) {
+    const std::string hash = HashPasswordDigest(platform::Md5Hex(password));
+    if (hash.empty()) error = "error al crear la cuenta.";
+    else if (!storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()}))
+      error = "ese nombre ya está registrado.";
+  }
+  return {200, pages::Registration(form, error, error.empty()), true};
+}
+
+// jugadores.php: the records of every stage, or of one player ("jugador") or stage ("fase").
+Reply Service::RecordsPage(const Request& r) {
+  const std::string player = platform::ToLowerUtf8(platform::Trim(Value(r, "jugador")));
+  const KnownStage* stage = setup_.stages.Find(Value(r, "fase"));
+  std::vector<RecordRow> rows;
+  if (!storage_.ListRecords(stage ? stage->folder : "", player, kRecordsShown, rows))
+    return {500, "ERROR storage"};
+  return {200, pages::Records(rows, player), true};
 }
 
 bool TcpReachable(const std::string& address, int port, int timeoutMs) {

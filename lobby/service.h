@@ -3,13 +3,16 @@
 // (UTF-8, already decoded) and the address the request came from, to the reply text (UTF-8; the
 // routes send it in the Windows western code page). Markers the game relies on: "&&address#" for
 // a published game, "OK" for a withdrawn one, "ERROR" for an unreachable one, the list between
-// "$$" ... "$$" with twelve "#"-ended fields per entry ended by "$@#", and "FFIINN" at the end.
+// "$$" ... "$$" with twelve "#"-ended fields per entry ended by "$@#", "*ERR3*" ... "*ERR9*" for a
+// refused record, "@@" ... "@@" around the service notice, and "FFIINN" at the end.
+// The pages (registro.php, jugadores.php, index.php) answer HTML in UTF-8 instead.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "lobby/catalog.h"
 #include "lobby/storage.h"
 
 namespace lobby {
@@ -21,11 +24,13 @@ struct Request {
   std::string script;                          // e.g. "crearpartida.php"
   std::map<std::string, std::string> values;   // keys as sent (looked up without regard to case)
   std::string remoteAddress;                   // the address the request came from
+  bool posted = false;                         // the values came from a posted form
 };
 
 struct Reply {
   int status = 200;
   std::string text;
+  bool html = false;                           // a page (UTF-8) rather than a script's reply
 };
 
 struct ServiceHooks {
@@ -34,10 +39,22 @@ struct ServiceHooks {
   std::function<bool(const std::string& address, int port)> reachable;
 };
 
+// What the lobby knows from its options: the stages whose records it keeps, and its notice.
+struct ServiceSetup {
+  StageCatalog stages;
+  ServiceNotice notice;
+};
+
+inline constexpr int kRecordsShown = 500;        // records on one page
+inline constexpr size_t kMaxNameChars = 15;      // as the game's log-in field
+
 class Service {
 public:
-  Service(Storage& storage, ServiceHooks hooks);
+  Service(Storage& storage, ServiceHooks hooks, ServiceSetup setup = {});
   Reply Handle(const Request& request);
+  // Whether a script is one of the pages (its values travel in UTF-8, its reply is HTML).
+  static bool IsPage(std::string_view script);
+  size_t StageCount() const { return setup_.stages.Size(); }
 
   // A value as the lobby stores and lists it: without control characters and the bytes of the
   // reply's markers ("#", "$", "@", "*", the inverted question mark), without "FFIINN", trimmed,
@@ -50,9 +67,17 @@ private:
   Reply DeleteGame(const Request& r);
   Reply GameReachable(const Request& r);
   Reply ListGames(const Request& r);
+  Reply UploadRecord(const Request& r);
+  Reply ChangePassword(const Request& r);
+  Reply RegistrationPage(const Request& r);
+  Reply RecordsPage(const Request& r);
+  // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
+  // or 4 (wrong password).
+  int CheckAccount(const std::string& name, const std::string& digest);
 
   Storage& storage_;
   ServiceHooks hooks_;
+  ServiceSetup setup_;
 };
 
 // Tries a TCP connection to `address`:`port` (numeric IPv4 or IPv6) for at most `timeoutMs`.

@@ -14,6 +14,14 @@ const std::vector<std::vector<const char*>> kMigrations = {
      " version INTEGER NOT NULL, country TEXT NOT NULL, ham INTEGER NOT NULL, port INTEGER NOT NULL,"
      " updated BIGINT NOT NULL)",
      "CREATE INDEX games_updated ON games (updated)"},
+    // 2: accounts and their records per stage
+    {"CREATE TABLE accounts ("
+     " name TEXT PRIMARY KEY, password_hash TEXT NOT NULL, country TEXT NOT NULL, created BIGINT NOT NULL)",
+     "CREATE TABLE records ("
+     " stage TEXT NOT NULL, player TEXT NOT NULL, score BIGINT NOT NULL, total BIGINT NOT NULL,"
+     " plays INTEGER NOT NULL, victories INTEGER NOT NULL, online_victories INTEGER NOT NULL,"
+     " machine TEXT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY (stage, player))",
+     "CREATE INDEX records_total ON records (stage, total)"},
 };
 
 constexpr const char* kGameColumns =
@@ -22,6 +30,14 @@ constexpr const char* kGameColumns =
 int ToInt(const std::string& text) {
   try {
     return std::stoi(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+long long ToLong(const std::string& text) {
+  try {
+    return std::stoll(text);
   } catch (...) {
     return 0;
   }
@@ -140,13 +156,8 @@ bool Storage::ListGames(int64_t since, int limit, std::vector<GameRecord>& games
   if (!ok) return false;
   for (const Row& r : rows) {
     if (r.size() < 13) return false;
-    GameRecord g{r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5]), r[6], r[7], ToInt(r[8]), r[9], r[10] == "1",
-                 ToInt(r[11]), 0};
-    try {
-      g.updated = std::stoll(r[12]);
-    } catch (...) {
-    }
-    games.push_back(std::move(g));
+    games.push_back({r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5]), r[6], r[7], ToInt(r[8]), r[9], r[10] == "1",
+                     ToInt(r[11]), ToLong(r[12])});
   }
   return true;
 }
@@ -155,6 +166,63 @@ long Storage::PurgeGames(int64_t before) {
   return With([&](Database& db) {
     return db.Exec("DELETE FROM games WHERE updated < $1", {std::to_string(before)});
   });
+}
+
+bool Storage::AddAccount(const Account& a) {
+  return With([&](Database& db) {
+    return db.Exec("INSERT INTO accounts (name, password_hash, country, created) VALUES ($1, $2, $3, $4)"
+                   " ON CONFLICT (name) DO NOTHING",
+                   {a.name, a.passwordHash, a.country, std::to_string(a.created)}) == 1;
+  });
+}
+
+bool Storage::FindAccount(const std::string& name, Account& account) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query("SELECT name, password_hash, country, created FROM accounts WHERE name = $1", {name}, rows);
+  });
+  if (!ok || rows.empty() || rows[0].size() < 4) return false;
+  account = {rows[0][0], rows[0][1], rows[0][2], ToLong(rows[0][3])};
+  return true;
+}
+
+bool Storage::SetPasswordHash(const std::string& name, const std::string& passwordHash) {
+  return With([&](Database& db) {
+    return db.Exec("UPDATE accounts SET password_hash = $2 WHERE name = $1", {name, passwordHash}) == 1;
+  });
+}
+
+bool Storage::PutRecord(const RecordUpload& u) {
+  return With([&](Database& db) {
+    return db.Exec("INSERT INTO records (stage, player, score, total, plays, victories, online_victories, machine, updated)"
+                   " VALUES ($1, $2, $3, $4, 1, $5, $6, $7, $8)"
+                   " ON CONFLICT (stage, player) DO UPDATE SET"
+                   " score = CASE WHEN excluded.total > records.total THEN excluded.score ELSE records.score END,"
+                   " total = CASE WHEN excluded.total > records.total THEN excluded.total ELSE records.total END,"
+                   " plays = records.plays + 1, victories = records.victories + excluded.victories,"
+                   " online_victories = records.online_victories + excluded.online_victories,"
+                   " machine = excluded.machine, updated = excluded.updated",
+                   {u.stage, u.player, std::to_string(u.score), std::to_string(u.total), u.victory ? "1" : "0",
+                    u.onlineVictory ? "1" : "0", u.machine, std::to_string(u.when)}) == 1;
+  });
+}
+
+bool Storage::ListRecords(const std::string& stage, const std::string& player, int limit,
+                          std::vector<RecordRow>& out) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query("SELECT r.stage, r.player, COALESCE(a.country, ''), r.score, r.total, r.plays, r.victories,"
+                    " r.online_victories, r.updated FROM records r LEFT JOIN accounts a ON a.name = r.player"
+                    " WHERE ($1 = '' OR r.stage = $1) AND ($2 = '' OR r.player = $2)"
+                    " ORDER BY r.stage, r.total DESC, r.player LIMIT CAST($3 AS INTEGER)",
+                    {stage, player, std::to_string(limit)}, rows);
+  });
+  if (!ok) return false;
+  for (const Row& r : rows) {
+    if (r.size() < 9) return false;
+    out.push_back({r[0], r[1], r[2], ToLong(r[3]), ToLong(r[4]), ToInt(r[5]), ToInt(r[6]), ToInt(r[7]), ToLong(r[8])});
+  }
+  return true;
 }
 
 }  // namespace lobby

@@ -1,8 +1,8 @@
 #pragma once
 // The lobby's storage: a small pool of database connections (SQLite file or PostgreSQL) with a
-// versioned schema, and the queries of the games list. Every query is parameterised. The schema
-// grows by appending steps to the migration list in storage.cpp (accounts and records come as
-// later steps); a database is brought to the newest version when the lobby starts.
+// versioned schema, and the queries of the games list, the accounts and the records. Every query
+// is parameterised. The schema grows by appending steps to the migration list in storage.cpp; a
+// database is brought to the newest version when the lobby starts.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,6 +31,33 @@ struct GameRecord {
   int port = 0;
   int64_t updated = 0;       // seconds since the epoch
   bool operator==(const GameRecord&) const = default;
+};
+
+// A player's account: the name (lower case) and the Argon2 hash of the password's MD5 digest.
+struct Account {
+  std::string name;
+  std::string passwordHash;
+  std::string country;
+  int64_t created = 0;
+};
+
+// One upload of actualizarrecord, after its checks.
+struct RecordUpload {
+  std::string stage;         // the stage's folder as the lobby knows it
+  std::string player;        // lower case
+  long long score = 0;       // the stage's score
+  long long total = 0;       // the total score
+  bool victory = false, onlineVictory = false;
+  std::string machine;       // the machine mark
+  int64_t when = 0;
+};
+
+// A player's best result on a stage, with how often it was played and won.
+struct RecordRow {
+  std::string stage, player, country;
+  long long score = 0, total = 0;
+  int plays = 0, victories = 0, onlineVictories = 0;
+  int64_t updated = 0;
 };
 
 // The listing's changes that actualizarpartida brings.
@@ -70,6 +97,16 @@ public:
   bool ListGames(int64_t since, int limit, std::vector<GameRecord>& games);
   // Removes the games last updated before `before`; how many, -1 on failure.
   long PurgeGames(int64_t before);
+
+  // Creates an account; false when the name is taken (or on failure).
+  bool AddAccount(const Account& account);
+  // The account of `name`; false when there is none.
+  bool FindAccount(const std::string& name, Account& account);
+  bool SetPasswordHash(const std::string& name, const std::string& passwordHash);
+  // Keeps the player's best total on the stage (with that upload's score) and counts the play.
+  bool PutRecord(const RecordUpload& upload);
+  // The records, best total first; `stage` and `player` empty for all. At most `limit`.
+  bool ListRecords(const std::string& stage, const std::string& player, int limit, std::vector<RecordRow>& rows);
 
   ~Storage();
 

@@ -4,6 +4,7 @@
 
 #include "game/enemies/enemigo.h"
 #include "game/enemies/enemy_shots.h"
+#include "game/enemies/parts.h"
 #include "game/player/jugador.h"
 #include "game/shell/principal.h"
 #include "platform/image_list.h"
@@ -61,13 +62,14 @@ namespace {
 // A shield of the ship stopped `sprite` (an enemy shot, or an enemy that is not intangible):
 // the shot dies, an air enemy is hit with the shield's strength (and dies when it cannot take
 // more); this machine's ship pays with its shield's strength. False when the shield does not stop
-// this enemy (a ground base or a boss).
+// this enemy (a ground base or a boss, or a part of one: an arm of a boss is class "N" but part
+// of the boss's body, and a shield must neither destroy it nor save the ship from it).
 bool ShieldStops(TJugador& player, platform::Sprite& sprite, TEnemigo* enemy, double hitX, double hitY) {
   const bool local = player.IsLocal;
   if (auto* shot = dynamic_cast<TDisparoEnemigo*>(&sprite)) {
     if (local) player.ShieldStrength = static_cast<int16_t>(player.ShieldStrength - shot->ShotDamage);
     shot->Dead();
-  } else if (enemy && enemy->ClaseLetter() == 'N') {
+  } else if (enemy && enemy->ClaseLetter() == 'N' && !dynamic_cast<const TParte*>(enemy)) {
     const int absorbed = enemy->Hit(&player, hitX, player.ShieldStrength, hitY);
     if (local) player.ShieldStrength = static_cast<int16_t>(player.ShieldStrength - absorbed);
     if (!enemy->Dying && (!enemy->Destructible || enemy->HitPoints - enemy->Damage <= 1)) enemy->Die();

@@ -28,8 +28,9 @@ struct PointOnSprite {
 // shot or an enemy that is not intangible: the front shield where six points down its middle
 // touch it, the force field where the hull is touched; the shot dies, an air enemy is hit with
 // the shield's strength, and this machine's ship loses that much strength (the shield goes at 0)
-// and sends its weapons message. A ground base or boss passes the front shield on to the hull
-// test and is not stopped by the force field. A stopped sprite is no collision.
+// and sends its weapons message. A ground base or boss, and the parts they are built of, pass the
+// front shield on to the hull test and are not stopped by the force field. A stopped sprite is no
+// collision.
 bool CollidesWith(TJugador& player, platform::Sprite& sprite, int top, int left, int bottom, int right);
 
 }  // namespace game

@@ -173,7 +173,8 @@ TEST(StagePictures, EveryMapPictureHasTheBackgroundColourInItsKeyPixel) {
       const int fh = graficos.ReadInteger(file, "FramesH", 1), fv = graficos.ReadInteger(file, "FramesV", 1);
       EXPECT_EQ(s->w % fh, 0);
       EXPECT_EQ(s->h % fv, 0);
-      EXPECT_EQ(PixelOf(s, 0, s->h / fv - 1), 0x000000u);
+      // The key colour sits where the game reads it; an opaque backdrop (Transparent=0) has none.
+      if (graficos.ReadBool(file, "Transparent", true)) EXPECT_EQ(PixelOf(s, 0, s->h / fv - 1), 0x000000u);
       SDL_FreeSurface(s);
       ++checked;
     }

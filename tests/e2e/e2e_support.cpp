@@ -196,6 +196,11 @@ bool ReplaceEvents(const std::string& distDir, const std::string& stageDir, cons
   return platform::WriteFileBytes(stageDir + "/eventos.pme", lines) && RestampDigest(distDir, stageDir);
 }
 
+void KeepOnlyStage(const std::string& distDir, const std::string& keep) {
+  for (const std::string& stage : platform::ListDirectories(distDir + "/Mapas"))
+    if (stage != keep) std::filesystem::remove_all(distDir + "/Mapas/" + stage);
+}
+
 bool RestampDigest(const std::string& distDir, const std::string& stageDir) {
   const RunResult digest = RunProgram(distDir + "/skarnid-stage", {"digest", stageDir});
   if (digest.exitCode != 0 || digest.output.size() < 32) return false;

@@ -89,6 +89,9 @@ private:
 // digest in its Info.ini with the stage tool of `distDir`, so the game still accepts it. For
 // tests about the ship and the map alone.
 bool RemoveEnemyEvents(const std::string& distDir, const std::string& stageDir);
+// Removes every stage folder of the program folder `distDir` but `keep`, for tests that pick the
+// first stage of a list.
+void KeepOnlyStage(const std::string& distDir, const std::string& keep);
 // Stores the stage's digest again in its Info.ini after a test changed its files.
 bool RestampDigest(const std::string& distDir, const std::string& stageDir);
 

@@ -73,6 +73,7 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   const std::string stageDir = dist + "/Mapas/Orbita";
+  e2e::KeepOnlyStage(dist, "Orbita");   // the first of the editor's list
   ASSERT_TRUE(platform::CreateDirectories(stageDir + "/Enemigos"));
   SDL_Surface* core = SDL_CreateRGBSurfaceWithFormat(0, 90, 30, 24, SDL_PIXELFORMAT_RGB24);
   ASSERT_NE(core, nullptr);

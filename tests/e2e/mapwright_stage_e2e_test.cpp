@@ -135,6 +135,7 @@ protected:
   void SetUp() override {
     dist = temp / "dist";
     ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+    e2e::KeepOnlyStage(dist, "Orbita");   // so the new stage "Nueva" comes first in the editor's list
     stageDir = dist + "/Mapas/Nueva";
   }
 

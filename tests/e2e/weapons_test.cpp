@@ -1,11 +1,14 @@
-// The power-up bar and every weapon, headless, on the sample stage: the tester's cheat word
-// "capsula" hands the ship capsules, the weapon key takes what the lit slot offers, and a
-// screenshot of each weapon in flight (with two options trailing and firing) goes to the
-// test's folder (kept in SKARNID_WEAPON_SHOTS when that is set). The trace shows the cursor
-// walking the bar, wrapping after nine and staying on a maxed slot. A second run on a stage of
-// 30 seconds shows the time in yellow below 20 s.
+// The power-up bar and every weapon, headless, on a copy of the sample stage with a metal floor,
+// pillars and radar stations added under the ship's path: the tester's cheat word "capsula"
+// hands the ship capsules, the weapon key takes what the lit slot offers, and a screenshot of
+// each weapon in flight (with two options trailing and firing) goes to the test's folder (kept in
+// SKARNID_WEAPON_SHOTS when that is set): the missiles fall onto the floor, crawl along it, climb
+// the pillars and home in on the radars. The trace shows the cursor walking the bar, wrapping
+// after nine and staying on a maxed slot. A second run on a stage of 30 seconds shows the time in
+// yellow below 20 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +36,36 @@ std::string CopyDist(const e2e::TempFolder& temp) {
   EXPECT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   EXPECT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
   return dist;
+}
+
+// The sample stage's copy gets a metal floor at Y 400 from X 560 on, a pillar with a lamp on top
+// and two radar stations (ground base kind 12, no shots, 60 hits) standing on the floor, placed
+// along the stretch the ship flies over while it fires its missiles: the first missiles land on
+// free floor, the land missiles crawl to the pillar, the hawk missiles climb it, the homing
+// missiles find the radars within their reach. Returns the radars' enemy ids.
+std::vector<int> AddFloorAndRadars(const std::string& dist) {
+  const std::string stage = dist + "/Mapas/Orbita";
+  std::string map, events, enemies;
+  EXPECT_TRUE(platform::ReadFileBytes(stage + "/mapa.pmg", map));
+  EXPECT_TRUE(platform::ReadFileBytes(stage + "/eventos.pme", events));
+  EXPECT_TRUE(platform::ReadFileBytes(stage + "/Enemigos.ini", enemies));
+  constexpr int kFloorY = 400, kTile = 32;
+  map += "560," + std::to_string(kFloorY) + ",80,1,1,base_metal.bmp,0,0,0,255,0,\r\n";
+  map += "1040," + std::to_string(kFloorY - 3 * kTile) + ",1,3,1,base_metal.bmp,0,0,0,255,0,\r\n";
+  map += "1048," + std::to_string(kFloorY - 3 * kTile - 16) + ",1,1,2,luz.bmp,1,60,0,200,1,\r\n";
+  std::vector<int> radars;
+  int id = 200;
+  for (int x : {1170, 1400}) {
+    // Spawned a screen width ahead, as the stage's own bases are.
+    events += std::to_string(x - 660) + ",0," + std::to_string(x) + "," + std::to_string(kFloorY - 48) + ",12,0,0,0,0," +
+              std::to_string(id) + ",0," + std::to_string(x - 660) + ",0,0,0,A,B,7,0,0,0,\r\n";
+    radars.push_back(id++);
+  }
+  enemies += "\r\n[Base_12A]\r\nNHits=60\r\n";
+  EXPECT_TRUE(platform::WriteFileBytes(stage + "/mapa.pmg", map));
+  EXPECT_TRUE(platform::WriteFileBytes(stage + "/Enemigos.ini", enemies));
+  EXPECT_TRUE(e2e::ReplaceEvents(dist, stage, events));
+  return radars;
 }
 
 // Builds the script: the profile name, the menu, the room, play; then timed cheats and keys.
@@ -68,12 +101,14 @@ public:
     frame_ += frames;
     Key("UP", key);
   }
-  // Lets `frames` pass, then a screenshot named `name`; the ship sways up and down meanwhile so
-  // the options trail it.
-  void Shot(const std::string& name, int frames) {
+  // Lets `frames` pass, then a screenshot named `name`; the ship sways up or down meanwhile so
+  // the options trail it: for the first half, or (with `lastFrames`) only for the last frames, so
+  // that the ship holds its height until then.
+  void Shot(const std::string& name, int frames, int lastFrames = 0) {
     const char* way = sway_++ % 2 ? "Up" : "Down";
-    Line(frame_, std::string("key DOWN ") + way);
-    Line(frame_ + frames / 2, std::string("key UP ") + way);
+    const int from = lastFrames ? frame_ + frames - lastFrames : frame_;
+    Line(from, std::string("key DOWN ") + way);
+    Line(lastFrames ? frame_ + frames : frame_ + frames / 2, std::string("key UP ") + way);
     frame_ += frames;
     shots_.push_back({frame_, name});
     ++frame_;
@@ -96,6 +131,7 @@ private:
 TEST(Weapons, TheBarWalksAndEveryWeaponFlies) {
   e2e::TempFolder temp("weapons");
   const std::string dist = CopyDist(temp);
+  const std::vector<int> radars = AddFloorAndRadars(dist);
   const char* keep = std::getenv("SKARNID_WEAPON_SHOTS");
   const std::string shotDir = keep ? keep : temp.Path();
 
@@ -126,16 +162,24 @@ TEST(Weapons, TheBarWalksAndEveryWeaponFlies) {
     s.Capsules(7), s.Take();
     s.Shot(laser, 40);
   }
+  // The missiles before the side weapons, so that no diagonal chain crosses their path, with the
+  // ship kept to the left and the floor ahead of it: the plain missile falls and ends on the
+  // floor, the land missile crawls along it, the hawk climbs the pillar, the homing one curves
+  // into a radar. A source fires its next missile when its last one has ended: the land missiles
+  // need time to land and crawl, the homing ones to arc up and over.
+  const char* missiles[] = {"missile", "land_missile", "hawk_missile", "homing_missile"};
+  s.Hold("Left", 40);
+  const int flight[] = {80, 112, 80, 140};
+  for (int i = 0; i < 4; ++i) {
+    s.Capsules(2), s.Take();
+    s.Shot(missiles[i], flight[i], 14);
+  }
+  s.Hold("Right", 40);
   s.Capsules(4), s.Take();
   s.Capsules(4), s.Take();
   s.Shot("up_laser_expand", 50);
   for (int i = 0; i < 3; ++i) s.Capsules(5), s.Take();
   s.Shot("diagonal_quad", 60);
-  const char* missiles[] = {"missile", "land_missile", "hawk_missile", "homing_missile"};
-  for (const char* missile : missiles) {
-    s.Capsules(2), s.Take();
-    s.Shot(missile, 45);
-  }
   s.Capsules(9);
   s.Shot("hud_bar_shield_lit", 4);
   s.Take();
@@ -146,21 +190,27 @@ TEST(Weapons, TheBarWalksAndEveryWeaponFlies) {
 
   std::vector<std::string> args = {"--root", dist, "--fixed-step", "16", "--seed", "7", "--frames",
                                    std::to_string(s.Frame() + 1), "--script", temp / "play.script",
-                                   "--trace", temp / "run.trace"};
+                                   "--trace", shotDir + "/run.trace"};
   for (const auto& shot : s.Shots())
     args.insert(args.end(), {"--screenshot", std::to_string(shot.frame) + ":" + shotDir + "/" + shot.name + ".png"});
   const e2e::RunResult run = e2e::RunProgram(dist + "/SkarnidOnline", args, "", 300);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const auto trace = e2e::ReadLines(temp / "run.trace");
+  const auto trace = e2e::ReadLines(shotDir + "/run.trace");
 
   // Every power-up in order, each once.
   std::vector<std::string> taken;
   for (const std::string& line : e2e::FindLines(trace, {"\"event\":\"weapon_taken\""})) taken.push_back(Text(line, "text"));
   EXPECT_EQ(taken, (std::vector<std::string>{"OPTION #1", "OPTION #2", "SPEED UP#1", "TAIL BEAM", "4-WAY BEAM",
                                              "8-WAY BEAM", "RIPPLE", "SUPER RIPPLE", "LASER", "METEO", "SCREW",
+                                             "MISSILE", "LAND MISSILE", "HAWK MISSILE", "HOMING MISSILE",
                                              "UP LASER", "UP LASER EXPAND", "DIAGONAL LASER", "DIAGONAL REFLEX",
-                                             "DIAGONAL QUAD", "MISSILE", "LAND MISSILE", "HAWK MISSILE",
-                                             "HOMING MISSILE", "SHIELD", "FORCE FIELD"}));
+                                             "DIAGONAL QUAD", "SHIELD", "FORCE FIELD"}));
+  // The homing missiles curve into the radars: hits of 4 on them (a homing missile's damage;
+  // nothing else of the ship's does 4).
+  int homingHits = 0;
+  for (const std::string& line : e2e::FindLines(trace, {"\"event\":\"enemy_hit\"", "\"damage\":4,"}))
+    homingHits += std::count(radars.begin(), radars.end(), Field(line, "id")) ? 1 : 0;
+  EXPECT_GE(homingHits, 2);
   const auto options = e2e::FindLines(trace, {"\"event\":\"option_gained\""});
   ASSERT_EQ(options.size(), 2u);
   EXPECT_EQ(Field(options[1], "count"), 2);

@@ -28,7 +28,7 @@ inline std::string TempPath(const std::string& name) {
 }
 
 struct Lobby {
-  explicit Lobby(lobby::StorageOptions options = {}) {
+  explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}) {
     if (options.postgres.empty()) {
       dbPath = TempPath("test.db");
       options.sqlitePath = dbPath;
@@ -41,7 +41,8 @@ struct Lobby {
           *storage, lobby::ServiceHooks{[this] { return now.load(); }, [this](const std::string& address, int port) {
                                           probed = address + ":" + std::to_string(port);
                                           return reachable.load();
-                                        }});
+                                        }},
+          std::move(setup));
   }
   ~Lobby() {
     if (server) server->Stop();

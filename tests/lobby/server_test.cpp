@@ -27,7 +27,7 @@ TEST(LobbyServer, SpeaksTheWesternCodePageAndKnowsItsScripts) {
   ASSERT_TRUE(list);
   EXPECT_NE(list->body.find("$$\xF1" "and\xFA#127.0.0.1#"), std::string::npos) << list->body;
   EXPECT_NE(list->body.find("#caf\xE9#"), std::string::npos);
-  for (const char* path : {"/skarnid/online/actualizarrecord.php", "/skarnid/online/../../etc/passwd",
+  for (const char* path : {"/skarnid/online/nada.php", "/skarnid/online/../../etc/passwd",
                            "/skarnid/other/leerpartidas.php", "/"}) {
     auto r = client.Get(path);
     ASSERT_TRUE(r) << path;

@@ -1,47 +1,28 @@
 // Kind 4, the laser turret: the pop-up turret that also fires a laser 3 from its muzzle while
 // open, rising (falling for variants C and D). A guest fires the same laser when the host's
 // message carries part 2.
-#include "game/enemies/bases/base.h"
+#include "game/enemies/bases/pop_up_turret.h"
 #include "game/enemies/enemy_shots.h"
 
 namespace game {
 namespace {
 
-class TBase4 : public TBase {
+class TBase4 : public TBase3 {
 public:
-  TBase4(EnemyContext& context, const stage::TEvento& e) : TBase(context, e, 4) {
-    AnimSpeed = 0;
-    AnimLooped = false;
-    Destructible = false;
-  }
-
-  double OpenMs = 0;
-
-  void Step(double a) override {
-    if (Finished()) {
-      ShowFrame(2);
-      return;
-    }
-    if (OnHost()) {
-      const bool open = TurretStep(*this, OpenMs, a, 0, 1);
-      if (open && ShotTimer > ShotInterval && OneIn(ShotChance)) {
-        ShotTimer = 0;
-        Laser();
-        SyncA = 2;
-      }
-    } else {
-      Destructible = Frame() == 1;
-      if (FireNow) {
-        FireNow = false;
-        ReleaseDart("A");
-      }
-    }
-    TEnemigo::Step(a);
-  }
+  TBase4(EnemyContext& context, const stage::TEvento& e) : TBase3(context, e, 4) {}
 
   void ApplySync(int part, int extra) override {
     (void)extra;
     if (part > 0) Laser();
+  }
+
+protected:
+  void WhileOpen() override {
+    if (ShotTimer > ShotInterval && OneIn(ShotChance)) {
+      ShotTimer = 0;
+      Laser();
+      SyncA = 2;
+    }
   }
 
 private:

@@ -44,6 +44,18 @@ TEST_F(BossTest, EveryBaseKindPlaysItsPart) {
          EXPECT_EQ(b.Hit(nullptr, b.CentreX(), 5, b.CentreY()), 5) << "the shot is spent without effect";
          EXPECT_EQ(b.Damage, 0);
        }},
+      {4, "A", 100, 0, 0, 6000, "a laser turret opens, releases darts and fires its laser",
+       [](BossTest& t, TEnemigo& b, double) {
+         EXPECT_GE(CountWith(t.TraceLines("enemy_shot"), "\"type\":\"laser3\""), 1);
+         EXPECT_GE(CountWith(t.TraceLines("enemy_release"), "\"kind\":15"), 1);
+         EXPECT_EQ(b.Damage, 0);
+       }},
+      {4, "A", 0, 0, 0, 6000, "a laser turret that never opens fires nothing",
+       [](BossTest& t, TEnemigo& b, double) {
+         EXPECT_TRUE(t.TraceLines("enemy_shot").empty());
+         EXPECT_EQ(b.CurrentFrame(), 0);
+         EXPECT_FALSE(b.Destructible);
+       }},
       {5, "A", 0, 0, 0, 2000, "a piston raises its spike and waits on the last frame",
        [](BossTest&, TEnemigo& b, double) {
          EXPECT_EQ(b.CurrentFrame(), b.AnimCount - 1);

@@ -12,7 +12,9 @@
 #include "game/enemies/explosion.h"
 #include "game/net/enemy_messages.h"
 #include "game/net/wire.h"
+#include "game/player/collision.h"
 #include "game/player/jugador.h"
+#include "game/player/ship_parts.h"
 #include "tests/game/enemies/bases_bosses_fixture.h"
 
 namespace enemy_test {
@@ -261,6 +263,95 @@ TEST_F(BossTest, AGuestAppliesCoreDamageArrivalAndRemovals) {
   game::ApplyEnemyState(*citadel, state, true, 1, 60);
   Play(30);
   EXPECT_EQ(Parts(), 4);
+}
+
+// Where a shield's test point lands on a solid pixel of `sprite`: the front shield's middle point
+// (the third of six down its centre line) or the force field's first hull point. The ship and its
+// shields are placed there.
+bool PlaceShieldOn(game::TJugador& ship, const platform::Sprite& sprite) {
+  for (int dy = 0; dy < sprite.Height; ++dy) {
+    for (int dx = 0; dx < sprite.Width; ++dx) {
+      const double x = sprite.X + dx, y = sprite.Y + dy;
+      if (!game::PointHits(sprite, x, y, 0, 0, 0, 0)) continue;
+      // Where the ship places its shields: the front shield at (X + 42, Y - 9), the force field
+      // around the hull.
+      game::TShield& shield = *ship.FrontShield;
+      if (ship.ShieldLevel == 1) {
+        shield.X = x - shield.Width / 2.0;
+        shield.Y = y - 2 * (shield.Height / 5);
+        ship.X = shield.X - 42;
+        ship.Y = shield.Y + 9;
+      } else {
+        ship.X = x - 33;
+        ship.Y = y - 15;
+        shield.X = ship.X + 42;
+        shield.Y = ship.Y - 9;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// A boss's shots are stopped by either shield, which loses their damage; the boss itself and its
+// parts (class "N" sprites, but the boss's body) are not: the front shield leaves them to the hull
+// test and the force field lets them destroy the ship, and neither hurts them.
+TEST_F(BossTest, ShieldsStopABossesShotsButNotTheBossOrItsArms) {
+  window.Config.Trucos.Invulnerable = true;
+  auto* boss = dynamic_cast<TMonstruo*>(SpawnKind('M', 7, 400, 150));
+  ASSERT_NE(boss, nullptr);
+  Play(300);
+  game::TParte* arm = First<game::TParte>();
+  ASSERT_NE(arm, nullptr);
+  ASSERT_FALSE(arm->Destructible) << "the crab's arms are indestructible";
+  auto& c = ctx();
+  const auto& lasers = boss->Info.LaserKinds;
+  using Make = std::function<platform::Sprite*()>;
+  auto shot = [&](game::TDisparoEnemigo* s) {
+    s->SetShooter(boss);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    Make make;
+    bool isShot;
+  } cases[] = {
+      {"an aimed shot", [&] { return shot(window.DXSpriteEngine.Make<game::TDisparoEnemigoNormal1>(c, *boss, 8, 0, ship)); }, true},
+      {"laser 1", [&] { return shot(window.DXSpriteEngine.Make<game::TDisparoEnemigo1>(c, false, lasers[0].Speed, lasers[0].Power, lasers[0].Height, lasers[0].Width)); }, true},
+      {"laser 2", [&] { return shot(window.DXSpriteEngine.Make<game::TDisparoEnemigo2>(c, false, lasers[1].Speed, lasers[1].Power, lasers[1].Height, lasers[1].Width)); }, true},
+      {"laser 3", [&] { return shot(window.DXSpriteEngine.Make<game::TDisparoEnemigo3>(c, false, lasers[2].Speed, lasers[2].Power, true)); }, true},
+      {"the boss's body", [&] { return static_cast<platform::Sprite*>(boss); }, false},
+      {"an arm part", [&] { return static_cast<platform::Sprite*>(arm); }, false},
+  };
+  for (int level : {1, 2}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + (level == 1 ? " against the front shield" : " against the force field"));
+      ship->SetShield(level);
+      platform::Sprite* sprite = k.make();
+      if (k.isShot) sprite->X = 300, sprite->Y = 300;
+      ASSERT_TRUE(PlaceShieldOn(*ship, *sprite));
+      const int before = ship->ShieldStrength;
+      const auto* enemy = dynamic_cast<game::TEnemigo*>(sprite);
+      const int damage = k.isShot ? static_cast<game::TDisparoEnemigo*>(sprite)->ShotDamage : 0;
+      const bool hit = game::CollidesWith(*ship, *sprite, 0, 0, 0, 0);
+      if (k.isShot) {
+        EXPECT_FALSE(hit) << "the shield stopped it";
+        EXPECT_TRUE(sprite->IsDead());
+        EXPECT_EQ(ship->ShieldStrength, before - damage);
+      } else {
+        // Without a shield the same contact gives the same answer.
+        ship->ShieldLevel = 0;
+        const bool bare = game::CollidesWith(*ship, *sprite, 0, 0, 0, 0);
+        EXPECT_EQ(hit, bare);
+        if (level == 2) EXPECT_TRUE(hit) << "the force field does not save the ship";
+        EXPECT_EQ(ship->ShieldStrength, before);
+        EXPECT_FALSE(enemy->Dying);
+        EXPECT_FALSE(enemy->IsDead());
+        EXPECT_EQ(enemy->Damage, 0);
+      }
+      Play(15);
+    }
+  }
 }
 
 }  // namespace

@@ -457,8 +457,6 @@ TEST_F(WeaponsTest, AHomingMissileSteersIntoTheNearestBaseWithin500Pixels) {
   auto* missile = Centred(window.DXSpriteEngine.Make<TDisparoMissile>(ship, ship->Options[0]));
   EXPECT_EQ(missile->MissileState, TDisparoMissile::kHoming);
   EXPECT_EQ(missile->Target, near);
-  // The missile reports its leading corner: the vulnerable box reaches a little above the base.
-  near->CoreTop = near->CoreLeft = -16;
   for (int t = 0; t < 3000 && Alive(missile); t += 15) Tick();
   EXPECT_FALSE(Alive(missile));
   EXPECT_EQ(near->Damage, 4) << "homing missiles do damage 4";
