@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "assets/rng.h"
 #include "platform/ini.h"
@@ -312,7 +311,7 @@ int Surface(StageBuilder& b) {
   b.Air(6300, 4, 300, 5, "C", 44, 0, 40);
   b.Grounded(6500, 9, "B", 2);
   b.Air(6750, 2, 250, 3, "A", 70, -60);
-  BossArena(b, 7300, 3);
+  BossArena(b, 7300, 2);
   b.Ground(6784, 9000, 1, 0);
   return 7300 + kBossAhead;
 }
@@ -323,7 +322,7 @@ int Cave(StageBuilder& b) {
   b.Ground(896, 1664, 2, 1);
   b.Ground(1664, 2432, 1, 2);
   b.Ground(2432, 3200, 2, 2);
-  b.Ground(3968, 4736, 1, 2);
+  b.Ground(4416, 4736, 1, 2);
   b.Ground(5248, 6016, 2, 1);
   b.Ground(6016, 6784, 2, 2);
   Opening(b);
@@ -467,8 +466,10 @@ int Fleet(StageBuilder& b) {
   b.Air(6300, 30, 250, 5, "B", 50, 30);
   b.Air(6500, 2, 300, 4, "B", 60, -50);
   b.Stage(6600, 18, 16);   // clouds come in over the fleet's wake
-  BossArena(b, 7300, 2);
-  b.Ground(6400, 9000, 1, 0);
+  // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
+  BossArena(b, 7300, 3);
+  b.Ground(6400, 7040, 1, 0);
+  b.Ground(7040, 9000, 0, 0);
   return 7300 + kBossAhead;
 }
 
@@ -594,7 +595,10 @@ bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, 
     std::snprintf(kindSection, sizeof kindSection, "Boss_%02d", kind);
     std::snprintf(section, sizeof section, "Boss_%02dA", kind);
     const int hits = shared.ReadInteger(kindSection, "NHits", 10);
-    const double factor = (last ? 1.0 : 0.5) * (0.9 + 0.1 * s.level);
+    // A heart takes NHits per frame of its picture (8); the hexapod's six joints and the
+    // leviathan's maw take NHits each, so they get more to last about as long.
+    const double parts = kind == 11 ? 5 : kind == 8 ? 2 : 1;
+    const double factor = parts * (last ? 1.0 : 0.5) * (0.9 + 0.1 * s.level);
     ini.WriteInteger(section, "NHits", std::max(1, static_cast<int>(hits * factor + 0.5)));
   }
   return ini.Save();

@@ -1,9 +1,8 @@
 #pragma once
-// The lobby's web pages, as complete HTML documents (UTF-8; void elements closed, so an XML
-// parser reads them too): the registration form, the players'
-// records and the index page. Plain, well-formed markup with the game's dark look and no script,
-// so they work in the game's web window and in any browser. Every value from a form or the
-// database is escaped.
+// The lobby's web pages, as complete HTML documents in UTF-8: the registration form, the players'
+// records and the index page. Plain markup with the game's dark look and no script, so they work
+// in the game's web window and in any browser; every element is closed (void ones as "<x />"),
+// so an XML reader takes them too. Every value from a form or the database is escaped.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -24,7 +24,7 @@ bool ParseNumber(std::string_view text, T& value) {
 bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions& options,
                             std::vector<std::string>& rest, std::string& error) {
   static constexpr std::string_view kNames[] = {"--root", "--seed", "--fixed-step", "--frames",
-                                                "--script", "--screenshot", "--trace"};
+                                                "--script", "--screenshot", "--trace", "--web-script"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i] ? argv[i] : "";
     std::string_view name = arg, value;
@@ -68,6 +68,9 @@ bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions
     } else if (name == "--trace") {
       if (value.empty()) { error = bad; return false; }
       options.trace = value;
+    } else if (name == "--web-script") {
+      if (value.empty()) { error = bad; return false; }
+      options.webScript = value;
     } else {  // --screenshot N:FILE
       const size_t colon = value.find(':');
       ScreenshotRequest shot;

@@ -8,6 +8,7 @@
 //   --script FILE       scripted input (see script_player.h)
 //   --screenshot N:FILE save the picture of frame N as PNG (or JPEG for .jpg/.jpeg); repeatable
 //   --trace FILE        one JSON line per notable event (see trace.h)
+//   --web-script FILE   steps for the game's web window helper (docs/web.md), handed to it as is
 // Each option also takes the form --option=VALUE. Other arguments are handed back untouched.
 //
 // Frame loop of a program:
@@ -41,6 +42,7 @@ struct AutomationOptions {
   std::string script;
   std::vector<ScreenshotRequest> screenshots;
   std::string trace;
+  std::string webScript;
 };
 
 // Takes the automation options out of argv[1..]; the other arguments are appended to `rest` in

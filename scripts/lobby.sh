@@ -4,4 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
-exec build/dist/skarnid-lobby "$@"
+# Records are kept for the stages of the built program folder.
+exec build/dist/skarnid-lobby --stages build/dist "$@"

@@ -63,6 +63,7 @@ platform::ModalResult RunGameModal(WindowHost& host, const std::function<bool(co
         host.ui, host.automation,
         [&] {
           KeepPointerOurs();
+          if (host.background) host.background();
           ModalKeys keys;
           keys.swap(watch.keys);
           return body(keys);

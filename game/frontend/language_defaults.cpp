@@ -136,6 +136,7 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m104", "la partida no es accesible desde Internet.|revise que tenga el puerto %d TCP del router abierto|y cree una excepción en el cortafuegos para el juego."},
     {"Mensajes", "m105", "está intentando entrar un jugador con el nombre %d | pero ese nombre ya existe en la partida."},
     {"Mensajes", "m106", "en la partida ya hay un jugador con el nombre %d."},
+    {"Mensajes", "m107", "no se puede abrir la ventana web: la página se abre en el navegador."},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1

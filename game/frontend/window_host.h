@@ -26,6 +26,8 @@ struct WindowHost {
   // window is only drawn by the frames of the game.
   std::function<void()> drawUnderneath = {};
   bool translucent = false;           // the translucent windows setting
+  // Work that goes on while a modal window runs (the web window's helper); called every frame.
+  std::function<void()> background = {};
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/shell/principal.h"
 #include "game/shell/sonido.h"
 #include "game/web/online_games_window.h"
+#include "game/web/tf_web.h"
 #include "game/web/web_service.h"
 #include "platform/draw.h"
 #include "platform/ini.h"
@@ -38,7 +39,7 @@ int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 255
 }  // namespace
 
 GameFlow::GameFlow(TF_Principal& window)
-    : Gateway(std::make_unique<OnlineGateway>()), w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window) {}
+    : w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window) {}
 
 GameFlow::~GameFlow() = default;
 
@@ -177,6 +178,7 @@ void GameFlow::BackToMenu() {
 
 void GameFlow::Menu() {
   RoomShown = false;
+  WebStep();
   std::array<std::string, kMenuItems> items;
   static constexpr const char* kItemKeys[kMenuItems] = {"m63", "m64", "m65", "m66", "m67", "m68"};
   for (int i = 0; i < kMenuItems; ++i) items[i] = w_.Lang()->Message(kItemKeys[i]);
@@ -210,12 +212,9 @@ void GameFlow::MenuFire() {
       w_.RestartFrameClock();
       break;
     }
-    case 3: {
-      const std::string url = w_.Config.Conexiones.URL + "/skarnid/jugadores.php?publi=n";
-      const GatewayResult r = Gateway->Publish();   // the web window is online work too
-      Trace("web_page", r.ok ? url : r.reason);
+    case 3:
+      OpenWebPage(web::WebPage::Records);
       break;
-    }
     case 4:
       w_.Frame.LoopSuspended = true;
       ShowOptions();
@@ -243,11 +242,7 @@ OptionsResult GameFlow::ShowOptions(bool firstStart) {
     if (!on) sound->StopMusic(0);
     else if (sound->HasMusic("Menu0")) sound->PlayMusic("Menu0", -1, 2000);
   };
-  services.openRegistration = [this] {
-    const std::string url = Web().BaseUrl() + "registro.php";
-    const bool opened = platform::OpenUrl(url);
-    Trace("registration_page", opened ? url : "not opened");
-  };
+  services.openRegistration = [this] { OpenWebPage(web::WebPage::Registration); };
   services.changePassword = [this](const std::string& name, const std::string& oldDigest,
                                    const std::string& newDigest) {
     return Web().ChangePassword(name, oldDigest, newDigest);
@@ -267,6 +262,18 @@ WebService& GameFlow::Web() {
     const Language& language = w_.Lang() ? *w_.Lang() : builtIn;
     WebContext context{w_.Config, language, w_.Automation(), w_.Host(), w_.TF_Mensaje(), &w_.ExitConfirmed};
     context.quitProgram = [this] { w_.ExitConfirmed = w_.Frame.Quitting = true; };
+    // *ERR3*: the registration page; once it is closed the player logs in and the upload repeats.
+    context.openRegistration = [this] {
+      OpenWebPage(web::WebPage::RegistrationFromQuestion);
+      RegistrationOpen = true;
+    };
+    // *ERR4* of an upload, "reintentar": log in again (the password was forgotten), upload again.
+    context.logInAgain = [this] {
+      if (LogInDuringFrame()) Web().RepeatUpload();
+    };
+    context.serviceNotice = [this](const std::string& notice, bool pageAllowed) {
+      ShowServiceNotice(notice, pageAllowed);
+    };
     web_ = std::make_unique<WebService>(std::move(context));
   }
   return *web_;
@@ -295,11 +302,60 @@ bool GameFlow::ChooseGame() {
   return true;
 }
 
+void GameFlow::WebStep() {
+  if (!web_) return;
+  web_->ReadUploadReply();
+  if (!RegistrationOpen || WebWindowOpen()) return;
+  RegistrationOpen = false;
+  w_.Config.Perfil.Nombre.clear();
+  w_.Config.Perfil.Contrasenya.clear();
+  if (LogInDuringFrame()) web_->RepeatUpload();
+}
+
+bool GameFlow::LogInDuringFrame() {
+  w_.Frame.LoopSuspended = true;
+  const bool ok = LogIn();
+  w_.Frame.LoopSuspended = false;
+  w_.RestartFrameClock();
+  return ok;
+}
+
+void GameFlow::UploadRecord(bool victory, bool onlineVictory) {
+  TJugador& me = Me();
+  const NetSession* session = w_.Session();
+  web::UploadSituation situation;
+  situation.stageLoaded = stageLoaded_ && !ChosenStage.empty();
+  situation.scrollOffset = me.ScrollOffset;
+  situation.reachedEnd = me.ResultCode == kResultCompleted;
+  situation.sessionOpen = session && session->Connected();
+  situation.subirOffline = w_.Config.Perfil.SubirOffline;
+  const int index = StageIndex(ChosenStage);
+  if (!web::UploadDue(situation) || index < 0) return;
+  const TrucosSettings& t = w_.Config.Trucos;
+  const InputCommands* commands = w_.Commands();
+  web::RecordUpload record;
+  record.stage = Stages[index].folder;
+  record.stageDigest = Stages[index].info.Digest;
+  record.stageVersion = Stages[index].info.Version;
+  record.score = me.Score;
+  record.total = me.TotalScore;
+  record.victory = victory;
+  record.online = w_.Frame.Players.size() >= 2;
+  record.onlineVictory = onlineVictory;
+  record.cheats = t.Invulnerable || t.MaxOptions > 2 || t.MaxOptionsTotal > 4 ||
+                  (commands && (commands->FullSetCheatUsed || commands->ItemCheatUsed || commands->AnyCheatUsed));
+  if (record.cheats) PostSystemLine(w_.Lang()->Message("m96"));
+  Trace("record_upload", record.stage + " " + std::to_string(record.score) + " " + std::to_string(record.total) +
+                             (record.cheats ? " cheats" : ""));
+  Web().UploadRecord(record);
+}
+
 bool GameFlow::LogIn() {
   PerfilSettings& p = w_.Config.Perfil;
   while (p.Nombre.empty() || p.Contrasenya.empty()) {
     if (!w_.Host() || !w_.TF_Mensaje()) return false;
     TF_Conectarse login(*w_.Host(), *w_.TF_Mensaje());
+    login.OnRegister = [this] { OpenWebPage(web::WebPage::Registration); };
     login.e_nombre = p.Nombre;
     login.e_clave = p.Contrasenya;
     login.bcb_recordar = !p.Contrasenya.empty();
@@ -410,7 +466,8 @@ void GameFlow::EnterRoom() {
     HighlightedStage = -1;
   }
   f.GameState = 4;
-  if (InputCommands* commands = w_.Commands()) commands->FullSetCheatUsed = commands->ItemCheatUsed = false;
+  if (InputCommands* commands = w_.Commands())
+    commands->FullSetCheatUsed = commands->ItemCheatUsed = commands->AnyCheatUsed = false;
 }
 
 // ---- state 4: the room ----
@@ -437,6 +494,7 @@ RoomSituation GameFlow::Situation() const {
 void GameFlow::Room() {
   FrameState& f = w_.Frame;
   RoomShown = true;
+  WebStep();
   if (HighlightedStage >= static_cast<int>(Stages.size())) HighlightedStage = -1;
   w_.LocalPlayer()->PlayState = kPlayStateInRoom;
   if (CurrentRole() == Role::Host) {
@@ -751,8 +809,11 @@ void GameFlow::ShowResults() {
   }
   Results = FillResults(players);
   w_.Frame.ResultStatus = Results.status;
-  for (const TCadenaFin& row : Results.rows)
-    if (row.Local) Gateway->UploadRecords(row.Score, row.Medal, row.BestOnline);
+  const TJugador& me = Me();
+  const bool first = !w_.Frame.Players.empty() && Ship(w_.Frame.Players.front()) == &me;
+  const web::VictoryFlags flags =
+      web::VictoryOf(me.ResultCode == kResultCompleted, me.TotalScore, first, w_.Frame.Players.size());
+  UploadRecord(flags.victory, flags.onlineVictory);
   for (PlayerState* entry : w_.Frame.Players) Ship(entry)->GameOverDone = false;
   w_.Frame.GameRunning = false;
   w_.ChatViewShown = false;

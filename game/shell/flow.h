@@ -3,8 +3,8 @@
 // through the skinned menu into the room, where the player chooses a stage by level and starts
 // it, through play and the stage clear back into the room with the results, and out to the menu.
 // The game window owns one GameFlow and installs its state steps; the stage and player
-// subsystems plug their work into Parts (see flow_parts.h); online branches go through the
-// OnlineGateway.
+// subsystems plug their work into Parts (see flow_parts.h); the web service's requests go
+// through WebService (Web()).
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -19,7 +19,7 @@
 #include "game/shell/room_screen.h"
 #include "game/shell/skin.h"
 #include "game/shell/skin_text.h"
-#include "game/web/online_gateway.h"
+#include "game/web/web_pages.h"
 
 struct SDL_Renderer;
 
@@ -28,6 +28,7 @@ namespace game {
 enum class OptionsResult;
 
 class TF_Principal;
+class TF_Web;
 class TJugador;
 class WebService;
 struct HostedGame;
@@ -73,11 +74,21 @@ public:
   int ChatTextWidth(std::string_view text);
 
   FlowStageHooks StageParts;
-  std::unique_ptr<OnlineGateway> Gateway;
   // The web service's requests (game/web/web_service.h), made on first use.
   WebService& Web();
   // The hosted game as the web listing shows it now.
   HostedGame Listing() const;
+  // The web window (game/web/tf_web.h), made on first use; it replaces any open one.
+  void OpenWebPage(web::WebPage page);
+  bool WebWindowOpen() const;
+  // Reads the web window's helper and runs its timer (every frame, and in modal windows with
+  // `mayNotify` off).
+  void WebWindowStep(bool mayNotify);
+  // A notice of the service (the text between the first two "@@" of a reply): the one-time
+  // message and, when `pageAllowed` (a record upload's reply), the index page when it is due.
+  void ShowServiceNotice(const std::string& notice, bool pageAllowed);
+  // The stage summary's record upload for the local ship (when due; see web/records.h).
+  void UploadRecord(bool victory, bool onlineVictory);
 
   // Flow values.
   int RoomButton = kButtonStage;
@@ -88,6 +99,7 @@ public:
   bool RoomShown = false;
   int RepublishClock = 0;
   int MenuCursor = 0;
+  bool RegistrationOpen = false;     // the registration page was opened after *ERR3*
   ResultsTable Results;
   std::vector<stage::StageListing> Stages;
 
@@ -107,7 +119,12 @@ private:
   void MenuFire();
   // The options window; on save the game takes its settings. Fatal ends the program.
   OptionsResult ShowOptions(bool firstStart = false);
+  // The log-in loop: the log-in window until it is cancelled or a name and password are known.
   bool LogIn();
+  // The same from within a frame (a reply's question): the frame loop waits meanwhile.
+  bool LogInDuringFrame();
+  // Every frame of the menu and the room: the upload's reply, and the log-in after registering.
+  void WebStep();
   // The online games window: true with `address` ("host:port") when the player chose a game.
   bool ChooseGame();
   void PlayOffline();
@@ -127,6 +144,7 @@ private:
 
   TF_Principal& w_;
   std::unique_ptr<WebService> web_;
+  std::unique_ptr<TF_Web> webWindow_;
   TSkin skin_;
   SkinText text_;
   MenuScreen menu_;

@@ -280,6 +280,7 @@ int InputCommands::CheckCheats() {
   const std::string stage = platform::ToUpperAscii(window_.SelectedStage);
   if (number == 0 && !stage.empty() && TypedText == stage) number = 5;
   if (number == 0 || !ApplyCheat(number)) return 0;
+  AnyCheatUsed = true;
   window_.Automation().TraceEvent("cheat", {{"number", number}});
   return number;
 }

@@ -48,6 +48,7 @@ public:
   std::string TypedText;
   bool FullSetCheatUsed = false;   // both cleared when the room is entered
   bool ItemCheatUsed = false;
+  bool AnyCheatUsed = false;       // any cheat word acted (the capsule word too): no genuine record
   double JoystickMouseSpeed = 0;
 
 private:

@@ -109,6 +109,9 @@ bool TF_Principal::FormCreate() {
   // TF_Mensaje: the message and wait windows, drawn over the last game frame.
   windowHost_ = std::make_unique<WindowHost>(WindowHost{Ui, automation_, DXInput, *language_, Cursor,
                                                         Frame.LoopSuspended, [this] { DXDraw.EndScene(); }});
+  windowHost_->background = [this] {
+    if (flow_) flow_->WebWindowStep(false);
+  };
   messages_ = std::make_unique<MessageWindows>(*windowHost_);
   Hooks.confirmClose = [this] {
     const int button =
@@ -452,6 +455,7 @@ void TF_Principal::FormClose() {
 void TF_Principal::PumpMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  if (flow_) flow_->WebWindowStep(!Frame.LoopSuspended);
   if (platform::TerminationRequested() && !Frame.Quitting) {
     // Ended from outside (SIGTERM): no question; FormClose saves the settings.
     automation_.TraceEvent("terminated");

@@ -9,6 +9,7 @@
 #include "game/frontend/window_host.h"
 #include "game/shell/settings.h"
 #include "platform/automation.h"
+#include "platform/machine_mark.h"
 #include "platform/md5.h"
 #include "platform/os.h"
 #include "platform/text.h"
@@ -39,6 +40,8 @@ void WebService::ForgetPassword() { ctx_.config.Perfil.Contrasenya.clear(); }
 
 void WebService::Start(const std::string& query, int timeoutMs) {
   WaitWhileBusy();
+  // An upload's reply that the frame loop has not read yet is read before the next request.
+  if (UploadPending) ReadUploadReply();
   platform::HttpOptions options;
   options.connectTimeoutMs = options.readTimeoutMs = timeoutMs;
   options.maxBodyBytes = 1u << 20;
@@ -205,7 +208,7 @@ GamesReply WebService::ReadGames(std::vector<web::TPartida>& entries) {
     return GamesReply::Failed;
   }
   if (const std::string notice = web::ReadServiceNotice(reply); !notice.empty() && ctx_.serviceNotice)
-    ctx_.serviceNotice(notice);
+    ctx_.serviceNotice(notice, false);
   const std::string_view body = web::CutAtEnd(reply);
   if (!CheckWebReply(body, 0)) return GamesReply::Rejected;
   web::GamesList list = web::ReadGamesList(body);
@@ -257,6 +260,59 @@ bool WebService::CheckWebReply(std::string_view reply, int context) {
     CloseWait();
   }
   return true;
+}
+
+void WebService::UploadRecord(const web::RecordUpload& record) {
+  lastRecord_ = record;
+  if (machineMark_.empty()) machineMark_ = platform::MachineMark();
+  const PerfilSettings& profile = ctx_.config.Perfil;
+  const web::RecordSender sender{platform::ToLowerUtf8(profile.Nombre), PasswordDigest(), profile.Pais,
+                                 ctx_.language.CurrentName(), ctx_.config.Configuracion.IndiC + 1, machineMark_};
+  Start(web::RecordQuery(record, sender), web::kRecordTimeoutMs);
+  UploadPending = true;
+}
+
+void WebService::RepeatUpload() {
+  web::RecordUpload again = lastRecord_;
+  again.victory = again.onlineVictory = false;
+  UploadRecord(again);
+}
+
+void WebService::ReadUploadReply() {
+  if (!UploadPending || request_.Busy()) return;
+  UploadPending = false;
+  const platform::HttpResult& result = request_.Result();
+  const std::string reply = result.ok ? result.body : std::string();
+  ctx_.automation.TraceEvent("web_reply", {{"script", "actualizarrecord.php"},
+                                           {"ok", result.ok},
+                                           {"bytes", static_cast<int>(reply.size())},
+                                           {"error", result.error}});
+  const Language& lang = ctx_.language;
+  const std::string failed = lang.Message("m86");
+  if (reply.empty()) {
+    const std::string m38 = lang.Message("m38");
+    Show(failed + "\n" + m38.substr(0, m38.find('\n')), "", lang.Button(1), "");
+    return;
+  }
+  if (const std::string notice = web::ReadServiceNotice(reply); !notice.empty() && ctx_.serviceNotice)
+    ctx_.serviceNotice(notice, true);
+  const std::string_view body = web::CutAtEnd(reply);
+  if (!CheckWebReply(body, 1)) return;
+  const std::vector<web::RecordRefusal> refusals = web::ReadRecordRefusals(body);
+  ctx_.automation.TraceEvent("record_reply", {{"accepted", refusals.empty()}, {"refusals", static_cast<int>(refusals.size())}});
+  for (const web::RecordRefusal& r : refusals) {
+    const std::string text = r.key.empty() ? failed : failed + "\n" + lang.Message(r.key);
+    if (r.error != 9) {
+      Show(text, "", lang.Button(1), "");
+      continue;
+    }
+    if (Show(text, lang.Button(3), "", lang.Button(4)) != 1) continue;
+    const size_t open = body.find('['), close = open == std::string_view::npos ? open : body.find(']', open);
+    if (open == std::string_view::npos) continue;
+    ShowWait("m62");
+    OpenLink(platform::Trim(body.substr(open + 1, close == std::string_view::npos ? close : close - open - 1)));
+    if (ctx_.quitProgram) ctx_.quitProgram();
+  }
 }
 
 }  // namespace game

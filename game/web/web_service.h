@@ -11,11 +11,14 @@
 //   every 10 min:    web.UpdateGame(game)                   (the room's RepublishClock)
 //   host leaves:     web.DeleteGame()                       borrarpartida
 //   joining:         TF_PartidasOnline (online_games_window.h) gives the address and port
+//   stage summary:   web.UploadRecord(record)               actualizarrecord, no wait
+//   every frame:     web.ReadUploadReply()                  once the upload's reply is in
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/web/records.h"
 #include "game/web/web_reply.h"
 #include "platform/http.h"
 
@@ -43,7 +46,9 @@ struct WebContext {
   std::function<void()> quitProgram = {};                      // *ERR2* answered "si" (after the link opened)
   std::function<void()> openRegistration = {};                 // *ERR3* answered "si"
   std::function<void()> logInAgain = {};                       // *ERR4* of a record upload, "reintentar"
-  std::function<void(const std::string&)> serviceNotice = {};  // the "@@" notice of the games list
+  // The "@@" notice of a reply: the games list's (index page not allowed) or a record upload's
+  // (allowed).
+  std::function<void(const std::string& notice, bool pageAllowed)> serviceNotice = {};
   std::function<bool(const std::string&)> openLink = {};       // default: platform::OpenUrl
 };
 
@@ -109,6 +114,16 @@ public:
   // games requests, anything else for a record upload.
   bool CheckWebReply(std::string_view reply, int context);
 
+  // actualizarrecord for the current name and password, without waiting; sets UploadPending.
+  void UploadRecord(const web::RecordUpload& record);
+  // The last record sent again with both victory flags off (after a new log-in).
+  void RepeatUpload();
+  // The frame loop's part: once an upload's reply is in (UploadPending and not WebBusy), clears
+  // UploadPending and tells the player what the reply says (m86 and the markers' messages).
+  // Another request reads a pending upload's reply first, so that reply is never lost.
+  void ReadUploadReply();
+  bool UploadPending = false;
+
 private:
   void Start(const std::string& query, int timeoutMs);
   std::string SendAndWait(const std::string& query, int timeoutMs, std::string_view waitKey);
@@ -123,6 +138,8 @@ private:
   WebContext ctx_;
   platform::WebRequest request_;
   std::string reply_;
+  web::RecordUpload lastRecord_;
+  std::string machineMark_;
 };
 
 }  // namespace game

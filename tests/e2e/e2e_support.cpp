@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,15 @@ std::vector<std::string> FindLines(const std::vector<std::string>& lines,
     if (all) found.push_back(line);
   }
   return found;
+}
+
+int LobbyPort(const RunningProgram& lobby) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string out = lobby.OutputSoFar();
+    if (const size_t at = out.find("127.0.0.1:"); at != std::string::npos) return std::atoi(out.c_str() + at + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
 }
 
 }  // namespace e2e

@@ -45,6 +45,10 @@ private:
   std::string startError_;
 };
 
+// The port of a skarnid-lobby started with "--port 0", from its first line of output; 0 when it
+// said none within ten seconds.
+int LobbyPort(const RunningProgram& lobby);
+
 // Copies the built game's sounds and its two fixed music tracks into the program folder `root`,
 // so a bare program folder starts without the notice about missing sounds.
 void CopyGameSounds(const std::string& root);

@@ -27,7 +27,9 @@ TEST(FlowOffline, FromTheFirstStartThroughAStageToTheResultsAndBackToTheMenu) {
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   // Windowed and without a profile: the first start opens the options window (centred in 720).
-  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini", "[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  // Without a web service here, no record is uploaded (SubirOffline off).
+  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nSubirOffline=0\r\n"));
   // Frames of 100 ms: the menu shows its items from 5 s; the stage's limit is 300 s.
   ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script",
                                        "at 5 text \"Pilot\"\n"
@@ -104,7 +106,7 @@ TEST(FlowOffline, PauseResumeGiveUpToTheStagesMusicAndEndWhilePaused) {
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
-                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\nSubirOffline=0\r\n"));
   // The stage changes to its second music (event type 13) as soon as it scrolls; its digest is
   // stored again so it is not refused.
   const std::string stage = dist + "/Mapas/Orbita";

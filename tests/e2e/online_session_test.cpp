@@ -5,6 +5,7 @@
 // host leaves and the remaining guest returns to the menu with m102. The stage screenshots show the
 // online player list.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,14 +56,17 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   e2e::TempFolder temp("online_session");
   const int port = FreePort();
   ASSERT_GT(port, 0);
-  e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby", {"--port", "0", "--db", temp / "lobby.db"});
-  int lobbyPort = 0;
-  for (int i = 0; i < 200 && lobbyPort <= 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string out = lobby.OutputSoFar();
-    if (const size_t at = out.find("127.0.0.1:"); at != std::string::npos) lobbyPort = std::atoi(out.c_str() + at + 10);
-  }
+  e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby",
+                            {"--port", "0", "--db", temp / "lobby.db", "--stages", SKARNID_DIST_DIR});
+  const int lobbyPort = e2e::LobbyPort(lobby);
   ASSERT_GT(lobbyPort, 0) << lobby.OutputSoFar();
+  // The three players have accounts (password "x"), so the records of the stage they play are kept.
+  httplib::Client http("127.0.0.1", lobbyPort);
+  for (const char* name : {"hugo", "ana", "bea"}) {
+    const httplib::Params form = {{"nombre", name}, {"clave", "x"}, {"clave2", "x"}};
+    auto registered = http.Post("/skarnid/online/registro.php", form);
+    ASSERT_TRUE(registered && registered->body.find("Cuenta creada") != std::string::npos) << name;
+  }
   // The menu: the first key after 5 s moves the cursor; join is item 1, create is item 2. The
   // games window (corner at 80, 91): the first row at (120, 129), the address edit at (300, 313),
   // the port edit at (520, 313).

@@ -8,6 +8,7 @@
 #include <map>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,6 +79,15 @@ struct Lobby {
   std::thread thread;
   int port = 0;
 };
+
+// The lines of a text file that contain `fragment`.
+inline std::vector<std::string> ReadLinesWith(const std::string& path, const std::string& fragment) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(fragment) != std::string::npos) lines.push_back(line);
+  return lines;
+}
 
 // Hostile values in every field of every script: the database keeps its tables and the listing
 // keeps its shape, with no marker of the game's replies inside any field (service_test.cpp).

@@ -4,6 +4,8 @@
 
 #include "game/web/web_reply.h"
 #include "lobby_fixture.h"
+#include "lobby/passwords.h"
+#include "platform/md5.h"
 #include "platform/text.h"
 
 using lobbytest::Lobby;
@@ -184,6 +186,44 @@ void lobbytest::CheckInjectionChangesNothing(Lobby& lobby) {
   EXPECT_TRUE(honestFound);
   EXPECT_EQ(stored.size(), 1 + created);
   EXPECT_GE(created, attacks.size() * (createKeys.size() - 3));   // Ver and Por must be numbers, Ser not empty
+
+  // Accounts and records: a quote, forged markers and an overlong value in every field of their
+  // scripts and pages (each upload checks the password's slow hash, so not every attack above).
+  const std::string digest = platform::Md5Hex("pw");
+  ASSERT_TRUE(lobby.storage->AddAccount({"honest", lobby::HashPasswordDigest(digest), "es", 1}));
+  ASSERT_TRUE(lobby.storage->PutRecord({"Orbita", "honest", 10, 20, true, false, "0000000000", 1}));
+  const std::map<std::string, std::string> upload = {
+      {"Fas", "Orbita"}, {"Jug", "honest"}, {"Pas", digest}, {"Rec", "10"}, {"ReF", "20"}, {"CRC", "x"},
+      {"CRF", "x"}, {"VFas", "1"}, {"fdg", "0000000000"}, {"trk", "N"}, {"Vic", "S"}, {"VOn", "N"}};
+  const std::map<std::string, std::string> change = {{"Jug", "honest"}, {"Pas", digest}, {"NPa", digest}};
+  const std::map<std::string, std::string> form = {
+      {"nombre", "someone"}, {"clave", "a"}, {"clave2", "a"}, {"pais", "es"}, {"publi", "n"}};
+  for (const std::string& attack : {attacks[0], attacks[7], attacks[9]}) {
+    for (const auto& [script, base] : {std::pair{"actualizarrecord.php", upload}, {"cambiarcontrasenya.php", change}})
+      for (const auto& entry : base) {
+        auto values = base;
+        values[entry.first] = attack;
+        lobby.Call(script, values);
+      }
+    for (const auto& entry : form) {
+      auto values = form;
+      values[entry.first] = attack;
+      values["nombre"] = entry.first == "nombre" ? attack : "x" + std::to_string(attack.size() % 97);
+      const lobby::Reply page = lobby.service->Handle({"registro.php", values, "127.0.0.1", true});
+      EXPECT_EQ(page.text.find("DROP TABLE"), std::string::npos);
+    }
+    lobby.Call("jugadores.php", {{"jugador", attack}, {"fase", attack}});
+  }
+  EXPECT_EQ(lobby.storage->SchemaVersion(), lobby::Storage::NewestSchemaVersion());
+  lobby::Account honest;
+  ASSERT_TRUE(lobby.storage->FindAccount("honest", honest));
+  EXPECT_TRUE(lobby::VerifyPasswordDigest(digest, honest.passwordHash));
+  std::vector<lobby::RecordRow> records;
+  ASSERT_TRUE(lobby.storage->ListRecords("", "", 100, records));
+  ASSERT_EQ(records.size(), 1u);   // every upload above failed a check
+  EXPECT_EQ(records[0].total, 20);
+  const std::string page = lobby.Call("jugadores.php", {}).text;
+  EXPECT_NE(page.find(">honest</a>"), std::string::npos);
 }
 
 namespace {

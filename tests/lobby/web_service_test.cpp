@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "game/frontend/language.h"
 #include "game/shell/settings.h"
+#include "lobby/passwords.h"
 #include "lobby_fixture.h"
 #include "platform/automation.h"
+#include "platform/md5.h"
 
 using lobbytest::Lobby;
 
@@ -145,6 +150,81 @@ TEST(WebService, RepliesWithMarkers) {
   }
   stub.stop();
   serving.join();
+}
+
+}  // namespace
+
+namespace {
+
+// The record upload against a real lobby: sent without waiting, the reply read by the frame
+// loop's step, stored when genuine, and each refusal told to the player (traced web_message).
+TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
+  lobby::ServiceSetup setup;
+  const std::string digest = platform::Md5Hex("stage files");
+  setup.stages.Add({"Orbita", digest, "1", ""});
+  Lobby lobby({}, std::move(setup));
+  ASSERT_TRUE(lobby.service && lobby.Serve(4));
+  ASSERT_TRUE(lobby.storage->AddAccount({"ana maria", lobby::HashPasswordDigest(platform::Md5Hex("secret")), "es", 0}));
+  Game player(lobby.BaseUrl());
+  const std::string tracePath = lobbytest::TempPath("upload.trace");
+  std::string error;
+  platform::AutomationOptions options;
+  options.trace = tracePath;
+  ASSERT_TRUE(player.automation.Configure(options, error)) << error;
+  std::vector<std::pair<std::string, bool>> notices;
+  struct Case {
+    const char* what;
+    std::string stageDigest;
+    int score;
+    bool listFirst;      // the games list is asked for before the frame loop reads the reply
+    std::string shown;   // the message after m86's line, "" for none at all
+  };
+  const Case cases[] = {
+      {"genuine", digest, 800, false, ""},
+      {"changed stage", platform::Md5Hex("other"), 900, false, "la fase se ha manipulado"},
+      {"changed stage, then the games list", platform::Md5Hex("other"), 900, true, "la fase se ha manipulado"},
+  };
+  game::web::RecordUpload record{"Orbita", "", "1", 0, 0, true, false, false, false};
+  const auto messages = [&](const std::string& text) {
+    return lobbytest::ReadLinesWith(tracePath, "\"text\":\"error al subir la puntuación a la web" + text).size();
+  };
+  for (const Case& c : cases) {
+    record.stageDigest = c.stageDigest;
+    record.score = record.total = c.score;
+    const size_t before = messages(""), shownBefore = messages("\\n" + c.shown);
+    player.web->UploadRecord(record);
+    EXPECT_TRUE(player.web->UploadPending);
+    std::vector<game::web::TPartida> games;
+    if (c.listFirst) EXPECT_EQ(player.web->ReadGames(games), game::GamesReply::Listed);
+    while (player.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    player.web->ReadUploadReply();
+    EXPECT_FALSE(player.web->UploadPending);
+    if (c.shown.empty()) EXPECT_EQ(messages(""), before) << c.what;
+    else EXPECT_EQ(messages("\\n" + c.shown), shownBefore + 1) << c.what;
+  }
+  std::vector<lobby::RecordRow> rows;
+  ASSERT_TRUE(lobby.storage->ListRecords("", "", 10, rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].player, "ana maria");
+  EXPECT_EQ(rows[0].total, 800);
+
+  // An unknown player is asked to register; the registration hook opens the page.
+  player.config.Perfil.Nombre = "zoe";
+  player.web->UploadRecord(record);
+  while (player.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  player.web->ReadUploadReply();
+  EXPECT_TRUE(player.config.Perfil.Contrasenya.empty()) << "*ERR3* forgets the password";
+  // No service at all: m86 with the first line of m38.
+  Game offline("http://127.0.0.1:1/skarnid/online/");
+  options.trace = tracePath + ".offline";
+  ASSERT_TRUE(offline.automation.Configure(options, error)) << error;
+  offline.web->UploadRecord(record);
+  while (offline.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  offline.web->ReadUploadReply();
+  const std::vector<std::string> shown = lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_message\"");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("web\\nel servidor de las partidas no responde. intentelo mas tarde.\""), std::string::npos)
+      << shown.back();
 }
 
 }  // namespace
