@@ -1,6 +1,7 @@
 #include "assets/campaign.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "assets/rng.h"
@@ -26,9 +27,8 @@ constexpr int kBossAhead = 440;     // a boss is created inside the view
 int AirHeight(int kind) {
   switch (kind) {
     case 5: return 36;
-    case 6: case 24: case 25: case 28: return 32;
+    case 6: case 10: case 24: case 25: case 28: return 32;
     case 8: case 9: return 30;
-    case 10: return 32;
     case 13: case 21: return 20;
     case 23: return 28;
     default: return 24;
@@ -280,8 +280,8 @@ int Surface(StageBuilder& b) {
   b.Ground(5760, 6400, 1, 1);
   b.Ground(6400, 6784, 2, 2);
   Opening(b);
-  b.Air(300, 4, 200, 5);
-  b.Air(700, 3, 150, 5);
+  b.Air(450, 4, 200, 4);
+  b.Air(800, 3, 150, 5);
   b.Grounded(950, 6, "A", 2);
   b.Base(1150, 3, Place::Floor);
   b.Air(1350, 2, 160, 3, "A", 60, 80);
@@ -366,6 +366,10 @@ int Cave(StageBuilder& b) {
   b.Grounded(6700, 25, "A", 2, 10);
   b.Air(4550, 11, 150, 5, "B", 40, 40);
   b.Air(6850, 29, 300, 5, "A", 50, -30);
+  b.Air(1100, 11, 200, 5, "A", 40, 30);
+  b.Air(3300, 12, 250, 4, "B", 60, -40, 8);
+  b.Air(5300, 29, 150, 5, "B", 50, 30);
+  b.Stream(6000, 6600, 1500, 11, 250, 150);
   BossArena(b, 7300, 7);
   b.Ground(6784, 9000, 1, 1);
   return 7300 + kBossAhead;
@@ -418,6 +422,10 @@ int Station(StageBuilder& b) {
   b.Air(6700, 17, 200, 5, "B", 36, 40);
   b.Air(2050, 15, 260, 5, "A", 30, -30);
   b.Air(5900, 19, 150, 5, "A", 50, 40);
+  b.Air(700, 19, 350, 5, "B", 50, -40);
+  b.Air(2600, 15, 380, 5, "A", 30, -40);
+  b.Air(5200, 1, 200, 4, "B", 50);
+  b.Stream(6100, 6800, 1300, 19, 250, 150);
   BossArena(b, 7300, 9);
   b.Ground(6912, 9000, 1, 1);
   return 7300 + kBossAhead;
@@ -466,6 +474,11 @@ int Fleet(StageBuilder& b) {
   b.Air(6300, 30, 250, 5, "B", 50, 30);
   b.Air(6500, 2, 300, 4, "B", 60, -50);
   b.Stage(6600, 18, 16);   // clouds come in over the fleet's wake
+  b.Air(500, 22, 300, 5, "B");
+  b.Air(1100, 19, 300, 4, "B", 60, -50);
+  b.Air(3100, 7, 200, 5, "D", 44, 0, 30);
+  b.Stream(5600, 6500, 1400, 27, 300, 150);
+  b.Air(6800, 22, 300, 5, "A");
   // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
   BossArena(b, 7300, 3);
   b.Ground(6400, 7040, 1, 0);
@@ -524,6 +537,11 @@ int Core(StageBuilder& b) {
   b.Air(6500, 30, 220, 5, "A", 44, 40);
   b.Air(3750, 22, 250, 5, "A");
   b.Air(6700, 26, 200, 3, "A", 100, 80);
+  b.Air(400, 11, 300, 5, "B", 40, -30);
+  b.Stream(1200, 2000, 1200, 30, 250, 150);
+  b.Air(3300, 17, 300, 5, "A", 36, -40);
+  b.Stream(5800, 6700, 1000, 15, 250, 180);
+  b.Air(6000, 30, 300, 5, "B", 44, -30);
   BossArena(b, 7300, 11);
   b.Ground(6144, 9000, 1, 1);
   return 7300 + kBossAhead;
@@ -545,9 +563,17 @@ int BuildStage(const CampaignStage& s, StageBuilder& b) {
   return 0;
 }
 
+// An empty ini file at `name` in `dir`: what an earlier run wrote there is dropped, so the
+// stage's files depend on its builder alone.
+platform::IniFile FreshIni(const std::string& dir, const char* name) {
+  platform::IniFile ini(platform::ResolvePath(dir, name));
+  ini.LoadFromString("");
+  return ini;
+}
+
 // Config.ini: level, enemy shots, time, music, stars and clouds, and the three layers.
 bool WriteConfig(const CampaignStage& s, int length, const std::string& dir) {
-  platform::IniFile ini(platform::ResolvePath(dir, "Config.ini"));
+  platform::IniFile ini = FreshIni(dir, "Config.ini");
   stage::StageConfig c;
   c.Nivel = static_cast<int16_t>(s.level);
   c.PrecisionDisparo = static_cast<int16_t>(64 - 5 * (s.level - 1));   // smaller is more precise
@@ -569,7 +595,7 @@ bool WriteConfig(const CampaignStage& s, int length, const std::string& dir) {
 
 // Graficos.ini: frames and transparency of every picture, and the editor's defaults.
 bool WriteGraphics(const std::vector<StagePicture>& pictures, const std::string& dir) {
-  platform::IniFile ini(platform::ResolvePath(dir, "Graficos.ini"));
+  platform::IniFile ini = FreshIni(dir, "Graficos.ini");
   for (const auto& p : pictures) {
     stage::GraphicSettings g;
     g.FramesH = p.framesH;
@@ -589,7 +615,7 @@ bool WriteGraphics(const std::vector<StagePicture>& pictures, const std::string&
 // kind's hits); a mid-boss takes half as many hits as a last boss of its level.
 bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, bool>>& bosses,
                        const platform::IniFile& shared, const std::string& dir) {
-  platform::IniFile ini(platform::ResolvePath(dir, "Enemigos.ini"));
+  platform::IniFile ini = FreshIni(dir, "Enemigos.ini");
   for (const auto& [kind, last] : bosses) {
     char kindSection[16], section[16];
     std::snprintf(kindSection, sizeof kindSection, "Boss_%02d", kind);

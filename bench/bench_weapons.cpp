@@ -69,8 +69,8 @@ struct Scene {
     struct P { const char* name; int w, h, frames; } pictures[] = {
         {"DisparoNormal", 18, 8, 16},       {"DisparoScreewDer", 16, 56, 4},  {"DisparoScreew", 16, 56, 4},
         {"DisparoScreewIzq", 16, 56, 4},    {"DisparoScreewOrigen", 48, 48, 4}, {"DisparoLaserOrigen", 24, 24, 4},
-        {"DisparoDiagonal1", 16, 16, 4},    {"DisparoDiagonal2", 16, 16, 4},  {"DisparoHommingMissile", 16, 16, 4},
-        {"DisparoHawkMissile", 16, 16, 4},  {"ChoqueDisparo", 16, 16, 4},     {"Explosion1", 32, 32, 8},
+        {"DisparoDiagonal1", 16, 16, 4},    {"DisparoDiagonal2", 16, 16, 4},  {"DisparoHommingMissile", 28, 28, 4},
+        {"DisparoHawkMissile", 28, 28, 4},  {"ChoqueDisparo", 16, 16, 4},     {"Explosion1", 32, 32, 8},
         {"ExplosionMuerte", 64, 64, 12},    {"Llama", 32, 7, 4},              {"Shield1", 16, 46, 60},
         {"Shield2", 110, 44, 50},           {"Option", 20, 16, 6},            {"Nave1", 40, 28, 9},
         {"Roca", 32, 32, 1}};

@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include "platform/game_controller.h"
 #include "platform/key_codes.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ Input::Input() : keyHeld_(SDL_NUM_SCANCODES, false), keyTapped_(SDL_NUM_SCANCODE
 
 Input::~Input() {
   CloseJoystick();
-  if (joystickSubsystemOwned_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (joystickSubsystemOwned_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void Input::SetKeys(InputState s, const std::array<int, kKeySlots>& virtualKeys) {
@@ -105,20 +106,29 @@ void Input::Update() {
 
 void Input::OpenJoystick() {
   joystickTried_ = true;
-  if (!SDL_WasInit(SDL_INIT_JOYSTICK)) {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;   // starts the joysticks too
     joystickSubsystemOwned_ = true;
   }
-  if (joystickIndex_ < SDL_NumJoysticks()) joystick_ = SDL_JoystickOpen(joystickIndex_);
+  if (joystickIndex_ >= SDL_NumJoysticks()) return;
+  // A pad that SDL's controller mappings know is read by the meaning of its buttons.
+  if (SDL_IsGameController(joystickIndex_)) controller_ = SDL_GameControllerOpen(joystickIndex_);
+  joystick_ = controller_ ? SDL_GameControllerGetJoystick(controller_) : SDL_JoystickOpen(joystickIndex_);
 }
 
 void Input::CloseJoystick() {
-  if (joystick_) SDL_JoystickClose(joystick_);
+  if (controller_) SDL_GameControllerClose(controller_);   // closes its joystick too
+  else if (joystick_) SDL_JoystickClose(joystick_);
+  controller_ = nullptr;
   joystick_ = nullptr;
 }
 
 void Input::ReadJoystick() {
   SDL_JoystickUpdate();
+  if (controller_) {
+    ReadControllerStates(ReadController(controller_), deadZonePercent_, joystickStates_, joystickButtons_);
+    return;
+  }
   // Axes scaled to -1000..1000; a direction is on outside the dead zone.
   const int threshold = deadZonePercent_ * 10;
   auto axis = [&](int i) {

@@ -2,7 +2,8 @@
 // Keyboard and joystick merged into input states (up, down, left, right, buttons 1-32), read
 // once per frame, with the copy of the previous frame. The keyboard is followed through the SDL
 // events handed to HandleEvent (so scripted events count like real ones); the joystick is the
-// one with the configured index, read directly. No joystick is fine: it simply reports nothing.
+// one with the configured index, read directly; a game controller that SDL's mappings know is
+// read by the meaning of its buttons (game_controller.h). No joystick is fine: it reports nothing.
 //
 // Per frame:   for each SDL event: input.HandleEvent(e);   then   input.Update();
 // Update copies the states to Previous() and reads the new ones into Current().
@@ -54,6 +55,7 @@ public:
   // axis leaves it.
   void SetJoystickDeadZone(int percent);
   bool JoystickPresent() const { return joystick_ != nullptr; }
+  bool GameControllerPresent() const { return controller_ != nullptr; }
 
   // Follows keys, focus (states are empty while the window is inactive) and joystick plugging.
   void HandleEvent(const SDL_Event& event);
@@ -68,6 +70,9 @@ public:
   // example the one that closed a dialog) does not count as going down.
   void MarkHeld(InputState s) { previous_.Set(s, true); }
   void ClearStates() { current_.Clear(); }
+  // Replaces the states of this frame (after Update), as if these keys were held: a program
+  // steering the ship itself (the autopilot) feeds it through here.
+  void Override(const InputStates& states) { current_ = states; }
 
   // The joystick's own view: states from its axes and buttons only (empty without one), and
   // whether its button n (1..32) is down now.
@@ -88,6 +93,7 @@ private:
   std::vector<bool> keyTapped_;    // went down since the last Update (kept for one frame)
   InputStates current_, previous_, joystickStates_;
   SDL_Joystick* joystick_ = nullptr;
+  SDL_GameController* controller_ = nullptr;   // when SDL knows the joystick as a game controller
   int joystickIndex_ = 0;
   int deadZonePercent_ = 50;
   uint32_t joystickButtons_ = 0;   // bit n-1 = button n

@@ -149,6 +149,16 @@ gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
+// The window's outline, as the game's own windows have it.
+gboolean DrawOutline(GtkWidget* widget, cairo_t* cr, gpointer) {
+  const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+  cairo_set_source_rgb(cr, 96 / 255.0, 96 / 255.0, 160 / 255.0);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
+  cairo_stroke(cr);
+  return FALSE;
+}
+
 gboolean AnimateStrip(gpointer) {
   ++app.animFrame;
   if (app.strip) gtk_widget_queue_draw(app.strip);
@@ -457,6 +467,7 @@ void OpenWindow(const webview::Message& m) {
   GtkWidget* background = gtk_event_box_new();   // dragging the background moves the window
   gtk_widget_set_name(background, "background");
   g_signal_connect(background, "button-press-event", G_CALLBACK(OnDragBackground), nullptr);
+  g_signal_connect_after(background, "draw", G_CALLBACK(DrawOutline), nullptr);
   gtk_container_add(GTK_CONTAINER(window), background);
   GtkWidget* fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(background), fixed);
@@ -507,10 +518,8 @@ void Handle(const webview::Message& m) {
   if (m.command == "open") OpenWindow(m);
   else if (m.command == "exit" && app.exitButton) gtk_widget_set_sensitive(app.exitButton, m.Flag(0));
   else if (m.command == "panel") ShowPanel(m.Flag(0));
-  else if (m.command == "close") {
-    DestroyWindow();
-    Send("closed");
-  } else if (m.command == "quit") gtk_main_quit();
+  else if (m.command == "close") DestroyWindow();
+  else if (m.command == "quit") gtk_main_quit();
 }
 
 gboolean OnSocket(GIOChannel*, GIOCondition condition, gpointer) {

@@ -18,7 +18,7 @@
 //   loaded URL               the top document of a page is complete
 //   newwindow URL            the page asked for a new window
 //   exit | escape            the exit button was pressed / Escape was pressed while it was enabled
-//   closed                   the window is gone (closed by the game or by the window manager)
+//                            (the window manager's close counts as the exit button)
 //   auto N STEP RESULT TEXT  a step of the automation script ran (only with --automation)
 //
 // Flags are "0" or "1". A field never holds a tab or a line break: Encode turns them into blanks.

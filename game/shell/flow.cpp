@@ -17,6 +17,7 @@
 #include "game/web/tf_web.h"
 #include "game/web/web_service.h"
 #include "platform/draw.h"
+#include "platform/game_controller.h"
 #include "platform/ini.h"
 #include "platform/md5.h"
 #include "platform/os.h"
@@ -235,6 +236,7 @@ OptionsResult GameFlow::ShowOptions(bool firstStart) {
   services.flags = w_.FlagNames;
   services.flagFile = [this](const std::string& code) { return w_.DataPath("Paises\\" + code + ".gif"); };
   services.wideAvailable = w_.WideScreenAvailable();
+  services.joysticks = platform::ListJoysticks();
   services.musicSwitched = [this](bool on) {
     TSonido* sound = w_.Sonido();
     if (!sound) return;
@@ -728,6 +730,12 @@ bool GameFlow::ChooseStageFolder(const std::string& folder) {
   if (index < 0) return false;
   HighlightedStage = index;
   return ChooseHighlighted();
+}
+
+void GameFlow::StartChosenStage() {
+  if (InputCommands* commands = w_.Commands()) commands->FullSetCheatUsed = commands->ItemCheatUsed = false;
+  StartGame();
+  w_.Frame.GameState = 5;
 }
 
 void GameFlow::StartGame() {

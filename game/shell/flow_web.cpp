@@ -40,6 +40,12 @@ void GameFlow::OpenWebPage(web::WebPage page) {
     };
     context.cursor = &w_.Cursor;
     context.notify = [this](const std::string& text) { w_.ShowMessage(text); };
+    context.windowGone = [this] {
+      if (SDL_Window* window = w_.DXDraw.Window()) {
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+      }
+    };
     webWindow_ = std::make_unique<TF_Web>(std::move(context));
   }
   // The look follows the settings and the language of now.

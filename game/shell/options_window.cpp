@@ -23,7 +23,8 @@ namespace {
 constexpr const char* kWindowId = "##TF_Opciones";
 constexpr int kMaxLanguages = 9;
 constexpr float kRow = 23, kLeft = 12, kEditLeft = 120, kRight = 300, kFlagW = 24, kFlagH = 16;
-const ImVec4 kNavy(0, 0, 0.5f, 1), kBlack(0, 0, 0, 1), kYellow(1, 1, 0, 1), kTitleShadow(0.15f, 0.15f, 0.55f, 1);
+const ImVec4 kNavy(0, 0, 0.5f, 1), kBlack(0, 0, 0, 1), kYellow(1, 1, 0, 1), kTitleShadow(0.15f, 0.15f, 0.55f, 1),
+             kGrey(0.7f, 0.7f, 0.75f, 1);
 
 // Per edit: the longest text it takes and what typing a blank says.
 struct EditRule {
@@ -105,6 +106,16 @@ std::string CheckNumberField(const std::string& text, int lo, int hi, int digits
 std::string CheckCountry(const std::string& text, const std::vector<std::string>& flags) {
   const std::string code = platform::ToLowerUtf8(platform::Trim(text));
   return std::find(flags.begin(), flags.end(), code) != flags.end() ? code : "xx";
+}
+
+std::string JoystickName(const std::vector<platform::JoystickInfo>& joysticks, int number) {
+  if (number < 0 || number >= static_cast<int>(joysticks.size())) return "-";
+  return joysticks[number].name + (joysticks[number].gameController ? " (pad)" : "");
+}
+
+int NextJoystick(const std::vector<platform::JoystickInfo>& joysticks, int current) {
+  if (joysticks.empty()) return current;
+  return current < 0 || current + 1 >= static_cast<int>(joysticks.size()) ? 0 : current + 1;
 }
 
 TF_Opciones::TF_Opciones(WindowHost& host, MessageWindows& messages, Language& language, OptionsServices services,
@@ -475,6 +486,25 @@ void TF_Opciones::Draw(bool active, const ModalKeys& keys) {
   title(caption_["l12"], kRight, kOptionsWidth - kRight, 240);
   box("l13", "##bcb_Joystick", joystick_, kRight, 260);
   DrawEdit(e_Joystick, kRight + 130, 260, 30, active);
+  {
+    // The device of that number; a click picks the next one plugged in, a hover lists them all.
+    const int number = NumberOr(text_[e_Joystick], 0);
+    ImGui::SetCursorPos(ImVec2(kRight + 168, 263));
+    ImGui::PushStyleColor(ImGuiCol_Text, kGrey);
+    ImGui::PushClipRect(ImGui::GetCursorScreenPos(), ImVec2(ImGui::GetWindowPos().x + kOptionsWidth - 6, 10000), true);
+    ImGui::TextUnformatted(JoystickName(services_.joysticks, number).c_str());
+    ImGui::PopClipRect();
+    ImGui::PopStyleColor();
+    if (active && ImGui::IsItemClicked() && !services_.joysticks.empty())
+      text_[e_Joystick] = CheckNumberField(std::to_string(NextJoystick(services_.joysticks, number)), 0, 15, 2, "00");
+    if (ImGui::IsItemHovered() && !services_.joysticks.empty()) {
+      std::string all;
+      for (size_t i = 0; i < services_.joysticks.size(); ++i)
+        all += (i ? "\n" : "") + CheckNumberField(std::to_string(i), 0, 99, 2, "00") + "  " +
+               JoystickName(services_.joysticks, static_cast<int>(i));
+      ImGui::SetTooltip("%s", all.c_str());
+    }
+  }
   box("l23", "##bcb_Invertir", invertir_, kRight, 260 + kRow);
   for (int i = 0; i < 7; ++i)
     DrawKeyField(static_cast<Field>(e_Arriba + i), 14 + i, kRight + static_cast<float>(i % 2) * 136,

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/game_controller.h"
+
 #include "game/frontend/game_modal.h"
 #include "game/shell/settings.h"
 
@@ -37,7 +39,14 @@ std::string CheckNumberField(const std::string& text, int lo, int hi, int digits
 // A country field left by the player: the code in lower case, "xx" when no flag carries it.
 std::string CheckCountry(const std::string& text, const std::vector<std::string>& flags);
 
+// The joystick choice: the name of the device that the joystick number picks ("-" when none is
+// plugged in at that number; a game controller is marked "(pad)"), and the number after `current`
+// among the devices plugged in (a click on the name steps through them).
+std::string JoystickName(const std::vector<platform::JoystickInfo>& joysticks, int number);
+int NextJoystick(const std::vector<platform::JoystickInfo>& joysticks, int current);
+
 struct OptionsServices {
+  std::vector<platform::JoystickInfo> joysticks;         // plugged in now, by SDL's index
   std::vector<std::string> flags;                        // the country codes of Paises
   std::function<std::string(const std::string& code)> flagFile;   // the picture of a code
   bool wideAvailable = false;                            // the display offers wide screen

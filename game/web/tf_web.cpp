@@ -95,6 +95,7 @@ void TF_Web::Sync() {
 }
 
 void TF_Web::Forget() {
+  if (open_ && ctx_.windowGone) ctx_.windowGone();
   open_ = false;
   if (cursorSaved_ && ctx_.cursor) ctx_.cursor->Set(savedCursor_);
   cursorSaved_ = false;
@@ -134,8 +135,6 @@ void TF_Web::Handle(const std::string& line) {
     const bool closes = rules_.ExitPressed();
     ctx_.automation.TraceEvent("web_exit", {{"by", m.command}, {"closes", closes}});
     if (closes) Close();
-  } else if (m.command == "closed") {
-    Forget();
   }
 }
 

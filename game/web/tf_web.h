@@ -40,6 +40,7 @@ struct WebWindowContext {
   CursorControl* cursor = nullptr;
   std::function<bool(const std::string& url)> openInBrowser = {};   // default platform::OpenUrl
   std::function<void(const std::string& text)> notify = {};         // a notice with one button
+  std::function<void()> windowGone = {};   // the web window went away: the game takes the keyboard back
 };
 
 class TF_Web {

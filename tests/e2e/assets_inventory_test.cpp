@@ -404,6 +404,9 @@ std::map<std::string, std::string> Digests(const fs::path& root) {
 TEST(Generator, TwoRunsWriteTheSameBytes) {
   const fs::path base = fs::temp_directory_path() / ("assetgen-" + std::to_string(getpid()));
   ASSERT_TRUE(RunGenerator((base / "a").string()));
+  // The second run goes over what an older build left in a built stage: none of it may stay.
+  fs::create_directories(base / "b/Mapas/Superficie");
+  ASSERT_TRUE(platform::WriteFileBytes((base / "b/Mapas/Superficie/Enemigos.ini").string(), "[Boss_99A]\r\nNHits=1\r\n"));
   ASSERT_TRUE(RunGenerator((base / "b").string()));
   const auto a = Digests(base / "a"), b = Digests(base / "b");
   EXPECT_GT(a.size(), 80u);

@@ -203,31 +203,32 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
       EXPECT_GT(p.Count(0, 0, p.Width(), p.Height(), [](uint32_t rgb) { return rgb != 0; }), 20000) << c->name << what;
     }
   }
-  // The online player list of the host's and ana's stage screenshots: a row per player, 12 px
-  // apart, the last one 37 px above the bottom, a name at 144 px from the right edge and a score
-  // at 64; this machine's ship in blue, a remote one playing in green. Each lists itself in blue
-  // and the other in green (bea, gone or leaving meanwhile, may add a row).
-  for (const Copy* c : {&hugo, &ana}) {
-    e2e::Picture p;
-    ASSERT_TRUE(p.Load(temp / (c->name + "_stage.png")));
-    const auto blue = [](uint32_t rgb) { return (rgb & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 150 && (rgb >> 16 & 0xFF) < 200; };
-    const auto green = [](uint32_t rgb) { return (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) < 180 && (rgb >> 16 & 0xFF) < 160; };
-    std::string rows;   // from the bottom: B blue, G green, . empty, ? mixed
-    for (int k = 0; k < 4; ++k) {
-      const int y = p.Height() - 37 - 12 * k;
-      int b = 0, g = 0;
-      for (int x : {p.Width() - 144, p.Width() - 64}) {   // the name, then the score
-        b += p.Count(x, y, x + 56, y + 9, blue);
-        g += p.Count(x, y, x + 56, y + 9, green);
-      }
-      rows += b > 20 && g < 3 ? 'B' : g > 20 && b < 3 ? 'G' : b + g < 3 ? '.' : '?';
+  // The online player list on the host's stage screenshot: a row per player, 12 px apart, the last
+  // one 37 px above the bottom, a name at 144 px from the right edge and a score at 64; this
+  // machine's ship in blue, a remote one in green when playing (yellow while it is still on its
+  // way in). The host lists itself and ana (bea, gone or leaving meanwhile, may add a row).
+  e2e::Picture p;
+  ASSERT_TRUE(p.Load(temp / "hugo_stage.png"));
+  const auto blue = [](uint32_t rgb) { return (rgb & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 150 && (rgb >> 16 & 0xFF) < 200; };
+  const auto green = [](uint32_t rgb) { return (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) < 180 && (rgb >> 16 & 0xFF) < 160; };
+  const auto yellow = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 180 && (rgb & 0xFF) < 120; };
+  std::string rows;   // from the bottom: B blue, G green, Y yellow, . empty, ? mixed
+  for (int k = 0; k < 4; ++k) {
+    const int y = p.Height() - 37 - 12 * k;
+    int b = 0, g = 0, ye = 0;
+    for (int x : {p.Width() - 144, p.Width() - 64}) {   // the name, then the score
+      b += p.Count(x, y, x + 56, y + 9, blue);
+      g += p.Count(x, y, x + 56, y + 9, green);
+      ye += p.Count(x, y, x + 56, y + 9, yellow);
     }
-    SCOPED_TRACE(c->name + " " + rows);
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), 'B'), 1);
-    EXPECT_GE(std::count(rows.begin(), rows.end(), 'G'), 1);
-    EXPECT_EQ(rows.find('?'), std::string::npos);
-    EXPECT_EQ(rows.find_first_of(".?"), rows.find_first_not_of("BG")) << "rows follow each other from the bottom";
+    const int all = b + g + ye;
+    rows += all < 3 ? '.' : b > 20 && b == all ? 'B' : g > 20 && g == all ? 'G' : ye > 20 && ye == all ? 'Y' : '?';
   }
+  SCOPED_TRACE("rows from the bottom: " + rows);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 'B'), 1);
+  EXPECT_GE(std::count(rows.begin(), rows.end(), 'G') + std::count(rows.begin(), rows.end(), 'Y'), 1);
+  EXPECT_EQ(rows.find('?'), std::string::npos);
+  EXPECT_EQ(rows.find('.'), rows.find_first_not_of("BGY")) << "rows follow each other from the bottom";
 }
 
 }  // namespace

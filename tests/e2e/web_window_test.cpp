@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/md5.h"
 #include "platform/paths.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/x_display.h"
@@ -85,53 +86,95 @@ std::unique_ptr<e2e::TempFolder> WebWindow::temp_;
 std::unique_ptr<e2e::RunningProgram> WebWindow::lobby_;
 int WebWindow::port_ = 0;
 
-TEST_F(WebWindow, TheRecordsPageOpensOverTheGameAndAHelperThatHangsOrDiesLeavesTheGameRunning) {
-  const std::string dist = ProgramFolder("records", "Nombre=pilot\r\n");
+// A new player's evening, in one run of the game (real time, frames of about 15 ms; the menu
+// takes keys after 5 s; its items: 0 offline, 1 join, 2 create, 3 records, 4 options):
+//  - join (frame 410): the log-in window; its registration link (frame 440): the registration page
+//    of the lobby in the web window, where skarnid-web fills the form by script, posts it and takes
+//    a picture of the screen with the answer, then presses the exit button;
+//  - back in the log-in window the player types the password and logs in (frame 920); the games
+//    list of the lobby is read (it is empty: one message), the games window is left;
+//  - records (frame 1050): the records page, a picture, the exit button;
+//  - records again (frame 1300): the helper stops answering, then dies; the game's frame loop goes
+//    on to its last frame.
+TEST_F(WebWindow, ANewPlayerRegistersInTheWebWindowLogsInAndSeesTheRecordsWhileHelpersMayDie) {
+  const std::string dist = ProgramFolder("evening", "Nombre=nova\r\n");
   platform::CreateDirectories(kSheetDir);
-  const std::string trace = Temp("records.trace"), shot = kSheetDir + "/web_records.png";
-  // Real time (frames of about 15 ms): the menu takes keys after 5 s. The records item is the
-  // fourth; it is chosen at frame 400 and again (the cursor stays on it) at frame 650.
-  ASSERT_TRUE(platform::WriteFileBytes(Temp("records.script"),
-                                       "at 400 key PRESS Down\nat 404 key PRESS Down\nat 408 key PRESS Down\n"
-                                       "at 412 key PRESS Space\nat 650 key PRESS Space\n"));
-  ASSERT_TRUE(platform::WriteFileBytes(Temp("records.web"), "wait-load jugadores.php\nsnapshot " + shot +
-                                                                "\nclick-exit\nwait-closed\n"));
+  const std::string trace = Temp("evening.trace");
+  const std::string registrationShot = kSheetDir + "/web_registration.png", recordsShot = kSheetDir + "/web_records.png";
+  ASSERT_TRUE(platform::WriteFileBytes(
+      Temp("evening.script"),
+      "at 400 key PRESS Down\nat 410 key PRESS Space\n"                  // join: the log-in window
+      "at 440 mouse click 280 285\n"                                      // "click aquí para registrarse"
+      "at 900 key PRESS Return\nat 910 text \"estrella7\"\nat 920 key PRESS Return\n"
+      "at 980 key PRESS Return\n"                                         // "no hay partidas creadas."
+      "at 1000 key PRESS Escape\n"                                         // leave the games window
+      "at 1030 key PRESS Down\nat 1034 key PRESS Down\nat 1050 key PRESS Space\n"   // records
+      "at 1300 key PRESS Space\n"));                                      // records again
+  ASSERT_TRUE(platform::WriteFileBytes(
+      Temp("evening.web"),
+      "wait-load registro.php\n"
+      "js var d = document; d.getElementById('nombre').value = 'nova'; d.getElementById('clave').value = 'estrella7';"
+      " d.getElementById('clave2').value = 'estrella7'; d.getElementById('pais').value = 'es';"
+      " d.getElementById('registrar').click(); 'sent'\n"
+      "wait-load registro.php\n"
+      "wait-js document.querySelector('p.ok') !== null\n"
+      "snapshot " + registrationShot + "\n"
+      "click-exit\n"
+      "wait-closed\n"
+      "wait-load jugadores.php\n"
+      "snapshot " + recordsShot + "\n"
+      "click-exit\n"
+      "wait-closed\n"));
   e2e::RunningProgram game(dist + "/SkarnidOnline",
-                           {"--root", dist, "--frames", "850", "--script", Temp("records.script"), "--web-script",
-                            Temp("records.web"), "--trace", trace},
+                           {"--root", dist, "--frames", "1450", "--script", Temp("evening.script"), "--web-script",
+                            Temp("evening.web"), "--trace", trace},
                            "", OnDisplay());
 
-  // The first opening: the script's steps all pass.
-  const std::string done = WaitForTrace(trace, {"\"event\":\"web_auto\"", "\"step\":\"done\""}, 60);
+  // Every step of the helper's script passed.
+  const std::string done = WaitForTrace(trace, {"\"event\":\"web_auto\"", "\"step\":\"done\""}, 90);
   ASSERT_FALSE(done.empty()) << game.OutputSoFar();
-  EXPECT_NE(done.find("\"result\":\"ok\""), std::string::npos) << done;
+  EXPECT_NE(done.find("\"result\":\"ok\""), std::string::npos)
+      << done << "\n" << testing::PrintToString(e2e::FindLines(e2e::ReadLines(trace), {"web_auto"}));
   const auto lines = e2e::ReadLines(trace);
   const auto opened = e2e::FindLines(lines, {"\"event\":\"web_window\"", "\"action\":\"open\""});
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_NE(opened[0].find(BaseUrl() + "jugadores.php?publi=n"), std::string::npos) << opened[0];
-  EXPECT_EQ(e2e::FindLines(lines, {"\"step\":\"click-exit\"", "\"text\":\"pressed\""}).size(), 1u);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_NE(opened[0].find(BaseUrl() + "registro.php"), std::string::npos) << opened[0];
+  EXPECT_NE(opened[1].find(BaseUrl() + "jugadores.php?publi=n"), std::string::npos) << opened[1];
+  EXPECT_EQ(e2e::FindLines(lines, {"\"step\":\"click-exit\"", "\"text\":\"pressed\""}).size(), 2u);
   const auto closed = e2e::FindLines(lines, {"\"event\":\"web_window\"", "\"action\":\"close\""});
-  ASSERT_EQ(closed.size(), 1u);
-  // The game's frames went on while the window was open.
-  EXPECT_GT(Number(closed[0], "frame"), Number(opened[0], "frame") + 5);
+  ASSERT_EQ(closed.size(), 2u);
+  // The game's frames went on while the records window was open.
+  EXPECT_GT(Number(closed[1], "frame"), Number(opened[1], "frame") + 5);
+  // The log-in led to the lobby's games list.
+  EXPECT_FALSE(e2e::FindLines(lines, {"\"event\":\"games_list\""}).empty())
+      << testing::PrintToString(e2e::FindLines(lines, {"\"frame\":"}));
 
-  // The picture of the screen: the window (626 or 706 wide, 460 high) where the game put it, with
-  // the exit button's outline at its bottom right, over the game window.
-  e2e::Picture picture;
-  ASSERT_TRUE(picture.Load(shot));
-  const int x = Number(opened[0], "x"), y = Number(opened[0], "y"), width = Number(opened[0], "width");
-  ASSERT_TRUE(width == 626 || width == 706) << opened[0];
-  auto buttonEdge = [](uint32_t c) { return c == 0x6060A0; };
-  EXPECT_GT(picture.Count(x + width - 110, y + 420, x + width, y + 460, buttonEdge), 150) << x << "," << y;
-  auto dark = [](uint32_t c) { return (c >> 16 & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c & 0xFF) < 70; };
-  EXPECT_GT(picture.Count(x + 4, y + 4, x + 600, y + 420, dark), 200000) << "the page is dark like the game";
+  // The account is in the lobby's database, its password neither in clear nor as the game's digest.
+  std::string database, journal;
+  ASSERT_TRUE(platform::ReadFileBytes(Temp("lobby.db"), database));
+  if (platform::ReadFileBytes(Temp("lobby.db-wal"), journal)) database += journal;   // not yet written back
+  EXPECT_NE(database.find("nova"), std::string::npos);
+  EXPECT_EQ(database.find("estrella7"), std::string::npos);
+  EXPECT_EQ(database.find(platform::Md5Hex("estrella7")), std::string::npos);
 
-  // The second opening: the helper stops answering, then dies; the game goes on to its last frame.
-  const std::string second = WaitForTrace(trace, {"\"event\":\"web_loaded\""}, 60, 1);
+  // The pictures of the screen: the window (626 or 706 wide, 460 high) where the game put it, with
+  // the exit button's outline at its bottom right, and the lobby's page in it.
+  for (size_t i = 0; i < 2; ++i) {
+    e2e::Picture picture;
+    ASSERT_TRUE(picture.Load(i == 0 ? registrationShot : recordsShot));
+    const int x = Number(opened[i], "x"), y = Number(opened[i], "y"), width = Number(opened[i], "width");
+    ASSERT_TRUE(width == 626 || width == 706) << opened[i];
+    auto buttonEdge = [](uint32_t c) { return c == 0x6060A0; };
+    EXPECT_GT(picture.Count(x + width - 110, y + 420, x + width, y + 460, buttonEdge), 150) << opened[i];
+    auto light = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) > 500; };
+    EXPECT_GT(picture.Count(x + 4, y + 4, x + 600, y + 424, light), 300) << "the page's text shows: " << opened[i];
+  }
+
+  // The records page again: the helper stops answering, then dies; the game goes on to its end.
+  const std::string second = WaitForTrace(trace, {"\"event\":\"web_window\"", "\"action\":\"open\""}, 60, 2);
   ASSERT_FALSE(second.empty()) << game.OutputSoFar();
-  const auto reopened = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"web_window\"", "\"action\":\"open\""});
-  ASSERT_EQ(reopened.size(), 2u);
-  const pid_t helper = Number(reopened[1], "helper");
+  ASSERT_FALSE(WaitForTrace(trace, {"\"event\":\"web_loaded\"", "jugadores.php"}, 30, 1).empty());
+  const pid_t helper = Number(second, "helper");
   ASSERT_GT(helper, 0);
   kill(helper, SIGSTOP);
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -141,7 +184,7 @@ TEST_F(WebWindow, TheRecordsPageOpensOverTheGameAndAHelperThatHangsOrDiesLeavesT
   const auto end = e2e::ReadLines(trace);
   EXPECT_EQ(e2e::FindLines(end, {"\"event\":\"web_window\"", "\"action\":\"lost\""}).size(), 1u);
   ASSERT_FALSE(end.empty());
-  EXPECT_GE(Number(end.back(), "frame"), 849) << end.back();   // the frame loop ran to its last frame
+  EXPECT_GE(Number(end.back(), "frame"), 1449) << end.back();   // the frame loop ran to its last frame
 }
 
 }  // namespace

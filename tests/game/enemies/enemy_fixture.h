@@ -44,6 +44,9 @@ protected:
     ship->Y = 200;
   }
   void TearDown() override {
+    // The window outlives this fixture's members: a boss freed with it may still explode its parts
+    // with a sound.
+    ctx().playSound = nullptr;
     automation.GetTrace().Close();
     std::remove(tracePath.c_str());
   }

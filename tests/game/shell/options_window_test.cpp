@@ -33,5 +33,23 @@ TEST(OptionsFields, ACountryWithoutAFlagBecomesXx) {
   EXPECT_EQ(CheckCountry("", flags), "xx");
 }
 
+TEST(OptionsFields, TheJoystickChoiceNamesThePluggedInDevicesAndStepsThroughThem) {
+  const std::vector<platform::JoystickInfo> none, two = {{"Arcade Stick", false}, {"Xbox Series X Controller", true}};
+  struct Case {
+    const std::vector<platform::JoystickInfo>* list;
+    int number;
+    const char* name;
+    int next;
+  } cases[] = {
+      {&none, 0, "-", 0},   {&none, 3, "-", 3},
+      {&two, 0, "Arcade Stick", 1}, {&two, 1, "Xbox Series X Controller (pad)", 0},
+      {&two, 7, "-", 0},    {&two, -1, "-", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JoystickName(*c.list, c.number), c.name) << c.number;
+    EXPECT_EQ(NextJoystick(*c.list, c.number), c.next) << c.number;
+  }
+}
+
 }  // namespace
 }  // namespace game
