@@ -389,6 +389,19 @@ void GateFortress(const Frame& f, const BossKind& k) {
       Plate(cr, e.x - 11, e.y - 9, 22, 18, 3, kSteel);
     }
   }
+  // An embrasure through the wall in front of each core, between the hatches: a shot flying
+  // along it meets the core first (a core counts only a shot that touches the body there first).
+  for (size_t j = 0; j < k.cores.size(); ++j) {
+    const double size = j == 0 ? kHeartSize : kCoreSize, top = k.cores[j].y + 3, bottom = k.cores[j].y + size - 3;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, 0, top, k.cores[j].x + size / 2, bottom - top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    Plate(cr, 12, top - 4, k.cores[j].x - 8, 4, 1, Darken(wall, 0.25), false);
+    Plate(cr, 12, bottom, k.cores[j].x - 8, 4, 1, Darken(wall, 0.45), false);
+  }
+  Guns(cr, k, 8, 8);  // the gun in the heart's embrasure
   Lamps(cr, 146, 30, 146, 322, 12, 1.5, open ? kGlowRed : kGlowGreen, open ? 0.6 + 0.4 * pulse : 0.8);
   Sockets(cr, k);
 }
@@ -606,7 +619,7 @@ const std::vector<BossKind>& BossKinds() {
        {}, 30, 16, 40, 20, -1,
        "Walker.|Walks its ground line, jumps and drops bouncing bombs.|Param1: tenths of a second between volleys.|Frames: 4 walking, bomb bay, jump."},
       {6, 160, 352, 5, GateFortress, 30, true, 12, 12, 4, 158, 348, false, 0, 0,
-       {{104, 160}, {108, 72}, {108, 256}},
+       {{104, 160}, {108, 54}, {108, 274}},
        {{28, 40, 2}, {28, 92, 2}, {28, 144, 2}, {28, 208, 2}, {28, 260, 2}, {28, 312, 2},
         {2, 118, 1, 16}, {2, 236, 1, 16}, {2, 176, 2, 16}, {2, 20, 2, 18}},
        {}, 260, 0, 40, -1, -1,
