@@ -621,9 +621,10 @@ bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, 
     std::snprintf(kindSection, sizeof kindSection, "Boss_%02d", kind);
     std::snprintf(section, sizeof section, "Boss_%02dA", kind);
     const int hits = shared.ReadInteger(kindSection, "NHits", 10);
-    // A heart takes NHits per frame of its picture (8); the hexapod's six joints and the
-    // leviathan's maw take NHits each, so they get more to last about as long.
-    const double parts = kind == 11 ? 5 : kind == 8 ? 2 : 1;
+    // A heart takes NHits per frame of its picture (8); the leviathan's maw takes NHits, so it
+    // gets more to last about as long. The hexapod's six joints take NHits each: small and
+    // swinging, they are slow to hit, so their NHits stay as they are.
+    const double parts = kind == 11 ? 5 : 1;
     const double factor = parts * (last ? 1.0 : 0.5) * (0.9 + 0.1 * s.level);
     ini.WriteInteger(section, "NHits", std::max(1, static_cast<int>(hits * factor + 0.5)));
   }
