@@ -2,25 +2,38 @@
 # Builds, then runs every test headless: the Release suites (unit and end-to-end), the unit
 # suites again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, and the benchmarks (figures printed, never pass/fail; SKARNID_BENCH=0 skips them).
+# Each step prints the seconds it took.
 set -uo pipefail
 cd "$(dirname "$0")"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 JOBS=$(nproc)
 failed=()
 
-step() { echo; echo "== $*"; }
+started=$SECONDS
+step() {
+  echo "   ($((SECONDS - started)) s)"
+  started=$SECONDS
+  echo; echo "== $*"
+}
 
-step "set-up and Release build"
+# Every tree compiles through ccache (scripts/setup.sh installs it), with paths relative to the
+# checkout, so a fresh clone elsewhere still finds the cached objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+echo "== set-up and Release build"
 scripts/setup.sh || { echo "SUMMARY: FAILED (build)"; exit 1; }
 
 step "Release test suites"
 ctest --test-dir build/release --output-on-failure -j "$JOBS" || failed+=("release suites")
 
 step "unit suites under ASan + UBSan"
+# Debug sanitizes; -O1 keeps every check and runs the suites several times faster than -O0.
 # fontconfig's own fonts live until exit; the full unwinder lets the suppressions see its frames.
 # The enemy suites read the shipped enemy data that the Release build laid out in build/dist.
-if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF \
-         -DSKARNID_DIST_DIR="$PWD/build/dist" >/dev/null &&
+if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+         -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF \
+         -DSKARNID_DIST_DIR="$PWD/build/dist" "${LAUNCHER[@]}" >/dev/null &&
    cmake --build build/asan -j "$JOBS" --target core_tests stageformat_tests platform_tests game_tests editor_tests lobby_tests; then
   # The lobby's load test measures the Release build only (a sanitized server is far slower).
   GTEST_FILTER='-LobbyLoad.*' LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
@@ -30,18 +43,33 @@ else
   failed+=("sanitizer build")
 fi
 
-step "fuzzers (libFuzzer, clang)"
+step "fuzzers (libFuzzer, clang; ${SKARNID_FUZZ_SECONDS:-20} s each, $JOBS at a time)"
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   if CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSKARNID_PROGRAMS=OFF -DSKARNID_FUZZ=ON >/dev/null && cmake --build build/fuzz -j "$JOBS"; then
-    for f in build/fuzz/tests/fuzz/fuzz_*; do
-      [ -x "$f" ] || continue
+        -DSKARNID_PROGRAMS=OFF -DSKARNID_FUZZ=ON "${LAUNCHER[@]}" >/dev/null && cmake --build build/fuzz -j "$JOBS"; then
+    fuzz_one() {
+      local f=$1 name corpus
       name=$(basename "$f")
       corpus="tests/fuzz/corpus/${name#fuzz_}"
       mkdir -p "build/fuzz/work/$name"
-      echo "-- $name"
       "$f" -max_total_time="${SKARNID_FUZZ_SECONDS:-20}" -print_final_stats=0 "build/fuzz/work/$name" \
-        $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3 || failed+=("$name")
+        $( [ -d "$corpus" ] && echo "$corpus" ) >"build/fuzz/work/$name.log" 2>&1
+    }
+    fuzzers=()
+    for f in build/fuzz/tests/fuzz/fuzz_*; do [ -x "$f" ] && fuzzers+=("$f"); done
+    # One fuzzer per core; each one's last lines are shown when it ends, with its failure.
+    running=()
+    for f in "${fuzzers[@]}"; do
+      fuzz_one "$f" & running+=("$!:$f")
+      if ((${#running[@]} >= JOBS)) || [ "$f" = "${fuzzers[-1]}" ]; then
+        for job in "${running[@]}"; do
+          name=$(basename "${job#*:}")
+          wait "${job%%:*}" || failed+=("$name")
+          echo "-- $name"
+          tail -n 3 "build/fuzz/work/$name.log"
+        done
+        running=()
+      fi
     done
   else
     failed+=("fuzz build")
@@ -57,6 +85,7 @@ if [ "${SKARNID_BENCH:-1}" != 0 ]; then
   done
 fi
 
+echo "   ($((SECONDS - started)) s)"
 echo
 if ((${#failed[@]})); then
   echo "SUMMARY: FAILED: ${failed[*]}"

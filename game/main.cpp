@@ -1,7 +1,9 @@
 // SkarnidOnline: the game program.
-//   SkarnidOnline [automation options] [--play-stage NAME]
+//   SkarnidOnline [automation options] [--play-stage NAME [--autopilot]]
 // --play-stage scrolls the stage folder Mapas\NAME from its start to its end with no ship, then
-// ends (see docs/stage-runtime.md).
+// ends (see docs/stage-runtime.md); with --autopilot the autopilot flies the ship through the
+// stage instead and the exit code tells whether it was cleared (see docs/autopilot.md).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ int Usage(const std::string& problem) {
   std::fprintf(stderr,
                "SkarnidOnline: %s\n"
                "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
-               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME]\n",
+               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--autopilot]]\n",
                problem.c_str());
   return 2;
 }
@@ -55,11 +57,15 @@ int main(int argc, char** argv) {
   std::string playStage;
   if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) || !TakePlayStage(rest, playStage, error))
     return Usage(error);
+  const auto autopilot = std::find(rest.begin(), rest.end(), "--autopilot");
+  const bool flyStage = autopilot != rest.end();
+  if (flyStage) rest.erase(autopilot);
+  if (flyStage && playStage.empty()) return Usage("--autopilot needs --play-stage NAME");
   if (!rest.empty()) return Usage("unknown option " + rest.front());
   platform::Automation automation;
   if (!automation.Configure(options, error)) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
     return 2;
   }
-  return game::RunGame(automation, playStage);
+  return game::RunGame(automation, playStage, flyStage);
 }

@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,24 +14,24 @@
 namespace platform {
 namespace {
 
-bool IsSectionLine(const std::string& line, std::string* name) {
-  std::string t = Trim(line);
+bool IsSectionLine(std::string_view line, std::string_view* name) {
+  const std::string_view t = TrimView(line);
   if (t.size() < 2 || t.front() != '[') return false;
-  size_t close = t.find(']');
-  if (close == std::string::npos) return false;
-  if (name) *name = Trim(std::string_view(t).substr(1, close - 1));
+  const size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
+  if (name) *name = TrimView(t.substr(1, close - 1));
   return true;
 }
 
 // Splits "key = value"; false for comments, blanks and lines without "=".
-bool SplitKeyLine(const std::string& line, std::string* key, std::string* value) {
-  std::string t = Trim(line);
+bool SplitKeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
+  const std::string_view t = TrimView(line);
   if (t.empty() || t[0] == ';' || t[0] == '[') return false;
-  size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
-  if (key) *key = Trim(std::string_view(t).substr(0, eq));
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  if (key) *key = TrimView(t.substr(0, eq));
   if (value) {
-    std::string v = Trim(std::string_view(t).substr(eq + 1));
+    std::string_view v = TrimView(t.substr(eq + 1));
     // The profile reader drops one pair of surrounding quotes.
     if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
       v = v.substr(1, v.size() - 2);
@@ -39,13 +40,53 @@ bool SplitKeyLine(const std::string& line, std::string* key, std::string* value)
   return true;
 }
 
-std::string KeyOf(std::string_view key) { return ToLowerUtf8(Trim(key)); }
+constexpr std::array<unsigned char, 128> kAsciiLower = [] {
+  std::array<unsigned char, 128> table{};
+  for (int c = 0; c < 128; ++c) table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return table;
+}();
+
+std::string KeyOf(std::string_view key) { return ToLowerUtf8(TrimView(key)); }
 
 }  // namespace
 
+size_t IniFile::NoCaseHash::operator()(std::string_view name) const {
+  size_t hash = 14695981039346656037ull;   // FNV-1a over the lower-case bytes
+  char lower[2];
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {   // most names are ASCII: a table instead of the comparisons of LowerUtf8At
+      hash = (hash ^ kAsciiLower[c]) * 1099511628211ull;
+      ++i;
+      continue;
+    }
+    const size_t n = LowerUtf8At(name, i, lower);
+    for (size_t j = 0; j < n; ++j) hash = (hash ^ static_cast<unsigned char>(lower[j])) * 1099511628211ull;
+    i += n;
+  }
+  return hash;
+}
+
+bool IniFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  char x[2], y[2];
+  for (size_t i = 0; i < a.size();) {
+    const unsigned char c = static_cast<unsigned char>(a[i]), d = static_cast<unsigned char>(b[i]);
+    if ((c | d) < 0x80) {
+      if (kAsciiLower[c] != kAsciiLower[d]) return false;
+      ++i;
+      continue;
+    }
+    const size_t n = LowerUtf8At(a, i, x);
+    if (LowerUtf8At(b, i, y) != n || x[0] != y[0] || (n == 2 && x[1] != y[1])) return false;
+    i += n;
+  }
+  return true;
+}
+
 void IniFile::Section::IndexKeys() {
   keys.clear();
-  std::string k;
+  std::string_view k;
   for (size_t i = 0; i < lines.size(); ++i)
     if (SplitKeyLine(lines[i], &k, nullptr)) keys.emplace(ToLowerUtf8(k), i);   // the first one wins
 }
@@ -68,15 +109,14 @@ bool IniFile::Load() {
 
 void IniFile::LoadFromString(std::string_view text) {
   sections_.assign(1, Section{});
-  std::string name;
+  std::string_view name;
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string copy(line);
-    if (IsSectionLine(copy, &name)) sections_.push_back(Section{std::move(copy), ToLowerUtf8(name), {}, {}});
-    else sections_.back().lines.push_back(std::move(copy));
+    if (IsSectionLine(line, &name)) sections_.push_back(Section{std::string(line), ToLowerUtf8(name), {}, {}});
+    else sections_.back().lines.emplace_back(line);
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
@@ -108,33 +148,38 @@ bool IniFile::Save() const {
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view section) {
-  auto it = firstSection_.find(KeyOf(section));
+  auto it = firstSection_.find(TrimView(section));
   return it == firstSection_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
-  auto it = firstSection_.find(KeyOf(section));
+  auto it = firstSection_.find(TrimView(section));
   return it == firstSection_.end() ? nullptr : &sections_[it->second];
 }
 
 const std::string* IniFile::FindLine(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (!s) return nullptr;
-  auto it = s->keys.find(KeyOf(key));
+  auto it = s->keys.find(TrimView(key));
   return it == s->keys.end() ? nullptr : &s->lines[it->second];
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const {
   const std::string* line = FindLine(section, key);
-  if (!line) return std::string(def);
-  std::string value;
+  if (!line) return std::nullopt;
+  std::string_view value;
   SplitKeyLine(*line, nullptr, &value);
-  return value;
+  return std::string(value);
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+  std::optional<std::string> value = ReadValue(section, key);
+  return value ? std::move(*value) : std::string(def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
   const std::string* line = FindLine(section, key);
-  std::string value;
+  std::string_view value;
   if (!line || !SplitKeyLine(*line, nullptr, &value)) return def;
   return ParseIntDef(value, def);
 }
@@ -145,13 +190,13 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
   const std::string* line = FindLine(section, key);
-  std::string value;
+  std::string_view value;
   if (!line || !SplitKeyLine(*line, nullptr, &value)) return def;
   return ParseFloatDef(value, def);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  std::string line = Trim(key) + "=" + std::string(value);
+  std::string line = std::string(TrimView(key)) + "=" + std::string(value);
   modified_ = true;
   // A key written as "[...]" reads back as a section header: the text is read again, as a new
   // reader would.
@@ -165,7 +210,7 @@ void IniFile::PutLine(std::string_view section, std::string_view key, std::strin
   if (!s) {
     // A new section goes to the end of the file, after a blank line when the file has text.
     Section& last = sections_.back();
-    const bool text = !last.lines.empty() ? !Trim(last.lines.back()).empty() : sections_.size() > 1;
+    const bool text = !last.lines.empty() ? !TrimView(last.lines.back()).empty() : sections_.size() > 1;
     if (text) last.lines.emplace_back();
     Section added{"[" + Trim(section) + "]", KeyOf(section), {std::move(line)}, {}};
     added.keys.emplace(KeyOf(key), 0);
@@ -173,14 +218,14 @@ void IniFile::PutLine(std::string_view section, std::string_view key, std::strin
     firstSection_.emplace(sections_.back().name, sections_.size() - 1);
     return;
   }
-  auto it = s->keys.find(KeyOf(key));
+  auto it = s->keys.find(TrimView(key));
   if (it != s->keys.end()) {
     s->lines[it->second] = std::move(line);
     return;
   }
   // A new key goes after the last non-blank line of its section (only blank lines move).
   size_t at = s->lines.size();
-  while (at > 0 && Trim(s->lines[at - 1]).empty()) --at;
+  while (at > 0 && TrimView(s->lines[at - 1]).empty()) --at;
   s->lines.insert(s->lines.begin() + static_cast<long>(at), std::move(line));
   s->keys.emplace(KeyOf(key), at);
 }
@@ -205,9 +250,9 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 
 std::vector<std::string> IniFile::ReadSections() const {
   std::vector<std::string> out;
-  std::string name;
+  std::string_view name;
   for (size_t i = 1; i < sections_.size(); ++i)
-    if (firstSection_.at(sections_[i].name) == i && IsSectionLine(sections_[i].header, &name)) out.push_back(name);
+    if (firstSection_.at(sections_[i].name) == i && IsSectionLine(sections_[i].header, &name)) out.emplace_back(name);
   return out;
 }
 
@@ -215,9 +260,9 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
   std::vector<std::string> out;
   const Section* s = FindSection(section);
   if (!s) return out;
-  std::string k;
+  std::string_view k;
   for (size_t i = 0; i < s->lines.size(); ++i)
-    if (SplitKeyLine(s->lines[i], &k, nullptr) && s->keys.at(ToLowerUtf8(k)) == i) out.push_back(k);
+    if (SplitKeyLine(s->lines[i], &k, nullptr) && s->keys.find(k)->second == i) out.emplace_back(k);
   return out;
 }
 
@@ -234,11 +279,13 @@ void IniFile::EraseSection(std::string_view section) {
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
-  if (!s || !s->keys.count(KeyOf(key))) return;
-  const std::string want = KeyOf(key);
-  std::string k;
+  if (!s || !s->keys.count(TrimView(key))) return;
+  const std::string_view want = TrimView(key);
+  std::string_view k;
   s->lines.erase(std::remove_if(s->lines.begin(), s->lines.end(),
-                                [&](const std::string& line) { return SplitKeyLine(line, &k, nullptr) && ToLowerUtf8(k) == want; }),
+                                [&](const std::string& line) {
+                                  return SplitKeyLine(line, &k, nullptr) && NoCaseEqual{}(k, want);
+                                }),
                  s->lines.end());
   s->IndexKeys();
   modified_ = true;

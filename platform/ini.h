@@ -7,6 +7,7 @@
 // Text is UTF-8 in memory and in the file's code page (default Windows-1252) on disk; a file
 // opened with kUtf8Profile is written in UTF-8 and read as UTF-8 when it is valid UTF-8, as
 // Windows-1252 otherwise (files of older versions).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,8 @@ public:
   std::string ToString() const;      // UTF-8, CR LF line ends
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  // The value of a key that is present; nothing when the key is absent.
+  std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
   int ReadInteger(std::string_view section, std::string_view key, int def) const;
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
   double ReadFloat(std::string_view section, std::string_view key, double def) const;
@@ -47,6 +50,18 @@ public:
   bool Modified() const { return modified_; }
 
 private:
+  // Names compared without regard to case, as ToLowerUtf8 folds them: the indexes hold lower-case
+  // names and are searched with a name as given, without a copy.
+  struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using NameIndex = std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual>;
+
   // The file as sections of lines: the lines before the first header, then each header with the
   // lines up to the next. Each section indexes its keys and the file indexes its section names
   // (lower case, the first of duplicates), so lookups and writes take constant time on average.
@@ -54,7 +69,7 @@ private:
     std::string header;                          // the header line as written; empty for the top
     std::string name;                            // lower case
     std::vector<std::string> lines;
-    std::unordered_map<std::string, size_t> keys;  // lower-case key -> its first line
+    NameIndex keys;                              // lower-case key -> its first line
     void IndexKeys();
   };
   Section* FindSection(std::string_view section);
@@ -66,7 +81,7 @@ private:
   std::string path_;
   std::string codePage_ = "CP1252";
   std::vector<Section> sections_ = std::vector<Section>(1);   // the top part is always there
-  std::unordered_map<std::string, size_t> firstSection_;   // lower-case name -> index in sections_
+  NameIndex firstSection_;                     // lower-case name -> index in sections_
   bool modified_ = false;
 };
 

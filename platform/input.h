@@ -70,6 +70,9 @@ public:
   // example the one that closed a dialog) does not count as going down.
   void MarkHeld(InputState s) { previous_.Set(s, true); }
   void ClearStates() { current_.Clear(); }
+  // Replaces the states of this frame (after Update), as if these keys were held: a program
+  // steering the ship itself (the autopilot) feeds it through here.
+  void Override(const InputStates& states) { current_ = states; }
 
   // The joystick's own view: states from its axes and buttons only (empty without one), and
   // whether its button n (1..32) is down now.

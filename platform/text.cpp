@@ -126,12 +126,14 @@ std::string CodePageOfCharSet(std::string_view charSet) {
   return "CP1252";
 }
 
-std::string Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string ToLowerAscii(std::string_view s) {
   std::string r(s);
@@ -162,26 +164,33 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
+size_t LowerUtf8At(std::string_view s, size_t i, char out[2]) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    out[0] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    return 1;
+  }
+  if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+    unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+    if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) cp += 0x20;               // Latin-1
+    else if (cp >= 0x410 && cp <= 0x42F) cp += 0x20;                        // Cyrillic А-Я
+    else if (cp >= 0x400 && cp <= 0x40F) cp += 0x50;                        // Ѐ-Џ
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(c);
+  return 1;
+}
+
 std::string ToLowerUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
+  char lower[2];
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
-      ++i;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-      unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-      if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) cp += 0x20;               // Latin-1
-      else if (cp >= 0x410 && cp <= 0x42F) cp += 0x20;                        // Cyrillic А-Я
-      else if (cp >= 0x400 && cp <= 0x40F) cp += 0x50;                        // Ѐ-Џ
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      i += 2;
-    } else {
-      out.push_back(static_cast<char>(c));
-      ++i;
-    }
+    const size_t n = LowerUtf8At(s, i, lower);
+    out.append(lower, n);
+    i += n;
   }
   return out;
 }

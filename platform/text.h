@@ -18,12 +18,16 @@ std::string FromUtf8(std::string_view utf8, std::string_view codePage);
 std::string CodePageOfCharSet(std::string_view charSet);
 
 std::string Trim(std::string_view s);
+std::string_view TrimView(std::string_view s);   // the same part of `s`, without a copy
 std::string ToLowerAscii(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);   // ASCII case-insensitive
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 // Lower-case of UTF-8 text covering Latin-1 and Cyrillic letters (file names like "Español").
 std::string ToLowerUtf8(std::string_view s);
+// One step of ToLowerUtf8: writes the lower case of the character at `s[i]` into `out` and
+// returns how many bytes it took and wrote (1 or 2), so names compare without a copy.
+size_t LowerUtf8At(std::string_view s, size_t i, char out[2]);
 bool EqualsNoCaseUtf8(std::string_view a, std::string_view b);
 std::vector<std::string> Split(std::string_view s, char sep);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);

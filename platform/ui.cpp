@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include <cmath>
+
 #include "platform/automation.h"
 #include "platform/log.h"
 #include "platform/os.h"
@@ -60,16 +62,31 @@ ImFont* LoadFont(const std::string& path, float sizePx) {
   return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), sizePx, nullptr, DialogGlyphRanges());
 }
 
+// The far edge, in logical pixels, to give a clip rectangle that starts at the whole logical
+// pixel `nearEdge` and must reach `farEdge` on the output: SDL scales a clip rectangle's corner
+// and its size separately (floor(x * s), ceil(w * s)), so the plain size can end a device pixel
+// short of the scaled edge and cut a window's last column or row.
+float CoveringFarEdge(float nearEdge, float farEdge, float scale) {
+  const double left = std::floor(static_cast<double>(nearEdge) * scale);
+  const double wanted = std::ceil(static_cast<double>(farEdge) * scale - 1e-4);
+  double size = std::ceil(static_cast<double>(farEdge) - nearEdge - 1e-4);
+  while (left + std::ceil(size * scale - 1e-4) < wanted) size += 1;
+  return nearEdge + static_cast<float>(size);
+}
+
 // With a logical size SDL draws into a letter-boxed viewport, but the renderer backend resets
 // the viewport to the whole output before it draws. Move the windows (vertices and clipping)
-// by the viewport's offset, in logical pixels, so they land where the game's picture is.
+// by the viewport's offset, in logical pixels, so they land where the game's picture is, and
+// widen each clip rectangle to whole logical pixels that cover it once scaled.
 void PlaceInViewport(SDL_Renderer* renderer, ImDrawData* data) {
   int logicalW = 0, logicalH = 0;
   SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
   if (!data || logicalW <= 0 || logicalH <= 0 || SDL_GetRenderTarget(renderer)) return;
   SDL_Rect viewport;
   SDL_RenderGetViewport(renderer, &viewport);
-  if (viewport.x == 0 && viewport.y == 0) return;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+  if (viewport.x == 0 && viewport.y == 0 && scaleX == 1 && scaleY == 1) return;
   const ImVec2 offset(static_cast<float>(viewport.x), static_cast<float>(viewport.y));
   for (int n = 0; n < data->CmdListsCount; ++n) {
     ImDrawList* list = data->CmdLists[n];
@@ -78,10 +95,11 @@ void PlaceInViewport(SDL_Renderer* renderer, ImDrawData* data) {
       vertex.pos.y += offset.y;
     }
     for (ImDrawCmd& command : list->CmdBuffer) {
-      command.ClipRect.x += offset.x;
-      command.ClipRect.z += offset.x;
-      command.ClipRect.y += offset.y;
-      command.ClipRect.w += offset.y;
+      ImVec4& clip = command.ClipRect;
+      clip.x = std::floor(clip.x + offset.x);
+      clip.y = std::floor(clip.y + offset.y);
+      clip.z = CoveringFarEdge(clip.x, clip.z + offset.x, scaleX);
+      clip.w = CoveringFarEdge(clip.y, clip.w + offset.y, scaleY);
     }
   }
   // The backend clips to the display size: widen it to the far edge of the moved picture.

@@ -9,7 +9,11 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libfontconfig-dev fonts-dejavu-core libimgui-dev libstb-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libbenchmark-dev zlib1g-dev libcairo2-dev lame libminiupnpc-dev libnatpmp-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql xvfb openbox
+<<<<<<< HEAD
+  libargon2-dev ccache)
+=======
   libargon2-dev libwebkit2gtk-4.1-dev)
+>>>>>>> main
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,5 +30,8 @@ if ((${#missing[@]})); then
 fi
 
 JOBS=$(nproc)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARNID_DIST_DIR="$PWD/build/dist" >/dev/null
+# Compiled through ccache, with paths relative to the checkout (a fresh clone reuses the cache).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARNID_DIST_DIR="$PWD/build/dist" \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build/release -j "$JOBS"

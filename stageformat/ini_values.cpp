@@ -22,12 +22,12 @@ std::string SettingName(std::string_view section, std::string_view key) {
 
 int ReadIntNoted(const platform::IniFile& ini, std::string_view section, std::string_view key, int def,
                  const IssueScope& scope) {
-  if (!ini.ValueExists(section, key)) return def;
-  std::string text = ini.ReadString(section, key, "");
+  const std::optional<std::string> text = ini.ReadValue(section, key);
+  if (!text) return def;
   int value;
-  if (ParseInt(text, &value)) return value;
+  if (ParseInt(*text, &value)) return value;
   std::string what = SettingName(section, key);
-  what.append("=\"").append(text).append("\" is not a number; ").append(std::to_string(def)).append(" is used");
+  what.append("=\"").append(*text).append("\" is not a number; ").append(std::to_string(def)).append(" is used");
   scope.Note(Outcome::DefaultTaken, 0, std::move(what));
   return def;
 }

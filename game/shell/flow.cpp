@@ -732,6 +732,12 @@ bool GameFlow::ChooseStageFolder(const std::string& folder) {
   return ChooseHighlighted();
 }
 
+void GameFlow::StartChosenStage() {
+  if (InputCommands* commands = w_.Commands()) commands->FullSetCheatUsed = commands->ItemCheatUsed = false;
+  StartGame();
+  w_.Frame.GameState = 5;
+}
+
 void GameFlow::StartGame() {
   StartRequested = true;
   w_.Frame.ResultStatus = 3;

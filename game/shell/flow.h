@@ -66,6 +66,8 @@ public:
   // Chooses the stage of a folder of the list as the room's stage button does; false when it
   // is not listed or cannot be loaded.
   bool ChooseStageFolder(const std::string& folder);
+  // Starts the chosen stage at once, without the room (the autopilot's flights).
+  void StartChosenStage();
   void UnloadStage();
   int StageIndex(const std::string& folder) const;
   // Online: the host's listing on the web service shows the players and stage of now.

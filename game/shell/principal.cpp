@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/autopilot/autoplay.h"
 #include "game/net/enemy_messages.h"
 #include "game/net/session.h"
 #include "game/enemies/enemy_context.h"
@@ -52,6 +53,8 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   enemyContext_ = std::make_unique<EnemyContext>(EnemyContextOf(*this));
   InstallEnemyHooks(*this);
   InstallNetEnemyHooks(*this);
+  autoplay_ = std::make_unique<Autoplay>(*this);
+  autoplay_->Install();
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -395,6 +398,7 @@ void TF_Principal::MoveSprites(bool stageChosen) {
 }
 
 void TF_Principal::PresentFrame() {
+  if (Hooks.overlay) Hooks.overlay();
   DXDraw.EndScene();
   if (messages_ && messages_->WaitBoxOpen() && Ui.Ready()) {
     Ui.NewFrame(Frame.RawElapsed / 1000.0f);
@@ -466,6 +470,7 @@ void TF_Principal::PumpMessages() {
 }
 
 void TF_Principal::HandleEvent(const SDL_Event& event) {
+  if (Hooks.eventFilter && Hooks.eventFilter(event)) return;
   e_chat.HandleEvent(event);
   DXInput.HandleEvent(event);
   if (commands_) commands_->HandleEvent(event);

@@ -42,6 +42,7 @@ class TEnemigo;
 class TJugador;
 struct EnemyContext;
 class InputCommands;
+class Autoplay;
 class GameFlow;
 class GameStages;
 class NetSession;
@@ -58,6 +59,8 @@ struct ShellHooks {
   std::array<std::function<void()>, 8> stateSteps;      // game flow states 0..7; 0 has a default
   std::function<void(int moveCount)> inputStep;         // per-frame input step
   std::function<void(const SDL_Event&)> onEvent;        // every window event, after the input
+  std::function<bool(const SDL_Event&)> eventFilter;    // sees every window event first; true swallows it
+  std::function<void()> overlay;                        // draws over every frame before it is shown
   std::function<bool()> stageLoaded;
   std::function<void()> enemyPass;
   std::function<void()> stageEventsPass;
@@ -130,6 +133,7 @@ public:
   GameFlow& Flow() { return *flow_; }
   GameStages* Stages() { return stages_.get(); }   // the stage list and the running stage
   NetSession* Session() { return session_.get(); }  // online play
+  Autoplay& Autopilot() { return *autoplay_; }        // the menu's demo and the autopilot's test flights
   // What the game's own windows use of this window; null before FormCreate.
   WindowHost* Host() { return windowHost_.get(); }
 
@@ -214,6 +218,7 @@ private:
   std::unique_ptr<EnemyContext> enemyContext_;   // outlives the stages, whose unloading uses it
   std::unique_ptr<GameStages> stages_;
   std::unique_ptr<NetSession> session_;
+  std::unique_ptr<Autoplay> autoplay_;
   bool videoStarted_ = false;
   bool firstShow_ = true;
   bool closed_ = false;

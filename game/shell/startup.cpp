@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/autopilot/autoplay.h"
 #include "game/shell/principal.h"
 #include "game/stage/stage_viewer.h"
 #include "platform/automation.h"
@@ -19,7 +20,7 @@ void PrepareProgramFolder(const std::string& programFolder) {
   platform::RegisterFonts(platform::ResolvePath(programFolder, "Fonts"));
 }
 
-int RunGame(platform::Automation& automation, const std::string& playStage) {
+int RunGame(platform::Automation& automation, const std::string& playStage, bool autopilot) {
   platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
@@ -42,7 +43,9 @@ int RunGame(platform::Automation& automation, const std::string& playStage) {
     platform::WriteFileBytes(writeFolder + "/.told", "");
   }
   std::unique_ptr<StageViewer> viewer;
-  if (!playStage.empty()) {
+  if (autopilot) {
+    window.Autopilot().FlyStage(playStage);
+  } else if (!playStage.empty()) {
     viewer = std::make_unique<StageViewer>(window, playStage);
     viewer->Install();
   }
@@ -54,6 +57,7 @@ int RunGame(platform::Automation& automation, const std::string& playStage) {
                  window.DisplayError().c_str());
     return 1;
   }
+  if (autopilot) return window.Autopilot().Cleared() ? 0 : 1;
   return viewer && viewer->Failed() ? 1 : 0;
 }
 

@@ -16,7 +16,9 @@ void PrepareProgramFolder(const std::string& programFolder);
 // Runs the game in the automation's program folder. Returns the process exit code: 0 after a
 // normal close, 1 when the game window could not start (for example a missing splash picture).
 // With `playStage`, the window only scrolls that stage folder from its start to its end
-// (StageViewer) and returns 1 when the stage could not be loaded or played.
-int RunGame(platform::Automation& automation, const std::string& playStage = {});
+// (StageViewer) and returns 1 when the stage could not be loaded or played; with `autopilot` too,
+// the autopilot flies that stage from the menu instead (Autoplay::FlyStage) and the result is 0
+// only when the stage was cleared.
+int RunGame(platform::Automation& automation, const std::string& playStage = {}, bool autopilot = false);
 
 }  // namespace game

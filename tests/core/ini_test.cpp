@@ -98,11 +98,15 @@ TEST(Ini, LookupsStayRightAcrossEdits) {
       "[Enemy07B]\nNHits=2\n; note\n  FramesH = 3 \n"
       "[ boss_01a ]\nCore1=1\n"
       "[ENEMY07B]\nNHits=9\n"  // a second section of the same name is never read
+      "[\xC3\x91" "and\xC3\xBA]\n\xC3\x81rbol=7\n"          // letters beyond ASCII match in either case
+      "[\xD0\x94\xD0\xBE\xD0\xBC]\nKey=8\n"
       "[Empty]\n"
       "[broken\nNHits=5\n");   // not a header: the line belongs to [Empty]
   struct Case { const char* section; const char* key; int want; } before[] = {
       {"Enemy07B", "NHits", 2}, {"enemy07b", "FramesH", 3}, {"Boss_01A", "Core1", 1},
       {"Boss_01A", "NHits", -1}, {"Empty", "NHits", 5}, {"Nothing", "NHits", -1},
+      {"\xC3\xB1" "AND\xC3\x9A", "\xC3\xA1RBOL", 7}, {"\xD0\xB4\xD0\xBE\xD0\xBC", "key", 8},
+      {"\xC3\xB1" "and", "\xC3\xA1rbol", -1},
   };
   for (const Case& c : before) EXPECT_EQ(ini.ReadInteger(c.section, c.key, -1), c.want) << c.section << c.key;
 

@@ -257,15 +257,16 @@ namespace {
 // Installed where the player cannot write (run as an ordinary user on a folder owned by another):
 // settings and snapshots go to the per-user folder, the data is read from the program folder,
 // and the name asked at the first start is remembered at the next.
-// Known fault, off until mended: since the first start opens the options window, the name saved
-// there does not reach the per-user settings of a read-only install (the file stays without it).
-TEST(GameStartup, DISABLED_AReadOnlyInstallKeepsItsSettingsAndSnapshotsInTheUserFolder) {
+TEST(GameStartup, AReadOnlyInstallKeepsItsSettingsAndSnapshotsInTheUserFolder) {
   const bool root = getuid() == 0;
   if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to run as another user";
   e2e::TempFolder temp("game_read_only");
   namespace fs = std::filesystem;
   const std::string program = temp / "program", home = temp / "home", out = temp / "out";
   MakeBareFolder(program);
+  // The first start's options window shows the country and language flags: without their
+  // pictures it ends the program (a broken install), so the folder has them.
+  fs::copy(SKARNID_DIST_DIR "/Paises", program + "/Paises", fs::copy_options::recursive);
   for (const std::string& dir : {home, out}) fs::create_directories(dir);
   fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
@@ -298,6 +299,7 @@ TEST(GameStartup, DISABLED_AReadOnlyInstallKeepsItsSettingsAndSnapshotsInTheUser
   const std::string user = home + "/.local/share/SkarnidOnline";
   EXPECT_TRUE(first.Traced({"\"event\":\"user_folder\"", user}));
   EXPECT_TRUE(first.Traced({"\"event\":\"message_box\"", user}));
+  EXPECT_TRUE(first.Traced({"\"event\":\"options\"", "\"result\":\"ok\""}));
   EXPECT_EQ(platform::IniFile(user + "/Skarnid Online.ini", platform::kUtf8Profile).ReadString("Perfil", "Nombre", ""),
             "pilot");
   EXPECT_TRUE(platform::FileExists(user + "/SnapShots/Snapshot001.jpg"));
@@ -305,7 +307,7 @@ TEST(GameStartup, DISABLED_AReadOnlyInstallKeepsItsSettingsAndSnapshotsInTheUser
 
   const GameRun second = run("second.trace");
   ASSERT_EQ(second.result.exitCode, 0) << second.result.output;
-  EXPECT_FALSE(second.Traced({"\"event\":\"profile_window\""})) << "the name was kept";
+  EXPECT_FALSE(second.Traced({"\"event\":\"options\""})) << "the name was kept";
   EXPECT_FALSE(second.Traced({"\"event\":\"message_box\"", user})) << "said once";
 }
 

@@ -1,6 +1,7 @@
 // The game on a real X server (Xvfb, 1280 x 800, with the openbox window manager), full screen,
 // so the 720 x 480 picture is scaled and letter-boxed: the closing question must sit in the
-// middle of the game's picture, whole. Skipped when Xvfb or openbox is not installed.
+// middle of the game's picture, whole, its far edges as thick as its near ones. Skipped when
+// Xvfb or openbox is not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +63,16 @@ TEST(ScaledWindow, TheClosingQuestionIsCentredAndWholeInAFullScreenOf1280x800) {
   // Both side edges are whole.
   for (int x : {left, right})
     EXPECT_GT(picture.Count(x - 1, top, x + 2, bottom + 1, Outline), (bottom - top) * 9 / 10) << "edge at x " << x;
+  // The far edges are as thick as the near ones: a clip rectangle that ends short once scaled
+  // thins the right and bottom edges.
+  auto thickness = [&](int x, int y, int dx, int dy) {
+    int n = 0;
+    while (n < 8 && Outline(picture.Pixel(x + n * dx, y + n * dy))) ++n;
+    return n;
+  };
+  const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+  EXPECT_EQ(thickness(right, middleY, -1, 0), thickness(left, middleY, 1, 0));
+  EXPECT_EQ(thickness(middleX, bottom, 0, -1), thickness(middleX, top, 0, 1));
 }
 
 }  // namespace

@@ -1,0 +1,352 @@
+#include "game/autopilot/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/enemies/bosses/monstruo.h"
+#include "game/enemies/enemigo.h"
+#include "game/enemies/enemy_shots.h"
+#include "game/player/capsula.h"
+#include "game/player/collision.h"
+#include "game/player/jugador.h"
+#include "game/player/power_bar.h"
+#include "game/shell/principal.h"
+#include "platform/image_list.h"
+
+namespace game {
+namespace {
+
+using platform::InputState;
+
+// The four points of the hull the game tests (collision.cpp) and a ring around them: a threat
+// on the ring is a near miss, counted at a quarter of a hit.
+struct HullPoint {
+  int dx, dy;
+  double weight;
+};
+constexpr int kRing = 7;
+constexpr HullPoint kHull[] = {
+    {33, 15, 1.0}, {12, 11, 1.0}, {19, 17, 1.0}, {26, 13, 1.0},
+    {12 - kRing, 11 - kRing, 0.25}, {22, 11 - kRing, 0.25}, {33 + kRing, 11 - kRing, 0.25},
+    {33 + kRing, 14, 0.25}, {33 + kRing, 17 + kRing, 0.25}, {22, 17 + kRing, 0.25},
+    {12 - kRing, 17 + kRing, 0.25}, {12 - kRing, 14, 0.25}};
+constexpr int kHullLeft = 12 - kRing, kHullRight = 33 + kRing, kHullTop = 11 - kRing, kHullBottom = 17 + kRing;
+
+// Look-ahead times and their weights: moving threats over 0.6 s, the terrain (which does not
+// move) over 1.8 s, the far times counting less as the ship can still turn.
+struct Sample {
+  double ms, weight;
+  bool terrainOnly;
+};
+constexpr Sample kSamples[] = {{20, 1.0, false},  {100, 1.0, false}, {200, 0.9, false},  {300, 0.7, false},
+                               {450, 0.5, false}, {600, 0.35, false}, {900, 0.3, true}, {1300, 0.2, true},
+                               {1800, 0.12, true}};
+
+constexpr double kShipAheadX = 150;   // the firing place on the 640-pixel screen
+constexpr double kBossAheadX = 90;    // the firing place against a boss: at least this far right,
+constexpr double kBossDistance = 260; // and this far in front of the boss
+
+// The ship's fire line below its Y: the centre of its fire point.
+double MuzzleDY(const TJugador& ship) {
+  if (!ship.Options.empty() && ship.Options[0]) {
+    const platform::Sprite& point = *ship.Options[0];
+    return point.Y + point.Height / 2.0 - ship.Y;
+  }
+  return 14;
+}
+constexpr int kHurryFlame = 9;       // the scroll speed an invulnerable ship flies at (6 at start)
+constexpr double kTopLimit = 25, kBottomLimit = 430, kRightLimit = 590;   // the ship's screen limits
+
+// Half the height of the ship's beam shot.
+double ShotHalfHeight(TF_Principal& w) {
+  const platform::Picture* shot = w.DXImageList.Find("DisparoNormal");
+  return shot ? shot->FrameHeight() / 2.0 : 3;
+}
+
+bool Alive(const platform::Sprite* s) { return s && !s->IsDead(); }
+
+bool IsBoss(const TEnemigo& e) { return e.ClaseLetter() == 'M' && !e.Dying; }
+
+// Where a beam shot flying right along the row `y` (world, the shot's top) from world x `fromX`
+// first meets the boss: the shot tests its front and its back corner at each step of `stepPx`.
+// The depth of that point into the picture (x - boss X), or -1 when it passes.
+double FirstContact(const TMonstruo& boss, double fromX, double y, double stepPx) {
+  for (double x = std::max(fromX, boss.X - stepPx); x < boss.X + boss.Width + stepPx; x += stepPx)
+    if (PointHits(boss, x, y, 0, 0, 0, 0) || PointHits(boss, x - 17, y + 3, 0, 0, 0, 0)) return x - boss.X;
+  return -1;
+}
+
+// The world y of the row (the shot's top) nearest `fromY` where a beam shot from `fromX` first
+// meets the boss inside a core that takes hits now (the heart only once it is open and alone);
+// failing that, the row whose first contact lies deepest, where a quicker shot may pass the
+// armour. False when the boss has no core to hit.
+bool BossFireRow(const TMonstruo& boss, double fromX, double fromY, double stepPx, double& row) {
+  bool found = false, reaches = false;
+  double deepest = -1;
+  for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
+    const BossCore& core = boss.Cores[j - 1];
+    const TPieza* piece = core.Sprite.get();
+    if (!core.Alive() || !piece || (j == 1 && !(boss.HeartOpening >= 4 && boss.OnlyHeartLeft))) continue;
+    for (int dy = core.YCore - 5; dy <= core.YCore + piece->Height + 5; ++dy) {
+      const double y = boss.Y + dy;
+      const double dx = FirstContact(boss, fromX, y, stepPx);
+      if (dx < 0) continue;
+      const bool inside = dx >= core.XCore && dx <= core.XCore + piece->Width;
+      if (inside) {
+        if (!reaches || std::abs(y - fromY) < std::abs(row - fromY)) row = y;
+        reaches = found = true;
+      } else if (!reaches && dx > deepest) {
+        deepest = dx;
+        row = y;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+int WantedSlot(const TJugador& ship, int maxOptions, bool bossOnScreen) {
+  if (bossOnScreen && ship.ShieldLevel == 0) return 9;
+  if (ship.SpeedLevel < 2) return 1;
+  for (int slot : {2, 8, 7})
+    if (!SlotAtMaximum(ship, slot, maxOptions)) return slot;
+  return 0;
+}
+
+bool TakesSlot(const TJugador& ship, int cursor, int maxOptions, bool bossOnScreen) {
+  if (cursor < 1 || cursor > kBarSlots) return false;
+  const int wanted = WantedSlot(ship, maxOptions, bossOnScreen);
+  if (cursor == wanted) return true;
+  if (wanted != 0 && cursor < wanted) return false;
+  switch (cursor) {
+    case 1: return ship.SpeedLevel < 3;
+    case 8: return !SlotAtMaximum(ship, 8, maxOptions);
+    case 9: return ship.ShieldLevel == 0;
+    default: return false;
+  }
+}
+
+void Autopilot::Reset() {
+  tracked_.clear();
+  threats_.clear();
+  frame_ = 0;
+  weaponHeld_ = false;
+  last_ = {0, 0, 0};
+  lastDanger_ = 0;
+}
+
+// The world speed of every enemy and enemy shot from where it was in the previous frame, and
+// the world scroll of the last frame.
+void Autopilot::Measure(double elapsedMs) {
+  const double ms = std::max(1.0, elapsedMs);
+  scrollVX_ = w_.Frame.ScrollDX / ms;
+  scrollVY_ = w_.Frame.ScrollDY / ms;
+  std::unordered_map<const platform::Sprite*, Tracked> seen;
+  threats_.clear();
+  auto follow = [&](platform::Sprite* s) {
+    Tracked now{s->X, s->Y, 0, 0, s->Sequence(), false};
+    const auto before = tracked_.find(s);
+    if (before != tracked_.end() && before->second.sequence == s->Sequence()) {
+      const Tracked& b = before->second;
+      // Smoothed over two frames; a jump (a part placed anew) is not a speed.
+      const double vx = (s->X - b.x) / ms, vy = (s->Y - b.y) / ms;
+      if (std::abs(vx) < 2 && std::abs(vy) < 2) {
+        now.vx = b.measured ? 0.5 * (vx + b.vx) : vx;
+        now.vy = b.measured ? 0.5 * (vy + b.vy) : vy;
+        now.measured = true;
+      }
+    }
+    seen[s] = now;
+    threats_.push_back({s, now.vx, now.vy, false});
+  };
+  for (TEnemigo* e : w_.Enemies)
+    if (Alive(e) && !e->Intangible) follow(e);
+  for (const auto& s : w_.DXSpriteEngine.Sprites())
+    if (Alive(s.get()) && s->Visible && dynamic_cast<TDisparoEnemigo*>(s.get())) follow(s.get());
+  tracked_ = std::move(seen);
+}
+
+// The solid map objects near the ship's reach.
+void Autopilot::CollectTerrain(const TJugador& ship) {
+  const auto& scan = w_.Hooks.scanMapObjects;
+  if (!scan) return;
+  const double left = ship.X - 80, right = ship.X + 480, top = ship.Y - 300, bottom = ship.Y + 300;
+  scan(ship.X, [&](platform::Sprite& object) {
+    if (object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top)
+      threats_.push_back({&object, 0, 0, true});
+    return false;
+  });
+}
+
+// How far a direction held `ms` carries the ship: the speed grows by 1/64 per ms from the
+// ship's speed now up to `maxSpeed`, and moves it speed / 10 px per ms.
+double Travel(double speedNow, double maxSpeed, double ms) {
+  const double ramp = std::max(0.0, (maxSpeed - speedNow) * 64);
+  if (ms <= ramp) return 0.1 * (speedNow * ms + ms * ms / 64);
+  return 0.1 * (speedNow * ramp + ramp * ramp / 64 + maxSpeed * (ms - ramp));
+}
+
+void Autopilot::Predict(const TJugador& ship, const Plan& plan, double ms, double& x, double& y) const {
+  const double moved = Travel(std::min(ship.Speed, ship.MaxSpeed), ship.MaxSpeed, std::min<double>(ms, plan.holdMs));
+  const double scale = w_.Frame.LayoutScale;
+  const double sx = std::clamp(ship.ScreenX() + plan.dx * moved, std::min(ship.ScreenX(), 0.0),
+                               std::max(ship.ScreenX(), kRightLimit * scale));
+  const double sy = std::clamp(ship.ScreenY() + plan.dy * moved, std::min(ship.ScreenY(), kTopLimit),
+                               std::max(ship.ScreenY(), kBottomLimit));
+  x = sx - w_.DXSpriteEngine.WorldX + scrollVX_ * ms;
+  y = sy - w_.DXSpriteEngine.WorldY + scrollVY_ * ms;
+}
+
+double Autopilot::PlanDanger(const TJugador& ship, const Plan& plan) const {
+  // An invulnerable ship (the tester's cheat) fears nothing but flying into the scenery.
+  const bool fearless = w_.Config.Trucos.Invulnerable;
+  double danger = 0;
+  for (const Sample& sample : kSamples) {
+    double x, y;
+    Predict(ship, plan, sample.ms, x, y);
+    for (const Threat& t : threats_) {
+      if ((sample.terrainOnly || fearless) && !t.terrain) continue;
+      // The threat stays where it is and the hull moves back by the threat's travel instead.
+      const double bx = x - t.vx * sample.ms, by = y - t.vy * sample.ms;
+      const platform::Sprite& s = *t.sprite;
+      if (bx + kHullRight < s.X || bx + kHullLeft >= s.X + s.Width || by + kHullBottom < s.Y ||
+          by + kHullTop >= s.Y + s.Height)
+        continue;
+      for (const HullPoint& p : kHull)
+        if (PointHits(s, bx + p.dx, by + p.dy, 0, 0, 0, 0)) danger += sample.weight * p.weight;
+    }
+  }
+  return danger;
+}
+
+// What to line the fire up with: a boss's core (the row its shots reach, led by the boss's
+// vertical speed over the shots' flight), a base's core, else the nearest enemy ahead on the
+// screen.
+Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
+  Target t;
+  const double viewRight = 640 * w_.Frame.LayoutScale;
+  double nearest = std::numeric_limits<double>::max();
+  for (TEnemigo* e : w_.Enemies) {
+    if (!Alive(e) || e->Intangible || e->Dying) continue;
+    const double sx = e->ScreenX();
+    if (sx > viewRight || sx + e->Width < 0) continue;
+    if (IsBoss(*e)) {
+      t.boss = t.found = true;
+      t.bossScreenX = sx;
+      t.y = e->CentreY();
+      const auto* m = dynamic_cast<const TMonstruo*>(e);
+      const double half = ShotHalfHeight(w_), muzzleX = ship.X + 40;
+      double row;
+      if (m && BossFireRow(*m, muzzleX, ship.Y + MuzzleDY(ship) - half, std::max(1, w_.Frame.MoveCount) / 1.2, row)) {
+        const auto seen = tracked_.find(e);
+        const double vy = seen != tracked_.end() ? seen->second.vy : 0;
+        const double flightMs = std::max(0.0, e->X - muzzleX) * 1.2;   // beam shots fly 1/1.2 px per ms
+        t.y = row + half + vy * flightMs;
+      }
+      return t;
+    }
+    if (!e->Destructible || e->HitPoints < 0 || sx + e->Width < ship.ScreenX() + 20) continue;
+    if (sx - ship.ScreenX() < nearest) {
+      nearest = sx - ship.ScreenX();
+      t.y = e->CoreBottom > e->CoreTop ? e->Y + (e->CoreTop + e->CoreBottom) / 2.0 : e->CentreY();
+      t.found = true;
+    }
+  }
+  return t;
+}
+
+double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target& target) const {
+  double x, y;
+  Predict(ship, plan, 600, x, y);
+  const double sx = x + w_.DXSpriteEngine.WorldX - scrollVX_ * 600;
+  const double sy = y + w_.DXSpriteEngine.WorldY - scrollVY_ * 600;
+  const double scale = w_.Frame.LayoutScale;
+  double cost = 1000 * PlanDanger(ship, plan);
+  // Against a boss the firing place is some way in front of it, so the shots fly briefly.
+  const double distance = w_.Config.Trucos.Invulnerable ? kBossDistance / 2 : kBossDistance;
+  const double place = target.boss ? std::clamp(target.bossScreenX - distance * scale, kBossAheadX * scale,
+                                                 kShipAheadX * 3 * scale)
+                                   : kShipAheadX * scale;
+  cost += std::abs(sx - place) * 0.05;
+  if (target.found) cost += std::abs(y + MuzzleDY(ship) - target.y) * (target.boss ? 0.4 : 0.08);
+  if (capsule_) {
+    double cx, cy;
+    Predict(ship, plan, 300, cx, cy);
+    cost += std::hypot(cx + ship.Width / 2.0 - capsuleX_, cy + ship.Height / 2.0 - capsuleY_) * 0.12;
+  }
+  if (sy < 70) cost += (70 - sy) * 0.1;
+  if (sy > 390) cost += (sy - 390) * 0.1;
+  if (plan.dx != last_.dx || plan.dy != last_.dy) cost += 0.3;
+  return cost;
+}
+
+platform::InputStates Autopilot::Decide() {
+  platform::InputStates states;
+  TJugador* ship = w_.LocalPlayer();
+  ++frame_;
+  Measure(w_.Frame.MoveCount);
+  if (!ship || ship->LifeTimer >= 1 || !ship->Visible) return states;
+  CollectTerrain(*ship);
+
+  const Target target = Aim(*ship);
+
+  // The nearest capsule on the screen draws the ship to it.
+  capsule_ = false;
+  double nearest = std::numeric_limits<double>::max();
+  for (const auto& sprite : w_.DXSpriteEngine.Sprites()) {
+    const auto* capsule = dynamic_cast<const TCapsula*>(sprite.get());
+    if (!capsule || capsule->IsDead()) continue;
+    const double sx = capsule->X + w_.DXSpriteEngine.WorldX, sy = capsule->Y + w_.DXSpriteEngine.WorldY;
+    if (sx < 0 || sx > 640 * w_.Frame.LayoutScale || sy < 0 || sy > 480) continue;
+    const double d = std::hypot(capsule->X - ship->X, capsule->Y - ship->Y);
+    if (d < nearest) {
+      nearest = d;
+      capsule_ = true;
+      capsuleX_ = capsule->X + capsule->Width / 2.0;
+      capsuleY_ = capsule->Y + capsule->Height / 2.0;
+    }
+  }
+
+  Plan best = {0, 0, 0};
+  double bestCost = std::numeric_limits<double>::max();
+  // Held for the whole look-ahead, a quarter second, a tenth, or one frame (a tap, to line up).
+  for (int hold : {600, 250, 100, std::max(1, w_.Frame.MoveCount)}) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0 && hold != 600) continue;
+        const Plan plan{dx, dy, dx == 0 && dy == 0 ? 0 : hold};
+        const double cost = PlanCost(*ship, plan, target);
+        if (cost < bestCost) {
+          bestCost = cost;
+          best = plan;
+        }
+      }
+    }
+  }
+  last_ = best;
+  lastDanger_ = PlanDanger(*ship, best);
+
+  const bool invert = ship->InvertirDireccion;
+  states.Set(InputState::Up, best.dy < 0);
+  states.Set(InputState::Down, best.dy > 0);
+  states.Set(invert ? InputState::Right : InputState::Left, best.dx < 0);
+  states.Set(invert ? InputState::Left : InputState::Right, best.dx > 0);
+  // An invulnerable ship (the tester's cheat) hurries: the speed key with right raises the scroll
+  // speed step by step, as a player's would, until kHurryFlame.
+  if (w_.Config.Trucos.Invulnerable && !target.boss && ship->FlameLevel < kHurryFlame) {
+    states.Set(platform::ButtonState(3), true);
+    states.Set(invert ? InputState::Left : InputState::Right, true);
+    states.Set(invert ? InputState::Right : InputState::Left, false);
+  }
+  // Fire is tapped: a held button refires the main weapon only once its shots are gone.
+  states.Set(platform::ButtonState(1), frame_ % 2 == 0);
+  const bool take = !weaponHeld_ && TakesSlot(*ship, ship->BarCursor, w_.Config.Trucos.MaxOptions, target.boss);
+  states.Set(platform::ButtonState(2), take);
+  weaponHeld_ = take;
+  return states;
+}
+
+}  // namespace game

@@ -1,0 +1,81 @@
+#pragma once
+// Stages flown by the autopilot: the menu's demo and the command line's test flight.
+//
+// The demo: after 30 s on the menu without a key, a mouse button or the joystick, the menu plays
+// one of the listed stages (the seeded random chooses) with the autopilot and "DEMO" blinking over
+// it. Any key or mouse button (swallowed), the loss of the ship or the end of the stage brings the
+// menu back. The demo leaves the settings, the records, the player's level and the stages'
+// finished marks as they were. Trace: "demo_start" (`stage`), "demo_end" (`stage`, `reason`:
+// "input", "ship_lost", "stage_end", `frames`).
+//
+// The test flight (`SkarnidOnline --play-stage NAME --autopilot`): the first menu frame starts the
+// stage NAME with the autopilot; scripted keys and typed words go to the game as usual (cheat
+// words work), and the program ends when the stage is over: cleared (exit code 0) or lost (time
+// over or game over: exit code 1). Trace: "autopilot_start" (`stage`), "autopilot_end" (`stage`,
+// `cleared`, `frames`, `enemies_destroyed`).
+//
+// The game window owns one Autoplay (TF_Principal::Autoplay()); Install puts it on the window's
+// hooks.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/autopilot/autopilot.h"
+
+union SDL_Event;
+
+namespace game {
+
+class TF_Principal;
+
+inline constexpr int kDemoIdleMs = 30000;          // menu time without input before the demo
+inline constexpr int kDemoShipLostMs = 1500;       // the explosion shown before the menu comes back
+inline constexpr int kDemoBlinkMs = 500;           // "DEMO" on, then off, this long
+
+class Autoplay {
+public:
+  explicit Autoplay(TF_Principal& window) : w_(window), pilot_(window) {}
+
+  // Chains itself onto the window's input step, event filter and overlay hooks.
+  void Install();
+  // The test flight of `folder` instead of the demo (before the window runs).
+  void FlyStage(const std::string& folder) { flyStage_ = folder; }
+  // A flight (demo or test) is under way.
+  bool Flying() const { return phase_ != Phase::None; }
+  bool DemoRunning() const { return Flying() && flyStage_.empty(); }
+  // The test flight ended with the stage cleared.
+  bool Cleared() const { return cleared_; }
+  // The menu's time without input, in ms.
+  int IdleMs() const { return idleMs_; }
+
+private:
+  enum class Phase { None, Playing };
+  // What the demo must give back as it was.
+  struct Kept {
+    int record = 0, stageRecord = 0, nextExtraLife = 0, playerLevel = 1, resultStatus = 0;
+    int64_t timeLimitEnd = 0;
+  };
+
+  void InputStep();
+  bool Filter(const SDL_Event& event);
+  void Overlay();
+  bool Start(const std::string& folder);
+  void End(const char* reason);
+  void KeepRecords();
+
+  TF_Principal& w_;
+  Autopilot pilot_;
+  std::string flyStage_;   // the test flight's stage; empty: the demo
+  std::string stage_;      // the stage being flown
+  Phase phase_ = Phase::None;
+  Kept kept_;
+  int idleMs_ = 0;
+  int frames_ = 0;
+  int lostMs_ = 0;
+  int blinkMs_ = 0;
+  bool sawClear_ = false;
+  bool cleared_ = false;
+  bool flown_ = false;   // the test flight has started once
+};
+
+}  // namespace game

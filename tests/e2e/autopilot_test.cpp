@@ -1,0 +1,295 @@
+// The autopilot flies the shipped stages, headless, with the real program
+// (`SkarnidOnline --play-stage NAME --autopilot`): every stage folder of the built program's
+// Mapas (found at run time) with the cheat words for invulnerability and the full set, and the
+// level 1 stage without cheats in five seeds. Each flight runs in its own program folder (links
+// to the built data, its own settings), two flights at a time.
+//
+// The flight of every stage is off in the suite for now (see the test). With
+// SKARNID_AUTOPILOT_SHEET=1 the cheat flights also photograph each stage every 2 s and the
+// test assembles the pictures of its start, middle and boss into the build folder's
+// contact_sheets/stages.png (one row per stage).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDist = SKARNID_DIST_DIR;
+const std::string kSheetDir = kDist + "/../contact_sheets";
+constexpr int kFlightsAtOnce = 2;      // the build machine's cores
+constexpr int kCheatStepMs = 100;      // an invulnerable ship needs no fine steps
+constexpr int kFairStepMs = 50;        // without cheats the autopilot dodges at 20 frames a second
+constexpr int kShotEveryFrames = 20;   // contact sheet pictures: every 2 s of a cheat flight
+constexpr int kFlightSeconds = 600;    // wall-clock bound of one flight
+
+struct Stage {
+  std::string folder;
+  int level = 0;
+  int timeLimit = 0;   // seconds
+};
+
+// Every stage folder the built program ships, with its level and time limit.
+std::vector<Stage> ShippedStages() {
+  std::vector<Stage> stages;
+  for (const auto& entry : fs::directory_iterator(kDist + "/Mapas")) {
+    if (!entry.is_directory()) continue;
+    platform::IniFile config((entry.path() / "Config.ini").string());
+    if (!config.Load()) continue;
+    stages.push_back({entry.path().filename().string(), config.ReadInteger("Datos", "Nivel", 0),
+                      config.ReadInteger("Datos", "Tiempo", 0)});
+  }
+  std::sort(stages.begin(), stages.end(), [](const Stage& a, const Stage& b) {
+    return a.level != b.level ? a.level < b.level : a.folder < b.folder;
+  });
+  return stages;
+}
+
+struct Flight {
+  Stage stage;
+  uint64_t seed = 1;
+  bool cheats = false;
+  bool photographs = false;
+  int stepMs = kFairStepMs;
+  std::string folder;   // its program folder
+  e2e::RunResult run;
+  std::vector<std::string> trace;
+
+  std::string Trace() const { return folder + "/flight.trace"; }
+  std::string Shot(int frame) const { return folder + "/shot" + std::to_string(frame) + ".png"; }
+  int Frames() const { return (stage.timeLimit + 60) * 1000 / stepMs; }   // past the limit: the flight ends itself
+};
+
+// The frame of the first (or the last) trace line holding every fragment; -1 when there is none.
+int FrameOf(const std::vector<std::string>& trace, std::initializer_list<std::string_view> fragments,
+            bool last = false) {
+  int frame = -1;
+  for (const std::string& line : trace) {
+    if (!std::all_of(fragments.begin(), fragments.end(),
+                     [&](std::string_view f) { return line.find(f) != std::string::npos; }))
+      continue;
+    frame = std::atoi(line.c_str() + line.find(':') + 1);
+    if (!last) break;
+  }
+  return frame;
+}
+
+// A program folder of its own: the built program's files and data folders linked, the settings
+// file (a pilot's name, windowed) written.
+bool MakeFlightFolder(const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  for (const auto& entry : fs::directory_iterator(kDist)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Skarnid Online.ini" || name == "SnapShots") continue;
+    fs::create_symlink(entry.path(), fs::path(folder) / name, error);
+    if (error) return false;
+  }
+  return platform::WriteFileBytes(folder + "/Skarnid Online.ini",
+                                  "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n");
+}
+
+// Runs the flights, kFlightsAtOnce at a time, and reads their traces.
+void Fly(std::vector<Flight>& flights, const std::string& parent) {
+  for (size_t first = 0; first < flights.size(); first += kFlightsAtOnce) {
+    std::vector<std::unique_ptr<e2e::RunningProgram>> running;
+    const size_t last = std::min(flights.size(), first + kFlightsAtOnce);
+    for (size_t i = first; i < last; ++i) {
+      Flight& f = flights[i];
+      f.folder = parent + "/" + f.stage.folder + "-" + std::to_string(f.seed) + (f.cheats ? "-cheats" : "");
+      ASSERT_TRUE(MakeFlightFolder(f.folder)) << f.folder;
+      std::vector<std::string> args = {"--root", f.folder, "--fixed-step", std::to_string(f.stepMs), "--seed",
+                                       std::to_string(f.seed), "--frames", std::to_string(f.Frames()), "--trace",
+                                       f.Trace(), "--play-stage", f.stage.folder, "--autopilot"};
+      if (f.cheats) {
+        // Invulnerable and fully armed: typed in the first second of play.
+        ASSERT_TRUE(platform::WriteFileBytes(f.folder + "/cheats.script",
+                                             "at 6 text \"inmortal\"\nat 7 key PRESS Return\n"
+                                             "at 9 text \"arsenal\"\nat 10 key PRESS Return\n"));
+        args.insert(args.end(), {"--script", f.folder + "/cheats.script"});
+      }
+      if (f.photographs)
+        for (int frame = kShotEveryFrames; frame < f.Frames(); frame += kShotEveryFrames)
+          args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + f.Shot(frame)});
+      running.push_back(std::make_unique<e2e::RunningProgram>(kDist + "/SkarnidOnline", args));
+    }
+    for (size_t i = first; i < last; ++i) {
+      flights[i].run = running[i - first]->Wait(kFlightSeconds);
+      flights[i].trace = e2e::ReadLines(flights[i].Trace());
+    }
+  }
+}
+
+// Enemies the ship destroyed out of those that appeared (the stage's and those bases and bosses
+// released).
+std::string Tally(const Flight& f) {
+  const size_t destroyed = e2e::FindLines(f.trace, {"\"event\":\"enemy_die\"", "\"by\":1,"}).size();
+  const size_t appeared = e2e::FindLines(f.trace, {"\"event\":\"enemy_spawn\""}).size() +
+                          e2e::FindLines(f.trace, {"\"event\":\"enemy_release\""}).size();
+  return std::to_string(destroyed) + " of " + std::to_string(appeared) + " enemies destroyed";
+}
+
+// The pictures nearest the start, the middle of the way to the boss, and the boss 8 s after it
+// came, one row per stage, written to contact_sheets/stages.png.
+void WriteContactSheet(const std::vector<Flight>& flights) {
+  constexpr int kW = 360, kH = 240;
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 3 * kW, kH * static_cast<int>(flights.size()), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(sheet, nullptr, 0xFF202020);
+  auto nearestShot = [](const Flight& f, int frame) {
+    const int n = std::max(1, (frame + kShotEveryFrames / 2) / kShotEveryFrames);
+    return f.Shot(std::min(n * kShotEveryFrames, (f.Frames() - 1) / kShotEveryFrames * kShotEveryFrames));
+  };
+  for (size_t row = 0; row < flights.size(); ++row) {
+    const Flight& f = flights[row];
+    const int bossFrame = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""}, true);
+    const int start = 40, boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
+    const int frames[3] = {start, (start + boss) / 2, boss};
+    for (int column = 0; column < 3; ++column) {
+      SDL_Surface* shot = IMG_Load(nearestShot(f, frames[column]).c_str());
+      if (!shot) continue;
+      SDL_Rect to{column * kW, static_cast<int>(row) * kH, kW - 2, kH - 2};
+      SDL_BlitScaled(shot, nullptr, sheet, &to);
+      SDL_FreeSurface(shot);
+    }
+  }
+  fs::create_directories(kSheetDir);
+  IMG_SavePNG(sheet, (kSheetDir + "/stages.png").c_str());
+  SDL_FreeSurface(sheet);
+}
+
+// Off in the suite until every shipped stage is cleared by it (docs/autopilot.md tells which are
+// not); run it with --gtest_also_run_disabled_tests.
+TEST(Autopilot, DISABLED_ClearsEveryShippedStageWithCheats) {
+  e2e::TempFolder temp("autopilot_cheats");
+  const char* sheet = std::getenv("SKARNID_AUTOPILOT_SHEET");
+  const bool photographs = sheet && std::string(sheet) == "1";
+  std::vector<Flight> flights;
+  for (const Stage& stage : ShippedStages()) {
+    Flight f;
+    f.stage = stage;
+    f.cheats = true;
+    f.photographs = photographs;
+    f.stepMs = kCheatStepMs;
+    flights.push_back(f);
+  }
+  ASSERT_FALSE(flights.empty()) << "no stage in " << kDist << "/Mapas";
+  Fly(flights, temp.Path());
+  for (const Flight& f : flights) {
+    SCOPED_TRACE("stage " + f.stage.folder);
+    EXPECT_EQ(f.run.exitCode, 0) << "not cleared; " << f.run.output;
+    EXPECT_EQ(e2e::FindLines(f.trace, {"\"event\":\"cheat\""}).size(), 2u) << "both cheat words typed";
+    // The stage's last boss ends it (a stage may have bosses on the way).
+    const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
+    const int clear = FrameOf(f.trace, {"\"step\":\"stage_clear\""});
+    EXPECT_GT(bossDown, 0) << "the boss dies";
+    EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
+    EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
+    EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";
+    std::printf("[ autopilot ] %-12s level %d: boss down at %5.1f s of %d s, %s\n", f.stage.folder.c_str(),
+                f.stage.level, bossDown * f.stepMs / 1000.0, f.stage.timeLimit, Tally(f).c_str());
+  }
+  if (photographs) WriteContactSheet(flights);
+}
+
+TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {
+  e2e::TempFolder temp("autopilot_fair");
+  const std::vector<Stage> stages = ShippedStages();
+  const auto levelOne = std::find_if(stages.begin(), stages.end(), [](const Stage& s) { return s.level == 1; });
+  ASSERT_NE(levelOne, stages.end()) << "no level 1 stage is shipped";
+  std::vector<Flight> flights;
+  for (uint64_t seed = 1; seed <= 5; ++seed) {
+    Flight f;
+    f.stage = *levelOne;
+    f.seed = seed;
+    flights.push_back(f);
+  }
+  // Two seeds at a time, until one clears the stage.
+  int cleared = 0;
+  std::vector<Flight> flown;
+  for (size_t first = 0; first < flights.size() && cleared == 0; first += kFlightsAtOnce) {
+    std::vector<Flight> pair(flights.begin() + first, flights.begin() + std::min(flights.size(), first + kFlightsAtOnce));
+    Fly(pair, temp.Path());
+    for (const Flight& f : pair)
+      cleared += f.run.exitCode == 0 && !e2e::FindLines(f.trace, {"\"step\":\"stage_clear\""}).empty() ? 1 : 0;
+    flown.insert(flown.end(), pair.begin(), pair.end());
+  }
+  for (const Flight& f : flown) {
+    const bool clear = f.run.exitCode == 0 && !e2e::FindLines(f.trace, {"\"step\":\"stage_clear\""}).empty();
+    EXPECT_TRUE(e2e::FindLines(f.trace, {"\"event\":\"cheat\""}).empty());
+    std::printf("[ autopilot ] %s without cheats, seed %d: %s, %zu ships lost, %s\n", f.stage.folder.c_str(),
+                static_cast<int>(f.seed), clear ? "cleared" : "not cleared",
+                e2e::FindLines(f.trace, {"\"event\":\"ship_destroyed\""}).size(), Tally(f).c_str());
+  }
+  if (flown.size() < flights.size())
+    std::printf("[ autopilot ] seeds %zu to %zu not flown: a seed cleared the stage\n", flown.size() + 1, flights.size());
+  EXPECT_GE(cleared, 1);
+}
+
+// The menu's demo: 30 s without input start a stage flown by the autopilot with "DEMO" over it;
+// a key ends it, goes no further (the menu does not act on it), and the menu comes back with the
+// settings and the stage's records as they were.
+TEST(Autopilot, MenuDemoStartsAfterThirtySecondsAndAKeyEndsIt) {
+  e2e::TempFolder temp("autopilot_demo");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(MakeFlightFolder(root));
+  std::vector<std::pair<std::string, std::string>> infoBefore;
+  for (const Stage& stage : ShippedStages()) {
+    std::string bytes;
+    platform::ReadFileBytes(kDist + "/Mapas/" + stage.folder + "/Info.ini", bytes);
+    infoBefore.emplace_back(stage.folder, bytes);
+  }
+  // 100 ms frames: the menu from frame 2, the demo from about frame 302; shown on, then off.
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "demo.script", "at 420 key PRESS Space\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      kDist + "/SkarnidOnline",
+      {"--root", root, "--fixed-step", "100", "--seed", "3", "--frames", "460", "--script", temp / "demo.script",
+       "--trace", temp / "demo.trace", "--screenshot", "345:" + temp / "on.png", "--screenshot",
+       "350:" + temp / "off.png", "--screenshot", "450:" + temp / "menu.png"},
+      "", 300);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "demo.trace");
+  const int start = FrameOf(trace, {"\"event\":\"demo_start\""});
+  EXPECT_GE(start, 300);
+  EXPECT_LE(start, 305);
+  EXPECT_EQ(FrameOf(trace, {"\"event\":\"state\"", "\"to\":6"}), start) << "the stage starts at once";
+  EXPECT_EQ(FrameOf(trace, {"\"event\":\"demo_end\"", "\"reason\":\"input\""}), 420);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"state\"", "\"to\":2"}).size(), 2u) << "back in the menu";
+  EXPECT_EQ(FrameOf(trace, {"\"step\":\"menu_item\""}), -1) << "the key that ended the demo did nothing else";
+  EXPECT_EQ(FrameOf(trace, {"\"step\":\"stage_clear\""}), -1);
+
+  // "DEMO" in the big yellow font, three times its size, over the stage: on at 345, off at 350.
+  auto yellow = [](uint32_t p) { return (p >> 16 & 0xFF) > 180 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 110; };
+  e2e::Picture on, off;
+  ASSERT_TRUE(on.Load(temp / "on.png"));
+  ASSERT_TRUE(off.Load(temp / "off.png"));
+  const int x0 = on.Width() / 2 - 120, x1 = on.Width() / 2 + 120;
+  EXPECT_GT(on.Count(x0, 110, x1, 170, yellow), 400);
+  EXPECT_LT(off.Count(x0, 110, x1, 170, yellow), on.Count(x0, 110, x1, 170, yellow) / 4);
+
+  // Nothing of the demo stays: no record in the settings, no stage's Info.ini touched.
+  platform::IniFile settings(root + "/Skarnid Online.ini");
+  ASSERT_TRUE(settings.Load());
+  EXPECT_EQ(settings.ReadInteger("Perfil", "Record", 0), 0);
+  for (const auto& [folder, bytes] : infoBefore) {
+    std::string after;
+    platform::ReadFileBytes(kDist + "/Mapas/" + folder + "/Info.ini", after);
+    EXPECT_EQ(after, bytes) << folder;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The autopilot's decisions on a game window without a display: the power-up order, the keys it
+// feeds (fire tapped, the weapon button pressed once), and turning away from a wall the scroll
+// carries the ship into.
+#include <gtest/gtest.h>
+
+#include "game/autopilot/autopilot.h"
+#include "game/player/power_bar.h"
+#include "tests/game/player/ship_fixture.h"
+
+namespace {
+
+using platform::InputState;
+
+class AutopilotTest : public player_test::ShipTest {
+protected:
+  void SetUp() override {
+    ShipTest::SetUp();
+    online = false;
+    window.Frame.MoveCount = window.Frame.RawElapsed = 20;
+    ship->X = 150;
+    ship->Y = 200;
+    ship->LifeTimer = 0;
+    ship->ShowShip(true);
+  }
+  game::Autopilot pilot{window};
+};
+
+TEST_F(AutopilotTest, PowerUpsInOrderSpeedMissilesOptionsLaserAndTheShieldAtABoss) {
+  window.Config.Trucos.MaxOptions = 2;
+  struct Case {
+    int speed, missile, options, laser, shield;
+    int cursor;
+    bool boss;
+    int wanted;
+    bool takes;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 1, false, 1, true},    // speed first
+      {0, 0, 0, 0, 0, 2, false, 1, false},   // past the wanted slot only speed, options and shield count
+      {1, 0, 0, 0, 0, 1, false, 1, true},
+      {2, 0, 0, 0, 0, 1, false, 2, false},   // missiles wanted: the cursor goes on to them
+      {2, 0, 0, 0, 0, 8, false, 2, true},    // run past them: an option is still taken
+      {2, 0, 0, 0, 0, 5, false, 2, false},
+      {2, 0, 0, 0, 0, 2, false, 2, true},
+      {2, 4, 0, 0, 0, 2, false, 8, false},   // missiles at their top: save capsules for the options
+      {2, 4, 0, 0, 0, 7, false, 8, false},
+      {2, 4, 0, 0, 0, 8, false, 8, true},
+      {2, 4, 2, 0, 0, 8, false, 7, false},   // options at MaxOptions: the laser line next
+      {2, 4, 2, 0, 0, 7, false, 7, true},
+      {2, 4, 2, 3, 0, 7, false, 0, false},   // everything taken but the shield
+      {2, 4, 2, 3, 0, 9, false, 0, true},
+      {2, 4, 0, 0, 0, 9, true, 9, true},     // a boss on the screen: the shield first
+      {2, 4, 0, 0, 1, 9, true, 8, false},
+      {0, 0, 0, 0, 0, 0, false, 1, false},   // no slot lit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " missile " << c.missile << " options " << c.options
+                                    << " laser " << c.laser << " shield " << c.shield << " cursor " << c.cursor);
+    ship->SpeedLevel = static_cast<int16_t>(c.speed);
+    ship->MissileLevel = static_cast<int16_t>(c.missile);
+    ship->OptionCount = static_cast<int16_t>(c.options);
+    ship->LaserLevel = static_cast<int16_t>(c.laser);
+    ship->ShieldLevel = static_cast<int16_t>(c.shield);
+    EXPECT_EQ(game::WantedSlot(*ship, 2, c.boss), c.wanted);
+    EXPECT_EQ(game::TakesSlot(*ship, c.cursor, 2, c.boss), c.takes);
+  }
+}
+
+TEST_F(AutopilotTest, TapsFireAndPressesTheWeaponButtonOnceForTheLitSlot) {
+  ship->BarCursor = 1;   // speed lit, wanted
+  const platform::InputStates first = pilot.Decide();
+  const platform::InputStates second = pilot.Decide();
+  EXPECT_TRUE(first.Has(platform::ButtonState(2)));
+  EXPECT_FALSE(second.Has(platform::ButtonState(2))) << "released, so the next press counts again";
+  EXPECT_NE(first.Has(platform::ButtonState(1)), second.Has(platform::ButtonState(1))) << "fire is tapped";
+  // Fed to the input component, the ship takes the slot as with a key.
+  window.DXInput.Update();
+  window.DXInput.Override(first);
+  ship->Step(20);
+  EXPECT_EQ(ship->SpeedLevel, 1);
+}
+
+TEST_F(AutopilotTest, TurnsAwayFromAWallTheScrollCarriesTheShipInto) {
+  // A solid block ahead of the ship, reached in about a second.
+  auto* wall = window.DXSpriteEngine.Make<platform::ImageSprite>(
+      window.DXImageList.Add(player_test::MakePicture("Wall", 40, 70, 1)));
+  wall->X = ship->X + 150;
+  wall->Y = ship->Y - 20;
+  window.Hooks.scanMapObjects = [&](double, const std::function<bool(platform::Sprite&)>& hit) { return hit(*wall); };
+  window.Frame.ScrollDX = 0.1 * 20;   // the world carries the ship right at 0.1 px per ms
+  const platform::InputStates keys = pilot.Decide();
+  EXPECT_TRUE(keys.Has(InputState::Up) || keys.Has(InputState::Down)) << "over or under the wall";
+  EXPECT_FALSE(keys.Has(InputState::Right));
+  EXPECT_EQ(pilot.LastDanger(), 0) << "the move it chose is clear of the wall";
+
+  wall->Dead();   // no wall: nothing to avoid, the ship holds its place in line
+  window.Hooks.scanMapObjects = nullptr;
+  const platform::InputStates calm = pilot.Decide();
+  EXPECT_EQ(pilot.LastDanger(), 0);
+  EXPECT_FALSE(calm.Has(InputState::Up) && calm.Has(InputState::Down));
+}
+
+}  // namespace
