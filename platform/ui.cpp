@@ -243,6 +243,13 @@ bool Ui::WantsKeyboard() const {
   return ImGui::GetIO().WantCaptureKeyboard;
 }
 
+void Ui::ReleaseInput() {
+  if (!context_) return;
+  Activate();
+  ImGui::GetIO().ClearInputKeys();
+  for (int i = 0; i < 3; ++i) mouseHeld_[i] = mousePressed_[i] = false;
+}
+
 bool Ui::InFrame() const {
   if (!context_) return false;
   return context_->WithinFrameScope;
@@ -295,6 +302,7 @@ ModalResult RunModal(Ui& ui, Automation& automation, const std::function<bool()>
       SDL_FreeSurface(picture);
     }
   }
+  ui.ReleaseInput();   // only what happens from here on counts as held
   Clock& clock = automation.GetClock();
   const uint32_t windowId = SDL_GetWindowID(ui.Window());
   uint32_t last = clock.Ticks();

@@ -44,6 +44,10 @@ public:
   bool WantsMouse() const;
   bool WantsKeyboard() const;
   bool InFrame() const;          // between NewFrame and Render
+  // Lets go of every key and mouse button the ui still counts as held. A program that hands
+  // the ui its events only some of the time (the game: inside its modal windows) never shows it
+  // the releases in between; a key left held would repeat into the next window's edits.
+  void ReleaseInput();
 
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
@@ -70,8 +74,9 @@ enum class ModalResult { Done, Quit, Refused };
 // A modal window's own frame loop. Every iteration is a frame of the automation (its script
 // events arrive, its screenshots and --frames limit count): poll events into `ui`, draw what lies
 // underneath, open an ImGui frame, call `body` (which draws the window and returns true when it
-// is finished), render and present. What lies underneath is `drawUnderneath` when given, else a
-// picture of what the renderer showed when the modal started.
+// is finished), render and present. It starts with no key or button held (ReleaseInput). What
+// lies underneath is `drawUnderneath` when given, else a picture of what the renderer showed
+// when the modal started.
 // Returns Done when the body finished; Quit when the window was closed (SDL_QUIT) or the frame
 // limit was reached, in which case the caller ends the program its own way; Refused when called
 // inside an ImGui frame of `ui` (frames cannot nest: open the modal after ui.Render()).

@@ -1,5 +1,6 @@
 // The options window in the real program, headless: the first start opens it, a script changes
-// every kind of field, and the settings file holds the corrected values (never a clear password).
+// every kind of field, and the settings file holds the corrected values (never a clear password);
+// a cancelled window leaves no key held in the log-in window that follows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,9 +27,9 @@ void MakeProgramFolder(const std::string& root, const std::string& settings) {
 }
 
 e2e::RunResult RunGame(const e2e::TempFolder& temp, const std::string& root, const std::string& script, int frames,
-                       std::vector<std::string> extra = {}) {
+                       std::vector<std::string> extra = {}, const std::string& stepMs = "15") {
   EXPECT_TRUE(platform::WriteFileBytes(temp / "run.script", script));
-  std::vector<std::string> args = {"--root", root, "--script", temp / "run.script", "--fixed-step", "15",
+  std::vector<std::string> args = {"--root", root, "--script", temp / "run.script", "--fixed-step", stepMs,
                                    "--frames", std::to_string(frames), "--trace", temp / "run.trace"};
   args.insert(args.end(), extra.begin(), extra.end());
   return e2e::RunProgram(kDist + "/SkarnidOnline", args);
@@ -99,6 +100,32 @@ TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedVal
   ASSERT_TRUE(picture.Load(shot));
   // The window's navy-framed edits and white captions are on the screen.
   EXPECT_GT(picture.Count(33, 37, 606, 442, [](uint32_t c) { return c == 0xFFFFFF; }), 500);
+}
+
+// Escape cancels the options window from the menu; its release reaches the game, not the
+// window. The log-in window opened next (join) still takes the typed password: the remembered
+// digest is the one of what was typed. Frames of 100 ms: the menu takes keys after 5 s.
+TEST(OptionsWindow, AfterACancelledWindowTheLogInWindowTakesTheTypedPassword) {
+  e2e::TempFolder temp("options_then_log_in");
+  const std::string root = temp / "program";
+  MakeProgramFolder(root, "[Perfil]\r\nNombre=pilot\r\n[Conexiones]\r\nURL=http://127.0.0.1:1/skarnid/online/\r\n");
+  const e2e::RunResult run = RunGame(temp, root,
+                                     "at 60 key PRESS Down\nat 62 key PRESS Down\nat 64 key PRESS Down\n"
+                                     "at 66 key PRESS Down\nat 68 key PRESS Space\n"   // options
+                                     "at 72 key PRESS Escape\n"                         // cancelled
+                                     "at 76 key PRESS Up\nat 78 key PRESS Up\nat 80 key PRESS Up\n"
+                                     "at 82 key PRESS Space\n"                          // join: log in
+                                     "at 86 key PRESS Return\n"                         // on to the password
+                                     "at 88 text \"abc123\"\n"
+                                     "at 90 mouse click 185 256\n"                      // remember it
+                                     "at 92 key PRESS Return\n",                        // connect
+                                     100, {}, "100");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  ASSERT_EQ(e2e::FindLines(trace, {"\"event\":\"options\"", "\"result\":\"cancel\""}).size(), 1u);
+  ASSERT_FALSE(e2e::FindLines(trace, {"\"event\":\"log_in\"", "\"result\":\"ok\""}).empty());
+  platform::IniFile ini(root + "/Skarnid Online.ini");
+  EXPECT_EQ(ini.ReadString("Perfil", "Contrasenya", "<missing>"), platform::Md5Hex("abc123"));
 }
 
 // A file of an older version with a clear password keeps only its digest from the first run on.
