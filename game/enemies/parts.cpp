@@ -70,6 +70,15 @@ bool AnyGone(const std::vector<Held<TParte>>& parts) {
   return std::any_of(parts.begin(), parts.end(), [](const Held<TParte>& p) { return p.Gone(); });
 }
 
+void GatherChain(std::vector<Held<TParte>>& chain, const stage::TEvento& e, int16_t shotChance) {
+  for (Held<TParte>& link : chain) {
+    link->X = e.X;
+    link->Y = e.Y;
+    link->Z = e.Z;
+  }
+  if (!chain.empty()) chain.back()->ShotChance = shotChance;
+}
+
 TEnemigo* ReleaseAirEnemy(EnemyContext& context, const TEnemigo& source, const LaunchOrder& order) {
   stage::TEvento event;
   event.Clase = "N";

@@ -70,6 +70,9 @@ void Animated(TEnemigo& part, bool animated, double speed);
 void ReleaseParts(std::vector<Held<TParte>>& parts, bool explode);
 // Every part of the list is there and alive.
 bool AnyGone(const std::vector<Held<TParte>>& parts);
+// A chain of parts spawned with its owner: every link at the event's point; the last link (the
+// head) fires with the owner's shot chance.
+void GatherChain(std::vector<Held<TParte>>& chain, const stage::TEvento& e, int16_t shotChance);
 
 // --- releases of air enemies ---
 

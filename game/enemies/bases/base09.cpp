@@ -48,14 +48,7 @@ public:
   std::vector<Held<TParte>> Chain;   // link 0, link 1, link 2, head; the body sits between 1 and 2
   double Heading = 0;
 
-  void Spawned(const stage::TEvento& e) override {
-    for (Held<TParte>& link : Chain) {
-      link->X = e.X;
-      link->Y = e.Y;
-      link->Z = e.Z;
-    }
-    if (!Chain.empty()) Chain.back()->ShotChance = ShotChance;
-  }
+  void Spawned(const stage::TEvento& e) override { GatherChain(Chain, e, ShotChance); }
 
   void Step(double a) override {
     if (Finished()) return;

@@ -28,14 +28,7 @@ public:
   double TargetY = 0;
   int32_t Direction = 1;
 
-  void Spawned(const stage::TEvento& e) override {
-    for (Held<TParte>& link : Chain) {
-      link->X = e.X;
-      link->Y = e.Y;
-      link->Z = e.Z;
-    }
-    if (!Chain.empty()) Chain.back()->ShotChance = ShotChance;
-  }
+  void Spawned(const stage::TEvento& e) override { GatherChain(Chain, e, ShotChance); }
 
   void Step(double a) override {
     if (Finished()) return;
