@@ -46,6 +46,7 @@ constexpr Sample kSamples[] = {{20, 1.0, false},  {100, 1.0, false}, {200, 0.9, 
 constexpr double kShipAheadX = 150;   // the firing place on the 640-pixel screen
 constexpr double kBossAheadX = 90;    // the firing place against a boss: at least this far right,
 constexpr double kBossDistance = 260; // and this far in front of the boss
+constexpr double kBossClearance = 60; // the least room kept in front of a boss near the left edge
 
 // The ship's fire line below its Y: the centre of its fire point.
 double MuzzleDY(const TJugador& ship) {
@@ -267,8 +268,9 @@ double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target&
   double cost = 1000 * PlanDanger(ship, plan);
   // Against a boss the firing place is some way in front of it, so the shots fly briefly.
   const double distance = w_.Config.Trucos.Invulnerable ? kBossDistance / 2 : kBossDistance;
-  const double place = target.boss ? std::clamp(target.bossScreenX - distance * scale, kBossAheadX * scale,
-                                                 kShipAheadX * 3 * scale)
+  // A boss that comes far left leaves the ship room only between it and the screen's edge.
+  const double nearest = std::min(kBossAheadX * scale, std::max(0.0, target.bossScreenX - kBossClearance * scale));
+  const double place = target.boss ? std::clamp(target.bossScreenX - distance * scale, nearest, kShipAheadX * 3 * scale)
                                    : kShipAheadX * scale;
   cost += std::abs(sx - place) * 0.05;
   if (target.found) cost += std::abs(y + MuzzleDY(ship) - target.y) * (target.boss ? 0.4 : 0.08);

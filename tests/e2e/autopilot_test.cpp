@@ -4,10 +4,9 @@
 // level 1 stage without cheats in five seeds. Each flight runs in its own program folder (links
 // to the built data, its own settings), two flights at a time.
 //
-// The flight of every stage is off in the suite for now (see the test). With
-// SKARNID_AUTOPILOT_SHEET=1 the cheat flights also photograph each stage every 2 s and the
-// test assembles the pictures of its start, middle and boss into the build folder's
-// contact_sheets/stages.png (one row per stage).
+// The cheat flights also photograph each stage every 2 s, and the test assembles the pictures of
+// its start, middle and boss into the build folder's contact_sheets/stages.png (one row per
+// stage).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -32,9 +31,9 @@ namespace fs = std::filesystem;
 const std::string kDist = SKARNID_DIST_DIR;
 const std::string kSheetDir = kDist + "/../contact_sheets";
 constexpr int kFlightsAtOnce = 2;      // the build machine's cores
-constexpr int kCheatStepMs = 100;      // an invulnerable ship needs no fine steps
+constexpr int kCheatStepMs = 50;       // shots tested every 40-50 px still meet a boss core
 constexpr int kFairStepMs = 50;        // without cheats the autopilot dodges at 20 frames a second
-constexpr int kShotEveryFrames = 20;   // contact sheet pictures: every 2 s of a cheat flight
+constexpr int kShotEveryMs = 2000;     // contact sheet pictures: every 2 s of a cheat flight
 constexpr int kFlightSeconds = 600;    // wall-clock bound of one flight
 
 struct Stage {
@@ -72,6 +71,7 @@ struct Flight {
   std::string Trace() const { return folder + "/flight.trace"; }
   std::string Shot(int frame) const { return folder + "/shot" + std::to_string(frame) + ".png"; }
   int Frames() const { return (stage.timeLimit + 60) * 1000 / stepMs; }   // past the limit: the flight ends itself
+  int ShotEvery() const { return kShotEveryMs / stepMs; }
 };
 
 // The frame of the first (or the last) trace line holding every fragment; -1 when there is none.
@@ -123,7 +123,7 @@ void Fly(std::vector<Flight>& flights, const std::string& parent) {
         args.insert(args.end(), {"--script", f.folder + "/cheats.script"});
       }
       if (f.photographs)
-        for (int frame = kShotEveryFrames; frame < f.Frames(); frame += kShotEveryFrames)
+        for (int frame = f.ShotEvery(); frame < f.Frames(); frame += f.ShotEvery())
           args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + f.Shot(frame)});
       running.push_back(std::make_unique<e2e::RunningProgram>(kDist + "/SkarnidOnline", args));
     }
@@ -143,21 +143,26 @@ std::string Tally(const Flight& f) {
   return std::to_string(destroyed) + " of " + std::to_string(appeared) + " enemies destroyed";
 }
 
-// The pictures nearest the start, the middle of the way to the boss, and the boss 8 s after it
-// came, one row per stage, written to contact_sheets/stages.png.
+// The pictures nearest the start, the middle of the way to the boss, and the last boss, one row
+// per stage, written to contact_sheets/stages.png.
 void WriteContactSheet(const std::vector<Flight>& flights) {
   constexpr int kW = 360, kH = 240;
   SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 3 * kW, kH * static_cast<int>(flights.size()), 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(sheet, nullptr, 0xFF202020);
   auto nearestShot = [](const Flight& f, int frame) {
-    const int n = std::max(1, (frame + kShotEveryFrames / 2) / kShotEveryFrames);
-    return f.Shot(std::min(n * kShotEveryFrames, (f.Frames() - 1) / kShotEveryFrames * kShotEveryFrames));
+    const int every = f.ShotEvery();
+    const int n = std::max(1, (frame + every / 2) / every);
+    return f.Shot(std::min(n * every, (f.Frames() - 1) / every * every));
   };
   for (size_t row = 0; row < flights.size(); ++row) {
     const Flight& f = flights[row];
+    // The last boss 8 s after it came, or 2 s before it fell when it fell sooner.
     const int bossFrame = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""}, true);
-    const int start = 40, boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
+    const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
+    int boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
+    if (bossDown > bossFrame && bossFrame > 0) boss = std::max(bossFrame, std::min(boss, bossDown - 2000 / f.stepMs));
+    const int start = 40;
     const int frames[3] = {start, (start + boss) / 2, boss};
     for (int column = 0; column < 3; ++column) {
       SDL_Surface* shot = IMG_Load(nearestShot(f, frames[column]).c_str());
@@ -172,18 +177,15 @@ void WriteContactSheet(const std::vector<Flight>& flights) {
   SDL_FreeSurface(sheet);
 }
 
-// Off in the suite until every shipped stage is cleared by it (docs/autopilot.md tells which are
-// not); run it with --gtest_also_run_disabled_tests.
-TEST(Autopilot, DISABLED_ClearsEveryShippedStageWithCheats) {
+// A suite of its own: its two flights at a time run beside the other end-to-end suites.
+TEST(AutopilotCampaign, ClearsEveryShippedStageWithCheats) {
   e2e::TempFolder temp("autopilot_cheats");
-  const char* sheet = std::getenv("SKARNID_AUTOPILOT_SHEET");
-  const bool photographs = sheet && std::string(sheet) == "1";
   std::vector<Flight> flights;
   for (const Stage& stage : ShippedStages()) {
     Flight f;
     f.stage = stage;
     f.cheats = true;
-    f.photographs = photographs;
+    f.photographs = true;
     f.stepMs = kCheatStepMs;
     flights.push_back(f);
   }
@@ -203,7 +205,7 @@ TEST(Autopilot, DISABLED_ClearsEveryShippedStageWithCheats) {
     std::printf("[ autopilot ] %-12s level %d: boss down at %5.1f s of %d s, %s\n", f.stage.folder.c_str(),
                 f.stage.level, bossDown * f.stepMs / 1000.0, f.stage.timeLimit, Tally(f).c_str());
   }
-  if (photographs) WriteContactSheet(flights);
+  WriteContactSheet(flights);
 }
 
 TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {
