@@ -8,6 +8,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "stageformat/config_ini.h"
+#include "stageformat/enemy_ini.h"
 #include "stageformat/events_file.h"
 #include "stageformat/graphics_ini.h"
 #include "stageformat/map_file.h"
@@ -627,6 +628,13 @@ bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, 
     const double parts = kind == 11 ? 5 : 1;
     const double factor = parts * (last ? 1.0 : 0.5) * (0.9 + 0.1 * s.level);
     ini.WriteInteger(section, "NHits", std::max(1, static_cast<int>(hits * factor + 0.5)));
+    // The side cores the kind is drawn with stand in the fight, as the editor's boss window writes
+    // them: each names its picture (none in the stage's folder: the game's own is drawn).
+    for (int j = 2; j <= stage::kCores; ++j) {
+      const std::string picture = shared.ReadString(kindSection, "GfxCore" + std::to_string(j), "");
+      if (!picture.empty() && shared.ReadBool(kindSection, "Core" + std::to_string(j), false))
+        ini.WriteString(section, "GfxCore" + std::to_string(j), picture);
+    }
   }
   return ini.Save();
 }
