@@ -34,7 +34,9 @@ public:
         if (const Obstacle hit = ObstacleAt(*this, CentreX(), CentreY())) Stick(hit.base);
     } else if (base_) {
       const std::vector<TEnemigo*>& bases = *Context().bases;
-      if (std::find(bases.begin(), bases.end(), base_) == bases.end()) base_ = nullptr;   // freed
+      // Freed: gone from the list, or its memory taken by a newer base.
+      if (std::find(bases.begin(), bases.end(), base_) == bases.end() || base_->Sequence() != baseSequence_)
+        base_ = nullptr;
       else Y = base_->Y + offsetY_;
     }
     const double sx = ScreenX(), sy = ScreenY();
@@ -50,10 +52,13 @@ private:
     State = 1;
     AnimSpeed = 0;
     base_ = base;
-    if (base_) offsetY_ = Y - base_->Y;
+    if (!base_) return;
+    offsetY_ = Y - base_->Y;
+    baseSequence_ = base_->Sequence();
   }
 
   TEnemigo* base_ = nullptr;   // compared with the live bases only, never followed when freed
+  uint64_t baseSequence_ = 0;
   double offsetY_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/player/collision.h"
+#include "game/enemies/enemigo.h"
 #include "game/enemies/geometry.h"
 #include "game/player/jugador.h"
 #include "game/player/ship_parts.h"
@@ -33,13 +34,14 @@ TDisparoMissile::TDisparoMissile(TJugador* owner, TOption* source)
     Target = NearestBase(Window(), source ? source->CentreX() : owner->CentreX(),
                          source ? source->CentreY() : owner->CentreY(), kHomingReach);
   if (Target) {
+    TargetSequence = Target->Sequence();
     MissileState = kHoming;
     Angle = -45;
     Heading = 90;
   }
 }
 
-bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(Window(), Target); }
+bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(Window(), Target, TargetSequence); }
 
 bool TDisparoMissile::Touches(double x, double y) const {
   const MapTargets* map = Map();
@@ -53,6 +55,8 @@ void TDisparoMissile::Steer(double a) {
   X += frame.ScrollDX;
   Y += frame.ScrollDY;
   double aim = 125;
+  // A target freed since the last step is not read (the step's end turns the missile to falling).
+  if (Target && TargetGone()) Target = nullptr;
   if (Target) {
     double tx = 0, ty = 0;
     CoreCentre(*Target, tx, ty);

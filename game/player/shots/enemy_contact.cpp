@@ -35,9 +35,10 @@ TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach) {
   return nearest;
 }
 
-bool BaseStillThere(TF_Principal& window, const TEnemigo* base) {
+bool BaseStillThere(TF_Principal& window, const TEnemigo* base, uint64_t sequence) {
   const auto& bases = window.Bases;
-  return base && std::find(bases.begin(), bases.end(), base) != bases.end() && !base->IsDead() && !base->Dying;
+  return base && std::find(bases.begin(), bases.end(), base) != bases.end() && base->Sequence() == sequence &&
+         !base->IsDead() && !base->Dying;
 }
 
 void CoreCentre(const TEnemigo& enemy, double& x, double& y) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the players' shots and shields ask of the enemies: who is under a point, hitting one,
 // the ground bases a homing missile may choose, and the spark a shot leaves.
+#include <cstdint>
+
 namespace game {
 
 class TF_Principal;
@@ -14,8 +16,9 @@ int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, doubl
 // The living ground base (not dying, destructible) whose centre is nearest to the point, the
 // first found winning a tie, when it is nearer than `reach`; else none.
 TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach);
-// Whether `base` is still a living ground base that is not dying.
-bool BaseStillThere(TF_Principal& window, const TEnemigo* base);
+// Whether `base`, created as number `sequence` of the sprite engine, is still a living ground base
+// that is not dying. The number tells a freed base from a new one that took its memory.
+bool BaseStillThere(TF_Principal& window, const TEnemigo* base, uint64_t sequence);
 // The centre of an enemy's vulnerable box, in world pixels.
 void CoreCentre(const TEnemigo& enemy, double& x, double& y);
 // A spark (explosion kind 5) centred at the point.

@@ -105,6 +105,7 @@ public:
   int16_t MissileState = kFalling;
   int32_t WallTimer = 0, AirTimer = 0;
   TEnemigo* Target = nullptr;
+  uint64_t TargetSequence = 0;   // the target's creation number: a new base in its memory is not it
   double Heading = 0;
   int16_t Level;
 

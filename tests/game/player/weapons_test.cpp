@@ -470,6 +470,23 @@ TEST_F(WeaponsTest, AHomingMissileSteersIntoTheNearestBaseWithin500Pixels) {
   EXPECT_EQ(lone->Target, nullptr);
 }
 
+// A base destroyed after the missile's step is freed at that frame's end; the next step must
+// neither read it nor take a new base that was given its memory for it.
+TEST_F(WeaponsTest, AHomingMissileWhoseBaseWasFreedFallsAndFollowsNoNewcomer) {
+  ship->MissileLevel = 4;
+  TEnemigo* base = Enemy('B', 20, 380, 400);
+  auto* missile = Centred(window.DXSpriteEngine.Make<TDisparoMissile>(ship, ship->Options[0]));
+  ASSERT_EQ(missile->Target, base);
+  Tick();
+  ASSERT_EQ(missile->MissileState, TDisparoMissile::kHoming);
+  base->Dead();
+  window.DXSpriteEngine.Dead();
+  Enemy('B', 20, 300, 100);   // often placed where the freed base was
+  Tick();
+  EXPECT_EQ(missile->Target, nullptr);
+  EXPECT_EQ(missile->MissileState, TDisparoMissile::kFalling);
+}
+
 TEST_F(WeaponsTest, TheFrontShieldAbsorbsShotsUntilItIsGone) {
   ship->SetShield(1);
   Tick();
