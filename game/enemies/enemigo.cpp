@@ -115,7 +115,7 @@ int TEnemigo::Hit(TJugador* attacker, double x, int damage, double y) {
     }
   }
   Damage = static_cast<int16_t>(std::min<int>(Damage + damage, INT16_MAX));
-  if (attacker) lastAttacker_ = attacker->PlayerIndex;
+  NoteAttacker(attacker);
   const bool local = attacker && attacker->IsLocal;
   Trace("enemy_hit", {{"id", EnemyId}, {"damage", damage}, {"hits_left", std::max(HitPoints - Damage, 0)}});
   if (Damage < HitPoints) {
@@ -186,6 +186,10 @@ void TEnemigo::FireAimedShotAt(const TJugador* target) {
   const int speed = Random(v) + v;
   ctx_.engine->Make<TDisparoEnemigoNormal1>(ctx_, *this, speed, Random(precision), target);
   ShotFired = true;
+}
+
+void TEnemigo::NoteAttacker(const TJugador* attacker) {
+  if (attacker) lastAttacker_ = attacker->PlayerIndex;
 }
 
 void TEnemigo::Ram() {

@@ -136,6 +136,8 @@ public:
   void Trace(std::string_view event, std::initializer_list<platform::TraceField> fields) const;
   // Appends EnemyMessage(part, extra) to the outgoing buffer of an online game.
   void QueueEnemyMessage(int part, int extra);
+  // Remembers the ship that hit it last (the trace's "by" when it dies).
+  void NoteAttacker(const TJugador* attacker);
 
 private:
   friend class TDisparoEnemigo;   // keeps shots_

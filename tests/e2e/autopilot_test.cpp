@@ -199,6 +199,8 @@ TEST(AutopilotCampaign, ClearsEveryShippedStageWithCheats) {
     const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
     const int clear = FrameOf(f.trace, {"\"step\":\"stage_clear\""});
     EXPECT_GT(bossDown, 0) << "the boss dies";
+    EXPECT_EQ(FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\"", "\"by\":1,"}, true), bossDown)
+        << "the ship destroyed it";
     EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
     EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
     EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";

@@ -187,6 +187,7 @@ void TMonstruo::HitCore(int j, TJugador* attacker, double x, int damage, double 
   const bool counts = !Networked || local;
   const TPieza* sprite = core.Sprite.get();
   const int w = sprite ? sprite->Width : 0, h = sprite ? sprite->Height : 0;
+  NoteAttacker(attacker);
   if (core.Damage < core.HitPoints) {
     if (local) {
       attacker->Score += HitScore;
