@@ -886,7 +886,10 @@ void GameFlow::Playing() {
   FrameState& f = w_.Frame;
   ScrollStep(f, w_.LocalPlayer()->FlameLevel);
   TJugador& me = Me();
-  if (f.SecondsLeft < 1 && me.Lives > 0) {
+  // The last ship (no spare left) still flying is out of time too; an invulnerable one (the
+  // tester's cheat) survives and is not told again.
+  const bool lastShipFlying = me.Lives == 0 && me.LifeTimer <= 0 && !w_.Config.Trucos.Invulnerable;
+  if (f.SecondsLeft < 1 && (me.Lives > 0 || lastShipFlying)) {
     // Time over: every life at once, and the ship is destroyed now; its game over follows.
     Trace("time_over");
     me.Lives = 0;

@@ -244,6 +244,47 @@ TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {
   EXPECT_GE(cleared, 1);
 }
 
+// Time over ends the game of a ship that has no spare left, as it does one with spares: a copy
+// of the level 1 stage with a 5-second limit, flown with no spare ship.
+TEST(Autopilot, TimeOverEndsTheGameOfTheLastShip) {
+  e2e::TempFolder temp("autopilot_time");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(MakeFlightFolder(root));
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
+                                       "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"
+                                       "[Trucos]\r\nNumVidas=0\r\n"));
+  const Stage stage = ShippedStages().front();
+  const std::string stageDir = root + "/Mapas/" + stage.folder;
+  fs::remove(root + "/Mapas");
+  fs::create_directories(stageDir);
+  for (const auto& entry : fs::directory_iterator(kDist + "/Mapas/" + stage.folder))
+    if (entry.path().filename() == "Config.ini" || entry.path().filename() == "Info.ini")
+      fs::copy_file(entry.path(), stageDir + "/" + entry.path().filename().string());
+    else
+      fs::create_symlink(entry.path(), stageDir + "/" + entry.path().filename().string());
+  platform::IniFile config(stageDir + "/Config.ini");
+  ASSERT_TRUE(config.Load());
+  config.WriteInteger("Datos", "Tiempo", 5);
+  ASSERT_TRUE(config.Save());
+  ASSERT_EQ(e2e::RunProgram(kDist + "/skarnid-stage", {"fix-crc", stageDir}, "", 60).exitCode, 0);
+
+  const e2e::RunResult run =
+      e2e::RunProgram(kDist + "/SkarnidOnline",
+                      {"--root", root, "--fixed-step", "100", "--seed", "1", "--frames", "400", "--trace",
+                       temp / "time.trace", "--play-stage", stage.folder, "--autopilot"},
+                      "", 120);
+  EXPECT_EQ(run.exitCode, 1) << "not cleared; " << run.output;
+  const auto trace = e2e::ReadLines(temp / "time.trace");
+  const int over = FrameOf(trace, {"\"step\":\"time_over\""});
+  EXPECT_GE(over, 40) << "in the last second of 5 s of 100 ms frames";
+  EXPECT_LE(over, 60);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"step\":\"time_over\""}).size(), 1u);
+  EXPECT_EQ(FrameOf(trace, {"\"event\":\"ship_destroyed\"", "\"cause\":\"time\""}), over);
+  const int end = FrameOf(trace, {"\"event\":\"autopilot_end\"", "\"cleared\":false"});
+  EXPECT_GT(end, over) << "the game over ends the flight";
+  EXPECT_LT(end, 400);
+}
+
 // The menu's demo: 30 s without input start a stage flown by the autopilot with "DEMO" over it;
 // a key ends it, goes no further (the menu does not act on it), and the menu comes back with the
 // settings and the stage's records as they were.
