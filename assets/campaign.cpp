@@ -580,7 +580,7 @@ bool WriteConfig(const CampaignStage& s, int length, const std::string& dir) {
   c.PrecisionDisparo = static_cast<int16_t>(64 - 5 * (s.level - 1));   // smaller is more precise
   c.VelocidadDisparo = static_cast<int16_t>(8 + s.level - 1);
   // The scroll's time over the stage at 47 px/s, and the stops and fights, which grow with the
-  // level's tougher bosses; an invulnerable autopilot still needs about 5/6 of it.
+  // level's tougher bosses; an invulnerable autopilot clears each stage in at most about 3/4 of it.
   const double scrollSeconds = length / (6.0 * 1000 / 128);
   c.Tiempo = static_cast<int16_t>(scrollSeconds + 220 + 5 * s.level);
   c.Musica[0] = kStageSong;
