@@ -189,7 +189,13 @@ void TEnemigo::FireAimedShotAt(const TJugador* target) {
 }
 
 void TEnemigo::NoteAttacker(const TJugador* attacker) {
-  if (attacker) lastAttacker_ = attacker->PlayerIndex;
+  if (attacker) lastAttacker_ = newAttacker_ = attacker->PlayerIndex;
+}
+
+void TEnemigo::AdoptAttacker(TEnemigo& part) {
+  if (part.newAttacker_ == 0) return;
+  lastAttacker_ = part.newAttacker_;
+  part.newAttacker_ = 0;
 }
 
 void TEnemigo::Ram() {

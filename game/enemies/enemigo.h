@@ -138,6 +138,9 @@ public:
   void QueueEnemyMessage(int part, int extra);
   // Remembers the ship that hit it last (the trace's "by" when it dies).
   void NoteAttacker(const TJugador* attacker);
+  // Takes the ship that hit `part` since the last call as the one that hit this enemy last: a
+  // boss destroyed through its arms, pods or maw names the ship that did it.
+  void AdoptAttacker(TEnemigo& part);
 
 private:
   friend class TDisparoEnemigo;   // keeps shots_
@@ -145,6 +148,7 @@ private:
   EnemyContext& ctx_;
   std::vector<TDisparoEnemigo*> shots_;   // shots whose Shooter this is
   int lastAttacker_ = 0;     // PlayerIndex of the last ship that hit it, 0 for none
+  int newAttacker_ = 0;      // the same, until the enemy it is a part of takes it
   bool deathTraced_ = false;
 };
 

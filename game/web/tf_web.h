@@ -30,13 +30,13 @@ struct WebWindowContext {
   platform::Automation& automation;     // the clock of the 20-second rule; trace lines
   std::string helperPath;               // skarnid-web
   bool realDisplay = false;             // the game shows on a desktop display (x11 or wayland)
-  std::string automationScript;         // handed to the helper (--web-script); empty: none
+  std::string automationScript = {};    // handed to the helper (--web-script); empty: none
   // The game window's place on the screen: x, y, width, height.
   std::function<void(int& x, int& y, int& w, int& h)> gameWindowRect = {};
   bool wide = false;                    // Panoramico: 706 pixels wide, else 626
   bool translucent = false;             // VTransparentes
   std::string exitCaption = "salir";    // Botones/b6
-  std::string browserText;              // m107: the page opens in the desktop's browser
+  std::string browserText = {};         // m107: the page opens in the desktop's browser
   CursorControl* cursor = nullptr;
   std::function<bool(const std::string& url)> openInBrowser = {};   // default platform::OpenUrl
   std::function<void(const std::string& text)> notify = {};         // a notice with one button

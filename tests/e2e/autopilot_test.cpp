@@ -199,8 +199,9 @@ TEST(AutopilotCampaign, ClearsEveryShippedStageWithCheats) {
     const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
     const int clear = FrameOf(f.trace, {"\"step\":\"stage_clear\""});
     EXPECT_GT(bossDown, 0) << "the boss dies";
-    EXPECT_EQ(FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\"", "\"by\":1,"}, true), bossDown)
-        << "the ship destroyed it";
+    // Every boss on the way too, whether its heart, its cores or its arms, pods or maw went.
+    for (const std::string& death : e2e::FindLines(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}))
+      EXPECT_NE(death.find("\"by\":1,"), std::string::npos) << "the ship destroyed it: " << death;
     EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
     EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
     EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";

@@ -350,6 +350,11 @@ void SinkArms(std::vector<Arm>& arms, double dy, double span) {
       if (TParte* part = arm[n].get()) part->Y += dy * (span - static_cast<double>(n)) / span;
 }
 
+void AdoptAttackers(TEnemigo& boss, const Arm& parts) {
+  for (const Held<TParte>& part : parts)
+    if (TParte* p = part.get()) boss.AdoptAttacker(*p);
+}
+
 void FollowBoss(std::vector<Arm>& arms, const TEnemigo& boss, double& lastX, double& lastY, bool& known) {
   if (known) MoveArms(arms, boss.X - lastX, boss.Y - lastY);
   lastX = boss.X;

@@ -110,6 +110,8 @@ using Arm = std::vector<Held<TParte>>;
 void MoveArms(std::vector<Arm>& arms, double dx, double dy);
 // In the death sequence part n of an arm sinks by (span - n) / span of the boss's fall dy.
 void SinkArms(std::vector<Arm>& arms, double dy, double span);
+// The boss takes the ship that hit one of `parts` last (still there, or dead and not yet freed).
+void AdoptAttackers(TEnemigo& boss, const Arm& parts);
 // A guest: the arms follow the boss's displacement since the previous step (when one is known).
 void FollowBoss(std::vector<Arm>& arms, const TEnemigo& boss, double& lastX, double& lastY, bool& known);
 

@@ -47,6 +47,7 @@ public:
     for (int j = 0; j < kArms && j < static_cast<int>(Arms.size()); ++j) {
       Arm& arm = Arms[j];
       if (arm.empty()) continue;
+      AdoptAttackers(*this, arm);
       if (RemovalOrder[j] || AnyGone(arm)) {
         for (Held<TParte>& p : arm)
           if (!p.Gone()) p->Die();

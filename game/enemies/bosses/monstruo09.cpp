@@ -41,6 +41,7 @@ public:
     } else if (FireNow) {
       Volley(1, 10, false);
     }
+    AdoptAttackers(*this, Pods);
     int sum = 0, alive = 0;
     for (int j = 0; j < kPods && j < static_cast<int>(Pods.size()); ++j) {
       Held<TParte>& pod = Pods[j];

@@ -43,6 +43,8 @@ public:
   }
 
   void KindStep(double a) override {
+    AdoptAttackers(*this, Body);
+    for (const Arm& arm : Arms) AdoptAttackers(*this, arm);
     if (Body.size() != 3 || Arms.size() != 2 || AnyGone(Arms[0]) || AnyGone(Arms[1]) || Body[0].Gone() ||
         Body[1].Gone()) {
       if (Body.size() == 3 && Body[2].Gone()) MawGone();
