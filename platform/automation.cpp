@@ -86,8 +86,23 @@ bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions
   return true;
 }
 
-SDL_Surface* CaptureRenderer(SDL_Renderer* renderer) {
+SDL_Surface* CaptureRenderer(SDL_Renderer* renderer, SDL_Texture* frame) {
   if (!renderer) return nullptr;
+  if (frame) {
+    // Read straight from the texture: a window that shows it scaled would resample it, and
+    // changing the window's logical size to read it would disturb the frames that follow.
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(frame, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!picture) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    const bool read = SDL_SetRenderTarget(renderer, frame) == 0 &&
+                      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels, picture->pitch) == 0;
+    SDL_SetRenderTarget(renderer, previous);
+    if (read) return picture;
+    SDL_FreeSurface(picture);
+    return nullptr;
+  }
   // The whole current target in output pixels.
   int outW = 0, outH = 0;
   if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
@@ -137,8 +152,8 @@ SDL_Surface* CaptureRenderer(SDL_Renderer* renderer) {
   return logical;
 }
 
-bool SaveRendererPicture(SDL_Renderer* renderer, const std::string& path, std::string* error) {
-  SDL_Surface* surface = CaptureRenderer(renderer);
+bool SaveRendererPicture(SDL_Renderer* renderer, const std::string& path, std::string* error, SDL_Texture* frame) {
+  SDL_Surface* surface = CaptureRenderer(renderer, frame);
   bool ok = surface != nullptr;
   std::string why = ok ? "" : std::string(renderer ? SDL_GetError() : "no renderer");
   if (ok) {
@@ -184,11 +199,11 @@ void Automation::TraceEvent(std::string_view event, std::initializer_list<TraceF
 
 void Automation::BeginFrame(uint32_t windowId) { script_.Inject(frame_, windowId); }
 
-bool Automation::FinishFrame(SDL_Renderer* renderer) {
+bool Automation::FinishFrame(SDL_Renderer* renderer, SDL_Texture* frame) {
   for (const ScreenshotRequest& shot : options_.screenshots) {
     if (shot.frame != frame_) continue;
     std::string error;
-    const bool saved = SaveRendererPicture(renderer, shot.path, &error);
+    const bool saved = SaveRendererPicture(renderer, shot.path, &error, frame);
     TraceEvent("screenshot", {{"file", shot.path}, {"ok", saved}});
     if (!saved) LogWarning(error);
   }

@@ -51,11 +51,13 @@ bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions
                             std::vector<std::string>& rest, std::string& error);
 
 // What the renderer holds now (ARGB8888): with a logical size, the logical frame (the letter-boxed
-// viewport scaled back), else the whole target in output pixels. Null on failure; the caller frees it.
-SDL_Surface* CaptureRenderer(SDL_Renderer* renderer);
-// Saves what the renderer shows now (before SDL_RenderPresent) as PNG, or JPEG (quality 90)
-// when the name ends in .jpg/.jpeg.
-bool SaveRendererPicture(SDL_Renderer* renderer, const std::string& path, std::string* error = nullptr);
+// viewport scaled back), else the whole target in output pixels; with `frame`, that target
+// texture as it is. Null on failure; the caller frees it.
+SDL_Surface* CaptureRenderer(SDL_Renderer* renderer, SDL_Texture* frame = nullptr);
+// Saves what the renderer shows now (before SDL_RenderPresent), or `frame`, as PNG, or JPEG
+// (quality 90) when the name ends in .jpg/.jpeg.
+bool SaveRendererPicture(SDL_Renderer* renderer, const std::string& path, std::string* error = nullptr,
+                         SDL_Texture* frame = nullptr);
 
 class Automation {
 public:
@@ -81,8 +83,10 @@ public:
   // Pushes the scripted events of the current frame.
   void BeginFrame(uint32_t windowId);
   // Ends the current frame: takes its screenshots from `renderer` (may be null), tells the clock,
-  // moves on to the next frame. False once the --frames limit has been run.
-  bool FinishFrame(SDL_Renderer* renderer);
+  // moves on to the next frame. False once the --frames limit has been run. `frame`, when given,
+  // is the target texture the whole picture was drawn in: it is read pixel for pixel, not the
+  // window it is shown scaled in.
+  bool FinishFrame(SDL_Renderer* renderer, SDL_Texture* frame = nullptr);
   bool LimitReached() const { return limitReached_; }
 
 private:

@@ -65,6 +65,8 @@ class Display {
 
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
+  // The texture every frame is drawn in at the logical size (null: drawing goes to the window).
+  SDL_Texture* FrameTexture() const { return frame_; }
   const DisplayOptions& Options() const { return options_; }
   int Width() const { return options_.wide ? kWideWidth : kNarrowWidth; }
   int Height() const { return kHeight; }

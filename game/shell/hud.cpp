@@ -20,6 +20,7 @@ constexpr const char* kSlotPictures[kBarSlots] = {"arma_speed",    "arma_missile
                                                   "arma_uplaser",  "arma_diagonal", "arma_ripple",
                                                   "arma_laser",    "arma_option",  "arma_shield"};
 constexpr int kNameBoxX = 385, kNameBoxY = 458;
+constexpr int kTopShadeHeight = 40, kTopShadeAlpha = 170;   // the top band of the counters
 
 // Draws frame `frame` of a picture of the main list at (x, y), when the picture exists.
 void Blit(TF_Principal& w, const char* name, int frame, int x, int y, const platform::DrawParams& params = {}) {
@@ -201,6 +202,16 @@ void Hud::DrawCounters(int x0) {
   SDL_Renderer* renderer = w_.DXDraw.Renderer();
   TJugador* me = w_.LocalPlayer();
   const FrameState& f = w_.Frame;
+  // A shade that fades out downwards keeps the counters legible over bright scenery.
+  if (w_.Config.Pantalla.Transparencias) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (int y = 0; y < kTopShadeHeight; ++y) {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, static_cast<Uint8>(kTopShadeAlpha * (kTopShadeHeight - y) / kTopShadeHeight));
+      const SDL_Rect row{0, y, w_.DXDraw.Width(), 1};
+      SDL_RenderFillRect(renderer, &row);
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  }
   // Time.
   static constexpr const char* kTimeFonts[] = {"FontsGrandesAzul", "FontsGrandesAmarillo", "FontsGrandesRojo"};
   SetBigColour(w_, kTimeFonts[static_cast<int>(TimeColourOf(f.SecondsLeft))]);

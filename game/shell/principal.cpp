@@ -529,7 +529,7 @@ void TF_Principal::FrameFinished() {
     tracedState_ = Frame.GameState;
   }
   // The automation sees the finished picture (screenshots) before it is shown.
-  const bool more = automation_.FinishFrame(DXDraw.Renderer());
+  const bool more = automation_.FinishFrame(DXDraw.Renderer(), ScreenshotFrame());
   if (frameDrawn_) DXDraw.Present();
   frameDrawn_ = false;
   if (!more) {
@@ -543,10 +543,15 @@ void TF_Principal::FrameFinished() {
 void TF_Principal::SuspendedPass() {
   automation_.BeginFrame(DXDraw.Window() ? SDL_GetWindowID(DXDraw.Window()) : 0);
   PumpMessages();
-  if (!automation_.FinishFrame(DXDraw.Renderer())) {
+  if (!automation_.FinishFrame(DXDraw.Renderer(), ScreenshotFrame())) {
     ExitConfirmed = true;
     RequestClose();
   }
+}
+
+// The logical frame holds the whole picture unless the wait box is drawn over the window.
+SDL_Texture* TF_Principal::ScreenshotFrame() const {
+  return messages_ && messages_->WaitBoxOpen() ? nullptr : DXDraw.FrameTexture();
 }
 
 // Game flow state 0: the display mode from the settings, then on to the menu.

@@ -194,6 +194,8 @@ private:
   void OnlineStep(int moveCount) override;
   void FrameFinished() override;
   void SuspendedPass() override;
+  // What the automation's screenshots read: the logical frame, or null for the whole window.
+  SDL_Texture* ScreenshotFrame() const;
 
   void HandleEvent(const SDL_Event& event);
   void FormShow();

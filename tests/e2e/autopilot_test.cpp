@@ -91,16 +91,7 @@ int FrameOf(const std::vector<std::string>& trace, std::initializer_list<std::st
 // A program folder of its own: the built program's files and data folders linked, the settings
 // file (a pilot's name, windowed) written.
 bool MakeFlightFolder(const std::string& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  for (const auto& entry : fs::directory_iterator(kDist)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "Skarnid Online.ini" || name == "SnapShots") continue;
-    fs::create_symlink(entry.path(), fs::path(folder) / name, error);
-    if (error) return false;
-  }
-  return platform::WriteFileBytes(folder + "/Skarnid Online.ini",
-                                  "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n");
+  return e2e::LinkProgramFolder(folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n");
 }
 
 // Runs the flights, kFlightsAtOnce at a time, and reads their traces.

@@ -46,6 +46,20 @@ bool MakeProgramFolder(const std::string& root, const std::string& settings) {
   return saved && file.write(settings.data(), static_cast<std::streamsize>(settings.size()));
 }
 
+bool LinkProgramFolder(const std::string& root, const std::string& settings) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(root, error);
+  for (const auto& entry : fs::directory_iterator(SKARNID_DIST_DIR, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Skarnid Online.ini" || name == "SnapShots") continue;
+    fs::create_symlink(entry.path(), fs::path(root) / name, error);
+    if (error) return false;
+  }
+  std::ofstream file(root + "/Skarnid Online.ini", std::ios::binary);
+  return !error && file.write(settings.data(), static_cast<std::streamsize>(settings.size()));
+}
+
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
                                const std::string& workDir, const std::vector<std::string>& environment) {
   char outputTemplate[] = "/tmp/e2e_output_XXXXXX";

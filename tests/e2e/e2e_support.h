@@ -55,6 +55,9 @@ void CopyGameSounds(const std::string& root);
 // A bare program folder: a plain splash picture (Graficos/Logo.bmp), the game's sounds, and the
 // settings file "Skarnid Online.ini" holding `settings`. False when it cannot be written.
 bool MakeProgramFolder(const std::string& root, const std::string& settings);
+// A program folder `root` whose entries link to the built program's (stages, pictures, sounds),
+// with its own settings file holding `settings` and its own snapshots. False when it cannot be made.
+bool LinkProgramFolder(const std::string& root, const std::string& settings);
 
 // A fresh empty folder under the test's temporary folder, removed with the object.
 class TempFolder {

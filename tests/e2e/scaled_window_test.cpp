@@ -1,7 +1,7 @@
 // The game on a real X server (Xvfb, 1280 x 800, with the openbox window manager), full screen,
 // so the 720 x 480 picture is scaled and letter-boxed: the closing question must sit in the
-// middle of the game's picture, whole, its far edges as thick as its near ones. Skipped when
-// Xvfb or openbox is not installed.
+// middle of the game's picture, whole, its far edges as thick as its near ones, and screenshots
+// are the frames as drawn. Skipped when Xvfb or openbox is not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +73,46 @@ TEST(ScaledWindow, TheClosingQuestionIsCentredAndWholeInAFullScreenOf1280x800) {
   const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
   EXPECT_EQ(thickness(right, middleY, -1, 0), thickness(left, middleY, 1, 0));
   EXPECT_EQ(thickness(middleX, bottom, 0, -1), thickness(middleX, top, 0, 1));
+}
+
+// The screenshots of a full-screen game are its 720 x 480 frames pixel for pixel, as in a window,
+// and taking one leaves the picture of the frames that follow as it was: the same seeded
+// stage, flown by the autopilot, photographed twice in a window and twice full screen.
+TEST(ScaledWindow, ScreenshotsOfAFullScreenGameAreItsFramesAsDrawn) {
+  if (e2e::FindProgram("Xvfb").empty() || e2e::FindProgram("openbox").empty())
+    GTEST_SKIP() << "Xvfb and openbox are needed for a real X display";
+  e2e::XDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << display.Missing();
+
+  e2e::TempFolder temp("scaled_shots");
+  e2e::Picture pictures[2][2];
+  for (int full = 0; full < 2; ++full) {
+    const std::string root = temp / ("program" + std::to_string(full));
+    ASSERT_TRUE(e2e::LinkProgramFolder(root, "[Pantalla]\r\nPantallaCompleta=" + std::to_string(full) +
+                                                 "\r\nPanoramico=1\r\n[Perfil]\r\nNombre=pilot\r\n"));
+    const std::string first = temp / ("first" + std::to_string(full) + ".png");
+    const std::string second = temp / ("second" + std::to_string(full) + ".png");
+    const e2e::RunResult run = e2e::RunProgram(
+        kGame,
+        {"--root", root, "--fixed-step", "50", "--seed", "4", "--frames", "130", "--play-stage", "Orbita",
+         "--autopilot", "--screenshot", "60:" + first, "--screenshot", "120:" + second},
+        "", 60, {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"});
+    ASSERT_TRUE(pictures[full][0].Load(first)) << run.output;
+    ASSERT_TRUE(pictures[full][1].Load(second)) << run.output;
+  }
+  for (int shot = 0; shot < 2; ++shot) {
+    SCOPED_TRACE(shot == 0 ? "first screenshot" : "second screenshot");
+    const e2e::Picture& window = pictures[0][shot];
+    const e2e::Picture& full = pictures[1][shot];
+    ASSERT_EQ(full.Width(), 720);
+    ASSERT_EQ(full.Height(), 480);
+    ASSERT_EQ(window.Width(), 720);
+    ASSERT_EQ(window.Height(), 480);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 720; ++x) differing += window.Pixel(x, y) != full.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace
