@@ -58,6 +58,9 @@ bool DrawPicture(SDL_Renderer* renderer, Picture& picture, int frame, const SDL_
       }
       break;
   }
+  // An opaque frame at full strength blends to itself: a plain copy gives the same pixels, faster.
+  if (blend == SDL_BLENDMODE_BLEND && alpha == 255 && params.angle == 0 && picture.FrameOpaque(frame))
+    blend = SDL_BLENDMODE_NONE;
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, red, green, blue);

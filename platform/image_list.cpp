@@ -147,11 +147,35 @@ SDL_Texture* Picture::Texture(SDL_Renderer* renderer) {
   if (!slot.texture) {
     SDL_Surface* keyed = KeyedCopy(false);
     if (!keyed) return nullptr;
+    if (opaqueFrames_.empty()) NoteOpaqueFrames(keyed);
     slot.texture = SDL_CreateTextureFromSurface(renderer, keyed);
     SDL_FreeSurface(keyed);
     if (slot.texture) SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
   }
   return slot.texture;
+}
+
+void Picture::NoteOpaqueFrames(SDL_Surface* keyed) {
+  opaqueFrames_.assign(static_cast<size_t>(FrameCount()), true);
+  for (int f = 0; f < FrameCount(); ++f) {
+    const SDL_Rect r = FrameRect(f);
+    for (int y = r.y; y < r.y + r.h && opaqueFrames_[f]; ++y) {
+      const uint32_t* row = Row(keyed, y);
+      for (int x = r.x; x < r.x + r.w; ++x)
+        if (row[x] >> 24 != 0xFFu) {
+          opaqueFrames_[f] = false;
+          break;
+        }
+    }
+  }
+}
+
+bool Picture::FrameOpaque(int frame) const {
+  if (opaqueFrames_.empty()) return false;
+  const int count = static_cast<int>(opaqueFrames_.size());
+  int f = frame % count;
+  if (f < 0) f += count;
+  return opaqueFrames_[f];
 }
 
 SDL_Texture* Picture::NegativeTexture(SDL_Renderer* renderer) {
@@ -182,6 +206,7 @@ void Picture::ReleaseAllTextures() {
     if (slot.negative) SDL_DestroyTexture(slot.negative);
   }
   textures_.clear();
+  opaqueFrames_.clear();
 }
 
 // ---- ImageList ----

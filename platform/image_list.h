@@ -61,6 +61,9 @@ class Picture {
   // The texture for `renderer` (created on first use; the transparent colour keyed to alpha 0).
   // nullptr when the renderer cannot make it.
   SDL_Texture* Texture(SDL_Renderer* renderer);
+  // Whether every pixel of `frame` (wrapped as FrameRect does) is opaque once keyed: such a frame
+  // is copied without blending. Known once a texture has been made; false before.
+  bool FrameOpaque(int frame) const;
   // The light-removing texture DrawPicture uses for Subtractive on renderers without a
   // subtracting blend mode: each pixel is 255 - colour * alpha, keyed pixels white.
   SDL_Texture* NegativeTexture(SDL_Renderer* renderer);
@@ -76,6 +79,7 @@ class Picture {
   Picture(std::string name, SDL_Surface* surface);
   RendererTextures& Slot(SDL_Renderer* renderer);
   SDL_Surface* KeyedCopy(bool negative) const;
+  void NoteOpaqueFrames(SDL_Surface* keyed);
 
   std::string name_;
   SDL_Surface* surface_ = nullptr;
@@ -84,6 +88,7 @@ class Picture {
   bool transparent_ = true;
   uint32_t transparentColor_ = 0;
   std::vector<RendererTextures> textures_;
+  std::vector<bool> opaqueFrames_;   // per frame, from the keyed pixels; empty with no texture
 };
 
 class ImageList {

@@ -269,6 +269,44 @@ TEST(Picture, TransparentColourIsKeyedOutWhenDrawn) {
   EXPECT_EQ(p->PixelAt(0, 1), key);
 }
 
+// A frame whose keyed pixels are all opaque is copied without blending; one key pixel or one
+// translucent pixel makes it blend. The copy and the blend give the same picture.
+TEST(Picture, OpaqueFramesAreKnownFromTheKeyedPixelsAndDrawTheSame) {
+  const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, key = 0xFFFF00FF, half = 0x80FFFFFF;
+  // Three 2 x 2 frames: the key colour (frame 0's bottom-left pixel), all opaque, one translucent.
+  auto p = graphics_test::MakePicture("o", 6, 2, {red, green, red, green, red, half,  //
+                                                  key, red, green, red, green, red},
+                                      2, 2);
+  graphics_test::Canvas canvas(4, 4);
+  EXPECT_FALSE(p->FrameOpaque(1)) << "not known before a texture is made";
+  ASSERT_TRUE(platform::DrawPictureAt(canvas.Renderer(), *p, 0, 0, 0));
+  EXPECT_FALSE(p->FrameOpaque(0));
+  EXPECT_TRUE(p->FrameOpaque(1));
+  EXPECT_FALSE(p->FrameOpaque(2));
+  EXPECT_TRUE(p->FrameOpaque(4)) << "wraps as the frame rectangles do";
+  p->SetTransparent(false);
+  ASSERT_TRUE(platform::DrawPictureAt(canvas.Renderer(), *p, 0, 0, 0));
+  EXPECT_TRUE(p->FrameOpaque(0)) << "the key no longer applies";
+
+  // Over blue: the opaque frame replaces what is there at full strength and blends at half.
+  for (int alpha : {255, 128}) {
+    SCOPED_TRACE(alpha);
+    canvas.Fill(0x0000FF);
+    platform::DrawParams params;
+    params.mode = alpha == 255 ? platform::DrawMode::Normal : platform::DrawMode::Alpha;
+    params.alpha = alpha;
+    ASSERT_TRUE(platform::DrawPictureAt(canvas.Renderer(), *p, 1, 1, 1, params));
+    EXPECT_EQ(canvas.Pixel(0, 0), 0x0000FFu);
+    if (alpha == 255) {
+      EXPECT_EQ(canvas.Pixel(1, 1), 0xFF0000u);
+      EXPECT_EQ(canvas.Pixel(2, 1), 0x00FF00u);
+    } else {
+      EXPECT_NEAR(graphics_test::Red(canvas.Pixel(1, 1)), 128, 2);
+      EXPECT_NEAR(graphics_test::Blue(canvas.Pixel(1, 1)), 127, 2);
+    }
+  }
+}
+
 std::vector<platform::DxgEntry> DxgSample() {
   platform::DxgEntry a;
   a.name = "Nave1";
