@@ -81,10 +81,14 @@ bool Picture::SetFrameSize(int frameWidth, int frameHeight) {
   return true;
 }
 
-SDL_Rect Picture::FrameRect(int frame) const {
+int Picture::WrappedFrame(int frame) const {
   const int count = FrameCount();
-  int f = frame % count;
-  if (f < 0) f += count;
+  const int f = frame % count;
+  return f < 0 ? f + count : f;
+}
+
+SDL_Rect Picture::FrameRect(int frame) const {
+  const int f = WrappedFrame(frame);
   return SDL_Rect{(f % framesAcross_) * frameWidth_, (f / framesAcross_) * frameHeight_, frameWidth_,
                   frameHeight_};
 }
@@ -171,11 +175,8 @@ void Picture::NoteOpaqueFrames(SDL_Surface* keyed) {
 }
 
 bool Picture::FrameOpaque(int frame) const {
-  if (opaqueFrames_.empty()) return false;
-  const int count = static_cast<int>(opaqueFrames_.size());
-  int f = frame % count;
-  if (f < 0) f += count;
-  return opaqueFrames_[f];
+  // The table, when there is one, was made for the present frame size (a re-cut clears it).
+  return !opaqueFrames_.empty() && opaqueFrames_[WrappedFrame(frame)];
 }
 
 SDL_Texture* Picture::NegativeTexture(SDL_Renderer* renderer) {

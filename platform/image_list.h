@@ -79,6 +79,7 @@ class Picture {
   Picture(std::string name, SDL_Surface* surface);
   RendererTextures& Slot(SDL_Renderer* renderer);
   SDL_Surface* KeyedCopy(bool negative) const;
+  int WrappedFrame(int frame) const;   // 0...FrameCount() - 1
   void NoteOpaqueFrames(SDL_Surface* keyed);
 
   std::string name_;
