@@ -50,10 +50,20 @@ void KeepLast(List& list) {
 }  // namespace
 
 size_t ChatWrapWidth(std::string_view text, const std::function<int(std::string_view)>& measure) {
-  size_t w = std::max<size_t>(CharCount(text), 10);
-  if (!measure) return w;
-  while (w > 10 && measure(text.substr(0, BytesOfChars(text, w))) > kChatWrapPixels) --w;
-  return w;
+  const size_t all = std::max<size_t>(CharCount(text), 10);
+  if (!measure) return all;
+  // Each character is measured once, up to the first that no longer fits: the cost is that of one
+  // line, however long the text.
+  size_t fit = 0;
+  int width = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = BytesOfChars(text.substr(i), 1);
+    width += measure(text.substr(i, n));
+    if (width > kChatWrapPixels) return std::max<size_t>(fit, 10);
+    ++fit;
+    i += n;
+  }
+  return all;
 }
 
 std::vector<std::string> ChatChunks(std::string_view text, size_t width) {

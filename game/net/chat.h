@@ -16,9 +16,9 @@ class TF_Principal;
 inline constexpr size_t kChatLogLimit = 100;
 inline constexpr int kChatWrapPixels = 400;
 
-// How many characters of `text` go on one line of the chat view: from the text's length (at
-// least 10) down until the first w characters measure at most 400 pixels, never below 10.
-// Without a measure (no screen) the length is kept.
+// How many characters of `text` go on one line of the chat view: the most whose widths, measured
+// one character at a time, add up to at most 400 pixels, never below 10; the whole length (at
+// least 10) when it all fits. Without a measure (no screen) the length is kept.
 size_t ChatWrapWidth(std::string_view text, const std::function<int(std::string_view)>& measure);
 // The text cut at each carriage return, before and after each web link ("http://" or "www." up
 // to the next blank) and every `width` characters (UTF-8 characters, never inside one).

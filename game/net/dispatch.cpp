@@ -73,6 +73,8 @@ void NetSession::HandleGame(const GameMessage& m, int sender) {
         if (auto p = ParsePosition(m.body)) ApplyPosition(*ship, *p);
       break;
     case kMsgChat:
+      // A guest's lines beyond its budget go nowhere (and it is told).
+      if (hosting_ && sender != kHostIndex && !ChatAllowed(sender, m.raw.size())) break;
       ApplyChat(m, sender);
       break;
     case kMsgRoomState:
@@ -257,10 +259,7 @@ void NetSession::HandleControl(const ControlMessage& m, int sender) {
       if (hosting_) SendPlayerList(sender);
       break;
     case kCtlNameTaken:
-      if (fromHost) {
-        Notice(platform::ReplaceAll(Msg("m106"), "%d", FromWire(m.body)));
-        LeaveSession(false);
-      }
+      if (fromHost) EndSession(platform::ReplaceAll(Msg("m106"), "%d", FromWire(m.body)));
       break;
     case kCtlPlayerList:
       if (fromHost) ApplyPlayerList(ParsePlayerList(m.body));
@@ -276,8 +275,7 @@ void NetSession::ApplyLeave(const Leave& leave, int sender) {
   if (!hosting_ && player == kHostIndex && !w_.PlayerByIndex[kHostIndex]) {
     // Refused before being admitted (the game is full).
     Trace("refused_by_host");
-    Notice(Msg("m102"));
-    LeaveSession(false);
+    EndSession(Msg("m102"));
     return;
   }
   if (ValidPlayer(player)) RemovePlayer(player, leave.reason);
@@ -320,8 +318,7 @@ void NetSession::ApplyVersion(const VersionInfo& v) {
   std::snprintf(numbers[0], sizeof numbers[0], " %.2f ", v.version / 100.0);
   std::snprintf(numbers[1], sizeof numbers[1], " %.2f ", kProtocolVersion / 100.0);
   Trace("version_refused", std::to_string(v.version));
-  Notice(Msg("m26a") + numbers[0] + Msg("m26b") + numbers[1]);
-  LeaveSession(false);
+  EndSession(Msg("m26a") + numbers[0] + Msg("m26b") + numbers[1]);
 }
 
 StageInfo NetSession::StageInfoToSend(bool reset) const {

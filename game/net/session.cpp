@@ -1,7 +1,6 @@
 #include "game/net/session.h"
 
 #include <SDL.h>
-#include <SDL_net.h>
 
 #include <algorithm>
 #include <ctime>
@@ -23,40 +22,51 @@ using namespace net;
 
 namespace {
 
-constexpr int kSetRoom = 16;             // the listening socket, eight guests and newcomers
-constexpr size_t kMaxPending = 4;        // newcomers that have not named themselves yet
-constexpr int kNameWaitMs = 5000;        // a newcomer's name must arrive within this time
-constexpr int kReadsPerPoll = 4;         // reads of one socket in one poll, 2048 bytes each
+constexpr size_t kMaxPending = 8;          // newcomers that have not named themselves yet
+constexpr size_t kPendingPerAddress = 2;   // of them from one address: a newer one pushes out the oldest
+constexpr int kAcceptsPerPoll = 16;
+constexpr int kNameWaitMs = 5000;          // a newcomer's name must arrive within this time
+constexpr int kReadsPerPoll = 4;           // reads of one socket in one poll, 2048 bytes each
 constexpr int kResyncPeriod = 5000;
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kClosingFlushMs = 200;       // how long a closing session lets its last words leave
 
-TCPsocket Sock(void* s) { return static_cast<TCPsocket>(s); }
-SDLNet_SocketSet Set(void* s) { return static_cast<SDLNet_SocketSet>(s); }
+// A guest's outgoing queue beyond this many bytes for kOverBoundMs (or beyond kQueueLimit at all)
+// means it does not read: it is dropped.
+constexpr size_t kQueueBound = 64 * 1024;
+constexpr size_t kQueueLimit = 1024 * 1024;
+constexpr int kOverBoundMs = 3000;
+
+// Each guest's chat: tokens of bytes and lines refilled every second, up to twice that.
+constexpr double kChatBytesPerSecond = 2048, kChatLinesPerSecond = 4;
+constexpr int kToldPeriodMs = 1000;        // a guest over its budget is told at most this often
+constexpr int kFloodMs = 3000;             // lines dropped without a second's pause this long: dropped
 
 int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
 
 }  // namespace
 
 struct NetSession::Pending {
-  void* socket = nullptr;
+  TcpLink link;
   FrameReader reader;
   int age = 0;
 };
 
 struct NetSession::Peer {
-  void* socket = nullptr;
+  TcpLink link;
   TJugador* ship = nullptr;   // a reference; the peer goes before the ship does
   FrameReader reader;
+  int silentMs = 0;           // since its last frame
+  int overBoundMs = 0;        // its queue has been beyond kQueueBound this long
+  double chatBytes = 2 * kChatBytesPerSecond, chatLines = 2 * kChatLinesPerSecond;
+  int sinceToldMs = kToldPeriodMs;
+  int sinceDroppedMs = kToldPeriodMs;   // since its last line was dropped
+  int floodMs = 0;
 };
 
 NetSession::NetSession(TF_Principal& window) : w_(window), portMapping_(std::make_unique<net::PortMapping>()) {}
 
-NetSession::~NetSession() {
-  for (auto& p : peers_) SDLNet_TCP_Close(Sock(p->socket));
-  for (auto& p : pending_) SDLNet_TCP_Close(Sock(p->socket));
-  if (ownSocket_) SDLNet_TCP_Close(Sock(ownSocket_));
-  if (socketSet_) SDLNet_FreeSocketSet(Set(socketSet_));
-  if (netStarted_) SDLNet_Quit();
-}
+NetSession::~NetSession() = default;
 
 void NetSession::Install() {
   w_.Hooks.online = [this] { return connected_; };
@@ -91,8 +101,7 @@ bool NetSession::OpenSession(bool host) {
   SilenceTimer = LastSilence = ResyncTimer = 0;
   connected_ = hosting_ = listed_ = false;
   platform::SetProcessPriority(false);
-  netStarted_ = SDLNet_Init() == 0;
-  for (int attempt = 0; netStarted_ && attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     w_.Frame.LoopSuspended = true;
     SDL_PumpEvents();
     if (OpenSockets(host)) break;
@@ -124,37 +133,29 @@ bool NetSession::OpenSession(bool host) {
 }
 
 bool NetSession::OpenSockets(bool host) {
-  IPaddress address;
-  const uint16_t port = host ? static_cast<uint16_t>(w_.Config.Conexiones.Puerto) : JoinPort;
-  if (SDLNet_ResolveHost(&address, host ? nullptr : platform::Trim(JoinAddress).c_str(), port) != 0) return false;
-  TCPsocket socket = SDLNet_TCP_Open(&address);
-  if (!socket) return false;
-  ownSocket_ = socket;
-  socketSet_ = SDLNet_AllocSocketSet(kSetRoom);
-  if (!socketSet_)
-    std::fprintf(stderr, "Create Socket Set Error : %s\n", SDLNet_GetError());
-  else if (SDLNet_TCP_AddSocket(Set(socketSet_), socket) < 0)
-    std::fprintf(stderr, "Add Socket Error : %s\n", SDLNet_GetError());
   TJugador* me = w_.LocalPlayer();
   if (host) {
+    const uint16_t port = static_cast<uint16_t>(w_.Config.Conexiones.Puerto);
+    if (!listener_.Open(port)) return false;
     connected_ = hosting_ = true;
     listeningPort_ = port;
     me->PlayerIndex = kHostIndex;
     w_.PlayerByIndex.fill(nullptr);
     w_.PlayerByIndex[kHostIndex] = me;
   } else {
+    hostLink_ = TcpLink::Connect(platform::Trim(JoinAddress), JoinPort, kConnectTimeoutMs);
     std::string frame;
     BuildFrame(platform::FromUtf8(platform::ToLowerUtf8(me->Nombre), "CP1252"), frame);
-    connected_ = !frame.empty() && SDLNet_TCP_Send(socket, frame.data(), static_cast<int>(frame.size())) > 0;
+    if (hostLink_.IsOpen() && !frame.empty()) {
+      hostLink_.Queue(frame);
+      connected_ = hostLink_.Flush();
+    }
     hosting_ = false;
     // Until the player list names it, this copy's ship has no number of the session.
     me->PlayerIndex = 0;
     w_.PlayerByIndex.fill(nullptr);
     w_.PlayerByIndex[0] = me;
-    if (!connected_) {
-      ReleaseSocket(ownSocket_);
-      ownSocket_ = nullptr;
-    }
+    if (!connected_) hostLink_.Close();
   }
   w_.Hosting = hosting_;
   return connected_;
@@ -163,20 +164,22 @@ bool NetSession::OpenSockets(bool host) {
 void NetSession::CloseSession() {
   if (connected_) {
     SendTo(0, LeaveMessage(w_.LocalPlayer() ? w_.LocalPlayer()->PlayerIndex : 0, kLeft));
-    SDL_Delay(200);
+    // The last words leave while the links take them, for a moment at most.
+    const uint32_t start = SDL_GetTicks();
+    auto waiting = [&] {
+      bool any = hostLink_.Queued() > 0 && hostLink_.Flush();
+      for (auto& p : peers_) any = (p->link.Queued() > 0 && p->link.Flush()) || any;
+      return any;
+    };
+    while (waiting() && SDL_GetTicks() - start < kClosingFlushMs) SDL_Delay(5);
   }
-  for (auto& p : peers_) ReleaseSocket(p->socket);
   peers_.clear();
-  for (auto& p : pending_) ReleaseSocket(p->socket);
   pending_.clear();
-  if (ownSocket_) ReleaseSocket(ownSocket_);
-  ownSocket_ = nullptr;
-  if (socketSet_) SDLNet_FreeSocketSet(Set(socketSet_));
-  socketSet_ = nullptr;
-  if (netStarted_) SDLNet_Quit();
-  netStarted_ = false;
+  hostLink_.Close();
+  listener_.Close();
   portMapping_->Remove();
   hostReader_ = FrameReader{};
+  w_.OutBuffer.clear();   // nothing of this session goes out in the next one
   const bool was = connected_;
   connected_ = hosting_ = listed_ = false;
   w_.Hosting = false;
@@ -201,16 +204,16 @@ bool NetSession::PortMapped() const { return portMapping_->Method() != net::Mapp
 
 void NetSession::LeaveSession(bool ask) { w_.Flow().LeaveRoom(ask); }
 
-void NetSession::ReleaseSocket(void* socket) {
-  if (!socket) return;
-  if (socketSet_) SDLNet_TCP_DelSocket(Set(socketSet_), Sock(socket));
-  SDLNet_TCP_Close(Sock(socket));
+void NetSession::EndSession(const std::string& text) {
+  // Closed first: the message box lets the session's poll run, and there is nothing left to poll.
+  CloseSession();
+  Notice(text);
+  LeaveSession(false);
 }
 
 void NetSession::LostSession() {
   Trace("lost");
-  Notice(Msg("m44"));
-  LeaveSession(false);
+  EndSession(Msg("m44"));
 }
 
 // ---- sending ----
@@ -222,31 +225,45 @@ void NetSession::SendTo(int target, const std::string& payload) {
     Trace("frame_too_long", std::to_string(payload.size()));
     return;
   }
-  auto send = [&](void* socket) {
-    if (socket) SDLNet_TCP_Send(Sock(socket), frame.data(), static_cast<int>(frame.size()));
+  // Queued on each link and sent as far as the system takes it now; a broken link is found by
+  // the next poll.
+  auto send = [&](TcpLink& link) {
+    link.Queue(frame);
+    link.Flush();
   };
   if (!hosting_ || target == kHostIndex) {
-    if (!hosting_) send(ownSocket_);
+    if (!hosting_) send(hostLink_);
     return;
   }
   for (auto& p : peers_)
-    if (target == 0 || p->ship->PlayerIndex == target) send(p->socket);
+    if (target == 0 || p->ship->PlayerIndex == target) send(p->link);
 }
 
 void NetSession::FlushOutBuffer() {
-  // A long queue leaves in several frames, each ending at a whole message. A guest says nothing
-  // before the player list has given it its number.
+  // A long queue leaves in several frames, each ending at a whole message; a message that does not
+  // fit a frame by itself is left out, and the ones after it still go. A guest says nothing before
+  // the player list has given it its number.
   std::string& out = w_.OutBuffer;
   if (!hosting_ && !listed_) out.clear();
   while (!out.empty()) {
-    size_t cut = out.size();
-    if (cut > kMaxPayload) {
-      cut = 0;
-      for (const GameMessage& m : SplitGameList(out)) {
-        if (cut + m.raw.size() > kMaxPayload) break;
+    size_t cut = 0, skip = 0;
+    for (const GameMessage& m : SplitGameList(out)) {
+      if (cut + m.raw.size() <= kMaxPayload) {
         cut += m.raw.size();
+        continue;
       }
-      if (cut == 0) break;   // not a list of messages: dropped below
+      if (cut == 0) skip = m.raw.size();
+      break;
+    }
+    if (cut == 0 && skip == 0) {
+      // Not a list of messages: it goes whole when it fits.
+      if (out.size() <= kMaxPayload) SendTo(0, out);
+      break;
+    }
+    if (skip > 0) {
+      Trace("message_too_long", std::to_string(skip));
+      out.erase(0, skip);
+      continue;
     }
     SendTo(0, out.substr(0, cut));
     out.erase(0, cut);
@@ -281,13 +298,22 @@ void NetSession::SendChat(int sender, const std::string& text) {
     const bool known = std::any_of(w_.Frame.Players.begin(), w_.Frame.Players.end(),
                                    [&](PlayerState* p) { return platform::EqualsNoCaseUtf8(p->Nombre, addressee); });
     if (!known) {
-      Notice(Msg("m37") + addressee);
+      // Told on the sender's own chat only: a window here would hold up the game for everyone.
+      if (!connected_ || sender == (me ? me->PlayerIndex : -1)) AddChatLine(w_, "ERROR", Msg("m37") + addressee);
+      Trace("private_to_nobody", addressee, sender);
       return;
     }
   }
-  const std::string clean = platform::ReplaceAll(text, "$$", "");
+  std::string clean = platform::ReplaceAll(text, "$$", "");
   if (clean.empty()) return;
-  w_.OutBuffer += ChatMessage(sender, platform::FromUtf8(clean, "CP1252"));
+  std::string wire = platform::FromUtf8(clean, "CP1252");
+  // A line longer than one frame holds is cut, so it never takes the messages after it along.
+  const size_t room = kMaxPayload - ChatMessage(sender, "").size();
+  if (wire.size() > room) {
+    wire.resize(room);
+    clean = platform::ToUtf8(wire, "CP1252");
+  }
+  w_.OutBuffer += ChatMessage(sender, wire);
   if (!connected_ || (hosting_ && sender == kHostIndex)) {
     const std::string shown = addressee.empty() ? clean : PrivateLineText(addressee, clean);
     AddChatLine(w_, me ? me->Nombre : "", shown);
@@ -298,25 +324,25 @@ void NetSession::SendChat(int sender, const std::string& text) {
 // ---- the poll ----
 
 void NetSession::Poll(int elapsedMs) {
-  if (!connected_) return;
-  int ready = socketSet_ ? SDLNet_CheckSockets(Set(socketSet_), 0) : 0;
-  if (ready < 0) ready = 0;
-  if (ready > 0 && ownSocket_ && SDLNet_SocketReady(Sock(ownSocket_))) {
-    --ready;
-    if (hosting_)
-      AcceptNewcomer();
-    else
-      ReadHost(ready);
-    if (!connected_) return;
-  }
+  // A window opened while a frame is being handled polls again: that inner poll does nothing.
+  if (!connected_ || polling_) return;
+  polling_ = true;
+  lastPollTick_ = w_.Automation().GetClock().Ticks();
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{polling_};
   if (hosting_) {
-    AdmitPending();
-    ReadPeers(ready);
+    AcceptNewcomers();
+    AdmitPending(elapsedMs);
+    ReadPeers();
     if (!connected_) return;
-  }
-  if (hosting_) {
+    WatchPeers(elapsedMs);
+    if (!connected_) return;
     SilenceTimer = 0;
   } else {
+    ReadHost();
+    if (!connected_) return;
     SilenceTimer += elapsedMs;
     if (SilenceTimer > w_.Config.Conexiones.TiempoCaida) {
       LostSession();
@@ -331,6 +357,14 @@ void NetSession::Poll(int elapsedMs) {
   }
 }
 
+void NetSession::PollUnderWindow() {
+  if (!connected_ || polling_) return;
+  const uint32_t now = w_.Automation().GetClock().Ticks();
+  const int elapsed = static_cast<int>(std::min<uint32_t>(now - lastPollTick_, 1000));
+  w_.Frame.SendTimer += elapsed;
+  Poll(elapsed);
+}
+
 void NetSession::QueueRoomMessages() {
   TJugador* me = w_.LocalPlayer();
   if (!me || (!hosting_ && !listed_)) return;
@@ -340,70 +374,86 @@ void NetSession::QueueRoomMessages() {
   wasInRoom_ = inRoom ? 1 : 0;
 }
 
-NetSession::ReadResult NetSession::ReadSocket(void* socket, FrameReader& reader, std::vector<std::string>& frames) {
+NetSession::ReadResult NetSession::ReadLink(TcpLink& link, FrameReader& reader, std::vector<std::string>& frames) {
   char buffer[kFrameLimit];
-  const int n = SDLNet_TCP_Recv(Sock(socket), buffer, sizeof buffer);
-  if (n <= 0) return ReadResult::Closed;
-  reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-  std::string payload;
-  for (;;) {
-    const FrameStatus status = reader.Next(payload);
-    if (status == FrameStatus::TooLong) return ReadResult::TooLong;
-    if (status == FrameStatus::NeedMore) return ReadResult::Open;
-    frames.push_back(payload);
+  for (int read = 0; read < kReadsPerPoll; ++read) {
+    const int n = link.Receive(buffer, sizeof buffer);
+    if (n == TcpLink::kClosed) return ReadResult::Closed;
+    if (n == 0) break;
+    reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    std::string payload;
+    for (;;) {
+      const FrameStatus status = reader.Next(payload);
+      if (status == FrameStatus::TooLong) return ReadResult::TooLong;
+      if (status == FrameStatus::NeedMore) break;
+      frames.push_back(payload);
+    }
+    if (static_cast<size_t>(n) < sizeof buffer) break;
   }
+  return ReadResult::Open;
 }
 
-void NetSession::ReadHost(int&) {
+void NetSession::ReadHost() {
   std::vector<std::string> frames;
-  const ReadResult result = ReadSocket(ownSocket_, hostReader_, frames);
+  const ReadResult result = ReadLink(hostLink_, hostReader_, frames);
   for (const std::string& f : frames) {
     LastSilence = SilenceTimer;
     SilenceTimer = 0;
     DispatchFrame(f, kHostIndex);
     if (!connected_) return;
   }
-  if (result != ReadResult::Open) {
-    // The host closed the connection or broke the framing: stop reading it; its silence ends
-    // the session unless a leave notice came first.
-    Trace("host_socket_closed");
-    if (socketSet_) SDLNet_TCP_DelSocket(Set(socketSet_), Sock(ownSocket_));
+  if (result == ReadResult::Open && hostLink_.Flush()) return;
+  // The host closed the connection or broke the framing: the session is lost now, not after
+  // the silence time-out.
+  Trace("host_socket_closed");
+  LostSession();
+}
+
+void NetSession::AcceptNewcomers() {
+  for (int i = 0; i < kAcceptsPerPoll; ++i) {
+    std::optional<TcpLink> link = listener_.Accept();
+    if (!link) return;
+    // One address holds only a few unnamed places, and the table only a few in all: the oldest
+    // unnamed newcomer of that address (or of all) makes room and is told that it was turned away.
+    const std::string& address = link->Address();
+    const auto sameAddress = [&](const std::unique_ptr<Pending>& p) { return p->link.Address() == address; };
+    auto oldest = pending_.end();
+    if (static_cast<size_t>(std::count_if(pending_.begin(), pending_.end(), sameAddress)) >= kPendingPerAddress)
+      oldest = std::find_if(pending_.begin(), pending_.end(), sameAddress);
+    else if (pending_.size() >= kMaxPending)
+      oldest = pending_.begin();
+    if (oldest != pending_.end()) {
+      std::string frame;
+      if (BuildFrame(LeaveMessage(kHostIndex, kProblems), frame)) {
+        (*oldest)->link.Queue(frame);
+        (*oldest)->link.Flush();
+      }
+      Trace("newcomer_closed", "busy");
+      pending_.erase(oldest);
+    }
+    auto p = std::make_unique<Pending>();
+    p->link = std::move(*link);
+    pending_.push_back(std::move(p));
   }
 }
 
-void NetSession::AcceptNewcomer() {
-  TCPsocket socket = SDLNet_TCP_Accept(Sock(ownSocket_));
-  if (!socket) return;
-  if (pending_.size() >= kMaxPending || !socketSet_ || SDLNet_TCP_AddSocket(Set(socketSet_), socket) < 0) {
-    SDLNet_TCP_Close(socket);
-    Trace("newcomer_closed", "busy");
-    return;
-  }
-  auto p = std::make_unique<Pending>();
-  p->socket = socket;
-  pending_.push_back(std::move(p));
-}
-
-void NetSession::AdmitPending() {
+void NetSession::AdmitPending(int elapsedMs) {
   for (size_t i = 0; i < pending_.size();) {
     Pending& p = *pending_[i];
-    p.age += w_.Frame.RawElapsed;
+    p.age += elapsedMs;
     std::vector<std::string> frames;
-    bool ok = true;
-    if (SDLNet_SocketReady(Sock(p.socket))) ok = ReadSocket(p.socket, p.reader, frames) == ReadResult::Open;
+    const bool ok = ReadLink(p.link, p.reader, frames) == ReadResult::Open;
     if (!frames.empty()) {
       std::unique_ptr<Pending> owned = std::move(pending_[i]);
       pending_.erase(pending_.begin() + static_cast<long>(i));
       try {
         Admit(*owned, frames.front());
       } catch (...) {
-        ReleaseSocket(owned->socket);
         AddChatLine(w_, "CPU", Msg("m25"));
       }
       continue;
     }
     if (!ok || p.age > kNameWaitMs) {
-      ReleaseSocket(p.socket);
       Trace("newcomer_closed", ok ? "no name" : "bad frame");
       pending_.erase(pending_.begin() + static_cast<long>(i));
       continue;
@@ -416,8 +466,10 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(platform::ToUtf8(wireName, "CP1252")));
   auto refuse = [&](const std::string& payload, const char* why) {
     std::string frame;
-    if (BuildFrame(payload, frame)) SDLNet_TCP_Send(Sock(pending.socket), frame.data(), static_cast<int>(frame.size()));
-    ReleaseSocket(pending.socket);
+    if (BuildFrame(payload, frame)) {
+      pending.link.Queue(frame);
+      pending.link.Flush();
+    }
     Trace("newcomer_refused", why);
   };
   if (name.empty() || name.find('$') != std::string::npos) {
@@ -440,7 +492,7 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   TJugador* ship = TJugador::Create(w_, index, false, name);
   ship->LoadShipImage(true);
   auto peer = std::make_unique<Peer>();
-  peer->socket = pending.socket;
+  peer->link = std::move(pending.link);
   peer->ship = ship;
   peer->reader = std::move(pending.reader);
   peers_.push_back(std::move(peer));
@@ -460,43 +512,86 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   }
 }
 
-void NetSession::ReadPeers(int& ready) {
-  // A copy: handling a frame may remove players.
-  std::vector<std::pair<int, void*>> order;
-  for (PlayerState* p : w_.Frame.Players)
-    for (auto& peer : peers_)
-      if (peer->ship == Ship(p)) order.push_back({peer->ship->PlayerIndex, peer->socket});
-  for (auto [index, socket] : order) {
-    if (ready <= 0) break;
-    auto it = std::find_if(peers_.begin(), peers_.end(), [&](auto& p) { return p->socket == socket; });
-    if (it == peers_.end() || !SDLNet_SocketReady(Sock(socket))) continue;
-    --ready;
-    for (int read = 0; read < kReadsPerPoll; ++read) {
-      Peer* peer = it->get();
-      std::vector<std::string> frames;
-      const ReadResult result = ReadSocket(socket, peer->reader, frames);
-      for (const std::string& f : frames) {
-        peer->ship->HostSinceUpdate = 0;
-        try {
-          DispatchFrame(f, index);
-        } catch (...) {
-          // The rest of that frame is lost; the session goes on.
-        }
-        it = std::find_if(peers_.begin(), peers_.end(), [&](auto& p) { return p->socket == socket; });
-        if (it == peers_.end() || !connected_) break;
-        peer = it->get();
+NetSession::Peer* NetSession::PeerOf(int index) {
+  for (auto& p : peers_)
+    if (p->ship->PlayerIndex == index) return p.get();
+  return nullptr;
+}
+
+void NetSession::ReadPeers() {
+  // By number: handling a frame may remove players.
+  std::vector<int> order;
+  for (auto& peer : peers_) order.push_back(peer->ship->PlayerIndex);
+  for (int index : order) {
+    Peer* peer = PeerOf(index);
+    if (!peer) continue;
+    std::vector<std::string> frames;
+    const ReadResult result = ReadLink(peer->link, peer->reader, frames);
+    if (!frames.empty()) peer->silentMs = peer->ship->HostSinceUpdate = 0;
+    for (const std::string& f : frames) {
+      try {
+        DispatchFrame(f, index);
+      } catch (...) {
+        // The rest of that frame is lost; the session goes on.
       }
       if (!connected_) return;
-      if (it == peers_.end()) break;
-      if (result != ReadResult::Open) {
-        Trace("peer_dropped", result == ReadResult::TooLong ? "frame too long" : "closed", index);
-        RemovePlayer(index, result == ReadResult::TooLong ? kProblems : kDropped);
-        w_.Flow().RefreshListing();
-        return;
-      }
-      if (SDLNet_CheckSockets(Set(socketSet_), 0) <= 0 || !SDLNet_SocketReady(Sock(socket))) break;
+      if (!PeerOf(index)) break;
+    }
+    if (!PeerOf(index) || result == ReadResult::Open) continue;
+    Trace("peer_dropped", result == ReadResult::TooLong ? "frame too long" : "closed", index);
+    RemovePlayer(index, result == ReadResult::TooLong ? kProblems : kDropped);
+    w_.Flow().RefreshListing();
+  }
+}
+
+void NetSession::WatchPeers(int elapsedMs) {
+  std::vector<std::pair<int, char>> drop;
+  for (auto& p : peers_) {
+    const int index = p->ship->PlayerIndex;
+    const double seconds = elapsedMs / 1000.0;
+    p->chatBytes = std::min(2 * kChatBytesPerSecond, p->chatBytes + seconds * kChatBytesPerSecond);
+    p->chatLines = std::min(2 * kChatLinesPerSecond, p->chatLines + seconds * kChatLinesPerSecond);
+    p->sinceToldMs += elapsedMs;
+    p->sinceDroppedMs += elapsedMs;
+    p->floodMs = p->sinceDroppedMs > kToldPeriodMs ? 0 : p->floodMs + elapsedMs;
+    p->silentMs += elapsedMs;
+    if (!p->link.Flush()) {
+      drop.push_back({index, kDropped});
+      continue;
+    }
+    p->overBoundMs = p->link.Queued() > kQueueBound ? p->overBoundMs + elapsedMs : 0;
+    if (p->overBoundMs > kOverBoundMs || p->link.Queued() > kQueueLimit) {
+      Trace("peer_dropped", "not reading " + std::to_string(p->link.Queued()), index);
+      drop.push_back({index, kProblems});
+    } else if (p->floodMs > kFloodMs) {
+      Trace("peer_dropped", "flood", index);
+      drop.push_back({index, kProblems});
+    } else if (p->silentMs > w_.Config.Conexiones.TiempoCaida) {
+      Trace("peer_dropped", "silent", index);
+      drop.push_back({index, kDropped});
     }
   }
+  for (auto [index, reason] : drop) RemovePlayer(index, reason);
+  if (!drop.empty()) w_.Flow().RefreshListing();
+}
+
+bool NetSession::ChatAllowed(int index, size_t bytes) {
+  Peer* p = PeerOf(index);
+  if (!p) return true;
+  if (p->chatLines >= 1 && p->chatBytes >= static_cast<double>(bytes)) {
+    p->chatLines -= 1;
+    p->chatBytes -= static_cast<double>(bytes);
+    return true;
+  }
+  p->sinceDroppedMs = 0;
+  if (p->sinceToldMs >= kToldPeriodMs) {
+    // A private line from the host, which every copy of the game shows.
+    p->sinceToldMs = 0;
+    SendTo(index, ChatMessage(kHostIndex, "/" + platform::FromUtf8(p->ship->Nombre, "CP1252") + " " +
+                                              platform::FromUtf8(Msg("m108"), "CP1252")));
+  }
+  Trace("chat_dropped", std::to_string(bytes), index);
+  return false;
 }
 
 // ---- players ----
@@ -520,11 +615,7 @@ bool NetSession::RemovePlayer(int index, char reason) {
   }
   if (!ship) return false;
   const int removed = ship->PlayerIndex;
-  auto it = std::find_if(peers_.begin(), peers_.end(), [&](auto& p) { return p->ship == ship; });
-  if (it != peers_.end()) {
-    ReleaseSocket((*it)->socket);
-    peers_.erase(it);
-  }
+  std::erase_if(peers_, [&](auto& p) { return p->ship == ship; });
   if (connected_ && hosting_) SendTo(0, LeaveMessage(removed, reason));
   const char* key = reason == kLeft ? "m42c" : reason == kDropped ? "m42h" : reason == kProblems ? "m42i"
                     : reason == kExpelled ? "m42j" : nullptr;
@@ -540,10 +631,7 @@ bool NetSession::RemovePlayer(int index, char reason) {
   ship->Dead();
   w_.PlaySoundByName("JugadorSale");
   SortPlayers(w_.Frame.Players, w_.Frame.GameRunning);
-  if (connected_ && removed == kHostIndex) {
-    Notice(Msg("m102"));
-    LeaveSession(false);
-  }
+  if (connected_ && removed == kHostIndex) EndSession(Msg("m102"));
   return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // NetSession: online play of the game window. One copy hosts (listens, admits up to seven guests
 // under the numbers 2..8, relays what each guest says to the others); the others join it over one
-// TCP connection. The session owns the SDL2_net sockets and nothing else touches them: each frame
-// the window calls Poll, which admits newcomers, reads whole frames (FrameReader), hands them to
-// DispatchFrame (dispatch.cpp) and sends the queued messages once per send period.
+// TCP connection. The session owns the sockets (socket.h, all non-blocking) and nothing else
+// touches them: each frame, and each frame of any window open over the game, the window calls
+// Poll, which admits newcomers, reads whole frames (FrameReader), hands them to DispatchFrame
+// (dispatch.cpp) and sends the queued messages once per send period. Nothing in a poll waits.
 //
 //   NetSession& s = *window.Session();
 //   s.JoinAddress = "127.0.0.1";  s.JoinPort = 6500;
@@ -14,7 +15,9 @@
 // Peers are untrusted: a frame announced longer than 2048 bytes drops its peer, a player number
 // read from the wire is used only after it is checked against 1..8 and the sender's own number,
 // a ninth player is refused with a leave notice, and a newcomer that does not send its name within
-// a few seconds is closed without ever blocking the host.
+// a few seconds is closed without ever blocking the host. Each guest's outgoing queue is bounded
+// (a guest that stops reading is dropped), each guest's chat has a budget per second, and one
+// address holds only a few unnamed newcomers at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "game/net/messages.h"
+#include "game/net/socket.h"
 #include "game/net/wire.h"
 
 namespace game {
@@ -58,6 +62,9 @@ public:
   // The user-level leave: the optional question, closing, the return to the menu.
   void LeaveSession(bool ask);
   void Poll(int elapsedMs);
+  // The poll while the frame loop is held (a window over the game, the pause): the time since
+  // the last poll is measured here and counts towards the send period.
+  void PollUnderWindow();
   void SendTo(int target, const std::string& payload);
   void FlushOutBuffer();
   bool RemovePlayer(int index, char reason);
@@ -90,20 +97,27 @@ public:
 
 private:
   struct Pending;        // an accepted connection that has not sent its name yet
-  struct Peer;           // the reading side of an admitted guest's socket
+  struct Peer;           // an admitted guest's connection
 
   bool OpenSockets(bool host);
-  void AcceptNewcomer();
-  void AdmitPending();
+  void AcceptNewcomers();
+  void AdmitPending(int elapsedMs);
   void Admit(Pending& pending, const std::string& name);
-  void ReadPeers(int& ready);
+  void ReadPeers();
+  void WatchPeers(int elapsedMs);
   enum class ReadResult { Open, Closed, TooLong };
-  // One read of a ready socket; the whole frames it completed go to `frames`.
-  ReadResult ReadSocket(void* socket, net::FrameReader& reader, std::vector<std::string>& frames);
-  void ReadHost(int& ready);
-  void ReleaseSocket(void* socket);
+  // Reads what has arrived on `link` (at most kReadsPerPoll buffers); the whole frames it
+  // completed go to `frames`.
+  ReadResult ReadLink(net::TcpLink& link, net::FrameReader& reader, std::vector<std::string>& frames);
+  void ReadHost();
+  Peer* PeerOf(int index);
+  // A guest's chat line within its budget; false (and the guest told, at most once a second)
+  // when it is over.
+  bool ChatAllowed(int index, size_t bytes);
   void QueueRoomMessages();
   void LostSession();
+  // Closes the session, shows `text` and returns to the menu.
+  void EndSession(const std::string& text);
   void Trace(const char* what, const std::string& detail = "", int player = 0);
   // The language's texts (the key itself while the window has no language).
   std::string Msg(const char* key) const;
@@ -126,13 +140,14 @@ private:
   void ApplyLeave(const net::Leave& leave, int sender);
 
   TF_Principal& w_;
-  bool connected_ = false, hosting_ = false, listed_ = false, netStarted_ = false;
-  void* ownSocket_ = nullptr;    // TCPsocket
-  void* socketSet_ = nullptr;    // SDLNet_SocketSet
+  bool connected_ = false, hosting_ = false, listed_ = false, polling_ = false;
+  net::TcpListener listener_;    // the host's
+  net::TcpLink hostLink_;        // a guest's connection to the host
   uint16_t listeningPort_ = 0;
   net::FrameReader hostReader_;
   std::vector<std::unique_ptr<Pending>> pending_;
   std::vector<std::unique_ptr<Peer>> peers_;
+  uint32_t lastPollTick_ = 0;
   int wasInRoom_ = -1;           // the local ship's room state in the last poll
   int missingEnemyCount_ = 0;
   std::string placeholderStage_;   // the stage this copy lacks, as reported once

@@ -335,6 +335,7 @@ std::string TJugador::WeaponsMessage() {
 std::string TJugador::ScoreMessage() const { return net::ScoreMessage(PlayerIndex, Score); }
 
 // Messages only leave an online game: offline nothing empties the buffer, so nothing is queued.
+// The host passes on the positions of every ship; the weapons of a ship come only from its own copy.
 void TJugador::QueuePositionMessage() {
   std::string m = PositionMessage();
   if (window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
@@ -342,7 +343,7 @@ void TJugador::QueuePositionMessage() {
 
 void TJugador::QueueWeaponsMessage() {
   std::string m = WeaponsMessage();
-  if (window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
+  if (IsLocal && window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
 }
 
 // ---- the frame ----

@@ -306,7 +306,7 @@ bool GameFlow::ChooseGame() {
 
 void GameFlow::WebStep() {
   if (!web_) return;
-  web_->ReadUploadReply();
+  web_->Step();
   if (!RegistrationOpen || WebWindowOpen()) return;
   RegistrationOpen = false;
   w_.Config.Perfil.Nombre.clear();

@@ -112,8 +112,10 @@ bool TF_Principal::FormCreate() {
   // TF_Mensaje: the message and wait windows, drawn over the last game frame.
   windowHost_ = std::make_unique<WindowHost>(WindowHost{Ui, automation_, DXInput, *language_, Cursor,
                                                         Frame.LoopSuspended, [this] { DXDraw.EndScene(); }});
+  // Under every window the session goes on: no window of this copy holds up the others.
   windowHost_->background = [this] {
     if (flow_) flow_->WebWindowStep(false);
+    if (session_) session_->PollUnderWindow();
   };
   messages_ = std::make_unique<MessageWindows>(*windowHost_);
   Hooks.confirmClose = [this] {
@@ -543,6 +545,7 @@ void TF_Principal::FrameFinished() {
 void TF_Principal::SuspendedPass() {
   automation_.BeginFrame(DXDraw.Window() ? SDL_GetWindowID(DXDraw.Window()) : 0);
   PumpMessages();
+  if (session_) session_->PollUnderWindow();
   if (!automation_.FinishFrame(DXDraw.Renderer(), ScreenshotFrame())) {
     ExitConfirmed = true;
     RequestClose();

@@ -51,7 +51,11 @@ void WebService::Start(const std::string& query, int timeoutMs) {
 
 void WebService::WaitWhileBusy() {
   if (!request_.Busy()) return;
-  const auto breathe = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+  // The work under windows (the online session) goes on while a request is awaited.
+  const auto breathe = [this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (ctx_.host && ctx_.host->background) ctx_.host->background();
+  };
   if (ctx_.host && ctx_.host->ui.Ready() && !ctx_.host->ui.InFrame()) {
     RunGameModal(*ctx_.host, [&](const ModalKeys&) {
       if (ctx_.messages) ctx_.messages->DrawWaitBox();
@@ -147,6 +151,12 @@ bool WebService::CreateGame(int port) {
 
 void WebService::UpdateGame(const HostedGame& game) {
   if (!Published) return;
+  // Never waits: this runs inside the session's poll, which no request may hold up.
+  if (request_.Busy() || UploadPending) {
+    keptUpdate_ = game;
+    return;
+  }
+  keptUpdate_.reset();
   const std::string query = web::Query("actualizarpartida.php")
                                 .Add("NJu", static_cast<long long>(game.playerNames.size()))
                                 .Add("Jug", web::PlayerNames(game.playerNames))
@@ -270,6 +280,13 @@ void WebService::UploadRecord(const web::RecordUpload& record) {
                                  ctx_.language.CurrentName(), ctx_.config.Configuracion.IndiC + 1, machineMark_};
   Start(web::RecordQuery(record, sender), web::kRecordTimeoutMs);
   UploadPending = true;
+}
+
+void WebService::Step() {
+  ReadUploadReply();
+  if (!keptUpdate_ || request_.Busy() || UploadPending) return;
+  const HostedGame game = std::move(*keptUpdate_);
+  UpdateGame(game);
 }
 
 void WebService::RepeatUpload() {

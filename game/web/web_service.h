@@ -14,6 +14,7 @@
 //   stage summary:   web.UploadRecord(record)               actualizarrecord, no wait
 //   every frame:     web.ReadUploadReply()                  once the upload's reply is in
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,7 +93,8 @@ public:
   // crearpartida with the wait window m61; m38 / m39 on failure. False only when the service did
   // not answer; the session stays open in every case.
   bool CreateGame(int port);
-  // actualizarpartida, only while Published; does not wait and does not read the reply.
+  // actualizarpartida, only while Published; does not wait and does not read the reply. While
+  // another request runs (or an upload's reply is unread) the update is kept for Step.
   void UpdateGame(const HostedGame& game);
   // borrarpartida with the wait window m60. Sends nothing while the program is closing (false)
   // or when not Published (true). True when the trimmed reply begins with "OK".
@@ -122,6 +124,8 @@ public:
   // UploadPending and tells the player what the reply says (m86 and the markers' messages).
   // Another request reads a pending upload's reply first, so that reply is never lost.
   void ReadUploadReply();
+  // The frame loop's step: ReadUploadReply, then the kept listing update once nothing runs.
+  void Step();
   bool UploadPending = false;
 
 private:
@@ -140,6 +144,7 @@ private:
   std::string reply_;
   web::RecordUpload lastRecord_;
   std::string machineMark_;
+  std::optional<HostedGame> keptUpdate_;
 };
 
 }  // namespace game

@@ -33,6 +33,15 @@ TEST(Chat, LinesAreCutAtReturnsAroundLinksAndByWidth) {
   EXPECT_EQ(game::ChatWrapWidth("short", eightPixels), 10u);
   EXPECT_EQ(game::ChatWrapWidth(std::string(80, 'x'), eightPixels), 50u);
   EXPECT_EQ(game::ChatWrapWidth(std::string(80, 'x'), nullptr), 80u);
+  // A flood's 2,000-character line is measured once per character of its first line, not once per
+  // shorter prefix.
+  int measured = 0;
+  const auto counting = [&](std::string_view t) {
+    ++measured;
+    return eightPixels(t);
+  };
+  EXPECT_EQ(game::ChatWrapWidth(std::string(2000, 'x'), counting), 50u);
+  EXPECT_LE(measured, 51);
   EXPECT_EQ(game::PrivateLineText("ana", "/bea hola bea"), "(ana) hola bea");
   EXPECT_EQ(game::PrivateLineText("ana", "/bea"), "(ana) ");
 }

@@ -165,14 +165,20 @@ TEST_F(HostSession, HostileFramesCostOnlyTheirSender) {
     bad->Close();
     Frames(5, {good.get()});
   }
-  // A flood of chat lines from one guest: the host reads a bounded amount per frame and goes on.
+  // A flood of chat lines from one guest: the host reads a bounded amount per frame, lets through
+  // only its budget of lines, tells it (m108 in a private line) and goes on.
   auto flood = Join("flood");
   std::string lines;
   while (lines.size() < 60000) lines += frame(ChatMessage(IndexOf("flood"), "spam spam spam"));
   flood->SendRaw(lines);
-  Frames(30, {good.get()});
+  Frames(30, {good.get(), flood.get()});
   EXPECT_EQ(IndexOf("good"), 2);
-  EXPECT_EQ(window.ChatLog.size(), game::kChatLogLimit);
+  const auto spam = std::count_if(window.ChatLog.begin(), window.ChatLog.end(),
+                                  [](const std::string& l) { return l.find("spam") != std::string::npos; });
+  EXPECT_GE(spam, 8);
+  EXPECT_LE(spam, 12);
+  const auto told = flood->Games(kMsgChat);
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const GameMessage& m) { return m.body == "/flood m108"; }));
   // Player indexes from the wire never reached beyond the table.
   EXPECT_EQ(window.PlayerByIndex.size(), 9u);
   EXPECT_EQ(window.PlayerByIndex[1], ship);
