@@ -128,6 +128,8 @@ bool NetSession::OpenSession(bool host) {
   }
   if (!host) w_.Cursor.Set({false, CursorShape::Arrow});
   wasInRoom_ = -1;
+  pace_ = {};
+  lastPollTick_ = w_.Automation().GetClock().Ticks();
   Trace(host ? "hosting" : "joined", host ? std::to_string(listeningPort_) : JoinAddress + ":" + std::to_string(JoinPort));
   return true;
 }
@@ -328,6 +330,7 @@ void NetSession::Poll(int elapsedMs) {
   if (!connected_ || polling_) return;
   polling_ = true;
   lastPollTick_ = w_.Automation().GetClock().Ticks();
+  TracePace(elapsedMs);
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
@@ -355,6 +358,17 @@ void NetSession::Poll(int elapsedMs) {
     QueueRoomMessages();
     FlushOutBuffer();
   }
+}
+
+void NetSession::TracePace(int elapsedMs) {
+  // Once a second: how many polls (frames of the game or of a window) ran, and the longest time
+  // between two of them.
+  ++pace_.polls;
+  pace_.longest = std::max(pace_.longest, elapsedMs);
+  pace_.ms += elapsedMs;
+  if (pace_.ms < 1000) return;
+  w_.Automation().TraceEvent("net_pace", {{"polls", pace_.polls}, {"ms", pace_.ms}, {"longest", pace_.longest}});
+  pace_ = {};
 }
 
 void NetSession::PollUnderWindow() {
@@ -587,10 +601,10 @@ bool NetSession::ChatAllowed(int index, size_t bytes) {
   if (p->sinceToldMs >= kToldPeriodMs) {
     // A private line from the host, which every copy of the game shows.
     p->sinceToldMs = 0;
+    Trace("chat_dropped", std::to_string(bytes), index);
     SendTo(index, ChatMessage(kHostIndex, "/" + platform::FromUtf8(p->ship->Nombre, "CP1252") + " " +
                                               platform::FromUtf8(Msg("m108"), "CP1252")));
   }
-  Trace("chat_dropped", std::to_string(bytes), index);
   return false;
 }
 

@@ -115,6 +115,7 @@ private:
   // when it is over.
   bool ChatAllowed(int index, size_t bytes);
   void QueueRoomMessages();
+  void TracePace(int elapsedMs);
   void LostSession();
   // Closes the session, shows `text` and returns to the menu.
   void EndSession(const std::string& text);
@@ -148,6 +149,9 @@ private:
   std::vector<std::unique_ptr<Pending>> pending_;
   std::vector<std::unique_ptr<Peer>> peers_;
   uint32_t lastPollTick_ = 0;
+  struct {
+    int polls = 0, ms = 0, longest = 0;
+  } pace_;
   int wasInRoom_ = -1;           // the local ship's room state in the last poll
   int missingEnemyCount_ = 0;
   std::string placeholderStage_;   // the stage this copy lacks, as reported once
