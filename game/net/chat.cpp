@@ -112,7 +112,7 @@ void AddChatLine(TF_Principal& w, std::string_view sender, std::string_view text
     else
       w.ChatLog.push_back(std::string(" ") + kChatMark + chunks[i]);
   }
-  if (w.ChatViewShown || state == 4) {
+  if (w.InGameChatShown || state == 4) {
     if (lower == "error")
       w.PlaySoundByName("Error");
     else if (lower != "cpu")

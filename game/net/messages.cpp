@@ -135,7 +135,7 @@ std::string RoomStateMessage(int player, int resultCode) {
 std::string SpawnMessage(int player, const stage::TEvento& e) {
   std::string m = Header(kMsgSpawn, player);
   AppendByte(m, e.Numero);
-  AppendPosition(m, std::max(e.X, 0), std::max(e.Y, 0));
+  AppendPosition(m, std::abs(e.X), std::abs(e.Y));   // magnitudes, as every position
   AppendByte(m, e.Velocidad + 120);
   AppendByte(m, e.ProbDisparo);
   AppendByte(m, e.Grupo);

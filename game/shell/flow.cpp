@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "game/enemies/enemigo.h"
 #include "game/frontend/log_in_window.h"
 #include "game/net/chat.h"
 #include "game/net/session.h"
@@ -271,7 +272,7 @@ WebService& GameFlow::Web() {
     };
     // *ERR4* of an upload, "reintentar": log in again (the password was forgotten), upload again.
     context.logInAgain = [this] {
-      if (LogInDuringFrame()) Web().RepeatUpload();
+      if (LogInDuringFrame() && stageLoaded_ && !ChosenStage.empty()) Web().RepeatUpload();
     };
     context.serviceNotice = [this](const std::string& notice, bool pageAllowed) {
       ShowServiceNotice(notice, pageAllowed);
@@ -311,7 +312,8 @@ void GameFlow::WebStep() {
   RegistrationOpen = false;
   w_.Config.Perfil.Nombre.clear();
   w_.Config.Perfil.Contrasenya.clear();
-  if (LogInDuringFrame()) web_->RepeatUpload();
+  // The upload is repeated only for a stage still loaded, as the first one was sent.
+  if (LogInDuringFrame() && stageLoaded_ && !ChosenStage.empty()) web_->RepeatUpload();
 }
 
 bool GameFlow::LogInDuringFrame() {
@@ -397,12 +399,15 @@ void GameFlow::RefreshListing() {
 }
 
 void GameFlow::EnterOnlineRoom() {
+  if (CurrentRole() == Role::Host) {
+    PlayOffline();   // the host's way in is the offline one: its stage is chosen anew, with the help line
+    return;
+  }
+  // A guest keeps what it has: the host's stage information chooses its stage.
   if (w_.Sonido()) w_.Sonido()->StopMusic(0);
-  UnloadStage();
   w_.ChatViewShown = true;
   w_.ResultsShown = false;
   w_.Frame.GameState = 3;
-  PostSystemLine(w_.Lang()->Message("m97"));
 }
 
 void GameFlow::PlayOffline() {
@@ -745,7 +750,10 @@ void GameFlow::StartGame() {
   const int limit = std::max(0, chosenInfo_.timeLimit);
   w_.Frame.TimeLimitEnd = w_.Automation().GetClock().Ticks() + static_cast<int64_t>(limit) * 1000;
   Trace("start", std::to_string(limit));
-  if (NetSession* session = w_.Session(); session && session->Hosting()) session->SendStart(limit * 1000LL);
+  if (NetSession* session = w_.Session(); session && session->Hosting()) {
+    session->SendPlayerList(0);
+    session->SendStart(limit * 1000LL);
+  }
 }
 
 void GameFlow::StartFromHost(int64_t timeLimitMs) {
@@ -768,6 +776,14 @@ void GameFlow::StageClearedByPeer() {
       s->CrossFadeMusic("FinNivel", 0, 0);
     }
     f.GameState = 7;
+    // The enemy that ends the stage dies here too (the stage-end state keeps it from ending the
+    // stage a second time).
+    for (const std::vector<TEnemigo*>* list : {&w_.Enemies, &w_.Bases})
+      for (TEnemigo* enemy : *list)
+        if (enemy->EndsStage) {
+          enemy->Die();
+          return;
+        }
     return;
   }
   PlayerLevel = LevelAfterClear(PlayerLevel, chosenInfo_.level);
@@ -776,9 +792,10 @@ void GameFlow::StageClearedByPeer() {
 }
 
 void GameFlow::LeaveRoom(bool ask) {
-  MessageWindows* messages = w_.TF_Mensaje();
-  Language& lang = *w_.Lang();
+  // A window without its language (and windows) leaves without asking or showing anything.
+  MessageWindows* messages = w_.Lang() ? w_.TF_Mensaje() : nullptr;
   if (ask && messages) {
+    Language& lang = *w_.Lang();
     if (CurrentRole() == Role::Host) {
       const int answer = messages->ShowMessageBox(lang.Message("m94"), lang.Button(6), lang.Button(9), lang.Button(2));
       if (answer == 2) UnloadStage();
@@ -787,7 +804,8 @@ void GameFlow::LeaveRoom(bool ask) {
       return;
     }
   }
-  if (messages) messages->ShowWaitBox(lang.Message("m59"));
+  if (messages) messages->ShowWaitBox(w_.Lang()->Message("m59"));
+  w_.OutBuffer.clear();
   w_.SaveSettings();
   const bool wasHost = CurrentRole() == Role::Host;
   if (NetSession* session = w_.Session(); session && session->Connected()) {
@@ -849,6 +867,7 @@ void GameFlow::StageStart() {
   f.GameRunning = true;
   f.LeadPosition = 0;
   if (w_.TF_Mensaje()) w_.TF_Mensaje()->CloseWaitBox();
+  RefreshListing();   // the listing says "in stage"
   if (StageParts.clearSprites) StageParts.clearSprites();
   w_.Enemies.clear();
   w_.Bases.clear();

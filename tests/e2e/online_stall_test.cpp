@@ -1,6 +1,7 @@
 // A real hosting copy of the game on 127.0.0.1 and guests played by raw sockets of the test. A
 // well-behaved guest ("ana") reads everything and notes when each frame from the host arrives;
-// meanwhile other guests misbehave in turn: one floods chat and never reads, one sends a private
+// meanwhile the host's player keeps a message box open for a few seconds, then other guests
+// misbehave in turn: one floods chat and never reads, one sends a private
 // line to a name nobody has, one floods 2,000-character lines, and four connections hold newcomer
 // places without a name. Through each, ana's largest gap between frames stays under 250 ms and the
 // host's trace shows at least 50 polls a second; afterwards the offender is gone and ana plays on.
@@ -218,7 +219,11 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
       folder, "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=hugo\r\nContrasenya=x\r\n[Conexiones]\r\nPuerto=" +
                   std::to_string(port) + "\r\nMapearPuerto=0\r\nURL=http://127.0.0.1:" + std::to_string(lobbyPort) +
                   "/skarnid/online\r\n"));
-  ASSERT_TRUE(platform::WriteFileBytes(script, "at 380 key PRESS Down\nat 385 key PRESS Down\nat 390 key PRESS Space\n"));
+  // In the room, the play button without a chosen stage opens a message box (m48), which stays
+  // open for about four seconds.
+  ASSERT_TRUE(platform::WriteFileBytes(script, "at 380 key PRESS Down\nat 385 key PRESS Down\nat 390 key PRESS Space\n"
+                                               "at 900 key PRESS Left\nat 905 key PRESS Left\nat 910 key PRESS Space\n"
+                                               "at 1160 key PRESS Return\n"));
   e2e::RunningProgram host(folder + "/SkarnidOnline", {"--root", folder, "--seed", "7", "--frames", "100000",
                                                        "--script", script, "--trace", trace});
   ASSERT_TRUE(WaitFor([&] { return Traced(trace, {"\"event\":\"state\"", "\"to\":4"}); }, 60)) << host.OutputSoFar();
@@ -247,6 +252,9 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
     while (Clock::now() < end && offender->Send(Frame(Chat(3, text)))) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   const Phase phases[] = {
+      {"a message box open on the host",
+       [&] { WaitFor([&] { return Traced(trace, {"\"event\":\"message_box\""}); }, 30); },
+       {"\"event\":\"message_box\"", "\"button\":"}},
       {"a guest that never reads floods chat",
        [&] {
          offender = std::make_unique<RawPeer>(port, "mudo", false, 4096);
@@ -311,7 +319,8 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
   // The flooders were dropped as problems (reason 3), and ana was told.
   EXPECT_TRUE(ana.ToldLeave(3, '3'));
   EXPECT_TRUE(Traced(trace, {"\"step\":\"chat_dropped\""}));
-  EXPECT_FALSE(Traced(trace, {"\"event\":\"message_box\""}));
+  // No guest opened a window on the host: the only box is the host's own.
+  EXPECT_EQ(e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"message_box\""}).size(), 1u);
   playing = false;
   anaTalks.join();
   host.Terminate();
