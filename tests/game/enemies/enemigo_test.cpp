@@ -302,4 +302,19 @@ TEST_F(EnemyTest, TheEnemyMessageCarriesPositionFlagsAndDamage) {
 }
 
 }  // namespace
+TEST_F(EnemyTest, APeersStageClearKillsTheStageEndingEnemyHere) {
+  window.Frame.GameState = 6;
+  TEnemigo* other = Bare('N', 4, 1);
+  TEnemigo* boss = Bare('M', 1, 50);
+  boss->EndsStage = true;
+  window.Enemies = {other, boss};
+  window.Flow().StageClearedByPeer();
+  EXPECT_EQ(window.Frame.GameState, 7);
+  EXPECT_TRUE(boss->Dying);
+  EXPECT_FALSE(other->Dying);
+  window.Enemies.clear();
+  other->Dead();
+  boss->Dead();
+}
+
 }  // namespace enemy_test

@@ -132,6 +132,18 @@ TEST(Messages, SpawnCarriesTheEventAndChecksItsTarget) {
   body[8] = static_cast<char>(EncodeByte(249));
   EXPECT_EQ(ParseSpawn(body)->TargetPlayer, 1);
   EXPECT_FALSE(ParseSpawn(body.substr(0, 15)));
+  // Positions left of or above the world's origin travel as their magnitudes.
+  struct Place {
+    int x, y, sentX, sentY;
+  };
+  for (const Place& p : {Place{-40, 300, 40, 300}, Place{900, -25, 900, 25}, Place{-260, -7, 260, 7}}) {
+    e.X = p.x;
+    e.Y = p.y;
+    const auto spawned = ParseSpawn(SplitGameList(SpawnMessage(1, e))[0].body);
+    ASSERT_TRUE(spawned);
+    EXPECT_EQ(spawned->X, p.sentX) << p.x << "," << p.y;
+    EXPECT_EQ(spawned->Y, p.sentY) << p.x << "," << p.y;
+  }
 }
 
 TEST(Messages, WeaponsShieldsAndScores) {

@@ -2,6 +2,8 @@
 // sockets of the test: admission, numbering, refusals, relaying and hostile frames.
 #include <SDL_net.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "game/net/session.h"
 #include "game/net/wire.h"
 #include "game/player/jugador.h"
+#include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "tests/game/net/raw_guest.h"
 #include "tests/game/player/ship_fixture.h"
@@ -244,9 +247,190 @@ TEST_F(HostSession, ChatIsRelayedAndAPrivateLineReachesOnlyItsAddressee) {
     EXPECT_EQ(chats[0].player, 2);
     EXPECT_EQ(chats[0].body, "hola a todos");
   }
-  // The host's own private line to a name nobody has is refused and not sent.
+  // The host's own private line to a name nobody has is refused and not sent: a chat line of
+  // its own, no window.
   session().SendChat(1, "/nadie hola");
   EXPECT_TRUE(window.OutBuffer.empty());
+  EXPECT_TRUE(ChatHas("error\xC2\xACm37nadie"));
+  // A guest's line to nobody goes nowhere and shows nowhere.
+  ana->Send(ChatMessage(2, "/nadie secreto"));
+  Frames(10, {ana.get(), bob.get()});
+  EXPECT_FALSE(ChatHas("secreto"));
+  EXPECT_EQ(bob->Games(kMsgChat).size(), 2u);
+}
+
+TEST_F(HostSession, AGuestThatStopsReadingIsDroppedAsAProblemWithoutHoldingUpTheOthers) {
+  auto good = Join("good");
+  auto deaf = Join("deaf");   // reads no more from here on
+  const int index = IndexOf("deaf");
+  ASSERT_EQ(index, 3);
+  // Far more than the system buffers of a connection hold: the rest waits in the session's queue.
+  const std::string line(1500, 'x');
+  for (int i = 0; i < 6000 && IndexOf("deaf") == index; ++i) {
+    session().SendTo(index, ChatMessage(kHostIndex, line));
+    if (i % 500 == 0) Frames(1, {good.get()});
+  }
+  Frames(200, {good.get()});   // 4 s of frames: past the time a queue may stay over its bound
+  EXPECT_EQ(IndexOf("deaf"), -1);
+  EXPECT_TRUE(ChatHas("m42a deaf m42i"));
+  const auto leaves = good->Controls(kCtlLeave);
+  ASSERT_FALSE(leaves.empty());
+  EXPECT_EQ(ParseLeave(leaves.back())->player, index);
+  EXPECT_EQ(ParseLeave(leaves.back())->reason, kProblems);
+  EXPECT_EQ(IndexOf("good"), 2);
+}
+
+TEST_F(HostSession, GuestsSilentInTheRoomAreTimedOut) {
+  window.Config.Conexiones.TiempoCaida = 1000;
+  auto quiet = Join("quiet");
+  auto talks = Join("talks");
+  for (int i = 0; i < 75; ++i) {   // 1.5 s, "talks" saying its room state every 100 ms
+    if (i % 5 == 0) talks->Send(RoomStateMessage(3, 3));
+    Frames(1, {talks.get()});
+  }
+  EXPECT_EQ(IndexOf("quiet"), -1);
+  EXPECT_TRUE(ChatHas("m42a quiet m42h"));
+  EXPECT_EQ(IndexOf("talks"), 3);
+}
+
+TEST_F(HostSession, NewcomersWithoutANameCannotLockOthersOut) {
+  // Silent connections from one address, reconnecting as they are pushed out: the oldest of them
+  // is told (a leave notice from the host, which a copy of the game shows) and closed.
+  std::vector<std::unique_ptr<RawGuest>> holders;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 4; ++i) holders.push_back(std::make_unique<RawGuest>(port));
+    Frames(5);
+  }
+  std::vector<RawGuest*> all;
+  for (auto& h : holders) all.push_back(h.get());
+  Frames(5, all);
+  int told = 0;
+  for (auto& h : holders)
+    if (h->closedByHost && !h->Controls(kCtlLeave).empty()) {
+      EXPECT_EQ(ParseLeave(h->Controls(kCtlLeave)[0])->player, kHostIndex);
+      EXPECT_EQ(ParseLeave(h->Controls(kCtlLeave)[0])->reason, kProblems);
+      ++told;
+    }
+  EXPECT_EQ(told, 10);   // two places for one address
+  // A newcomer that names itself gets in while they hold on.
+  auto bea = Join("bea");
+  EXPECT_EQ(IndexOf("bea"), 2);
+  EXPECT_FALSE(bea->Controls(kCtlPlayerList).empty());
+}
+
+TEST_F(HostSession, ChatLinesAtTheFrameLimitTakeNothingAfterThemAlong) {
+  auto ana = Join("ana");
+  auto bob = Join("bob");
+  struct Case {
+    size_t length;    // of the line ana sends (its frame holds 2 + length + 2 bytes)
+    size_t relayed;   // of the line the others receive
+  };
+  const Case cases[] = {{2000, 2000}, {2041, 2041}, {2042, 2041}, {2043, 2041}, {2044, 2041}};
+  for (const Case& c : cases) {
+    Frames(60, {ana.get(), bob.get()});   // the chat budget fills up again
+    bob->frames.clear();
+    // Framed by hand: a copy of the game would not send a frame this long, another program may.
+    const std::string chat = ChatMessage(2, std::string(c.length, 'a'));
+    ana->SendRaw(std::string{static_cast<char>(EncodeByte(chat.size() % 128)), static_cast<char>(EncodeByte(chat.size() / 128))} + chat);
+    ana->Send(ScoreMessage(2, 12300));
+    Frames(5, {ana.get(), bob.get()});
+    const auto chats = bob->Games(kMsgChat);
+    ASSERT_EQ(chats.size(), 1u) << c.length;
+    EXPECT_EQ(chats[0].body.size(), c.relayed) << c.length;
+    EXPECT_FALSE(bob->Games(kMsgScore).empty()) << c.length;
+  }
+}
+
+TEST_F(HostSession, EachCopySpeaksOfItsOwnShipAndNothingOfASessionOutlivesIt) {
+  auto ana = Join("ana");
+  window.OutBuffer.clear();
+  game::TJugador* remote = game::Ship(window.PlayerByIndex[2]);
+  ASSERT_NE(remote, nullptr);
+  remote->ResetShip(true, true);
+  EXPECT_TRUE(SplitGameList(window.OutBuffer).empty()) << "weapons of a ship of another copy";
+  ship->ResetShip(true, true);
+  const auto queued = SplitGameList(window.OutBuffer);
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].code, kMsgWeapons);
+  EXPECT_EQ(queued[0].player, kHostIndex);
+  // A line still queued when the session closes never reaches the next one.
+  session().SendChat(1, "adios");
+  session().CloseSession();
+  EXPECT_TRUE(window.OutBuffer.empty());
+}
+
+TEST_F(HostSession, TheStartOfAGameCarriesThePlayerList) {
+  auto ana = Join("ana");
+  ana->frames.clear();
+  window.Flow().StartChosenStage();
+  Frames(3, {ana.get()});
+  const auto first = [&](int code) {
+    const auto at = std::find_if(ana->frames.begin(), ana->frames.end(),
+                                 [&](const std::string& f) { return SplitControl(f) && SplitControl(f)->code == code; });
+    return at - ana->frames.begin();
+  };
+  ASSERT_LT(first(kCtlPlayerList), static_cast<long>(ana->frames.size()));
+  EXPECT_LT(first(kCtlPlayerList), first(kCtlStart));
+  EXPECT_EQ(ana->Controls(kCtlStart).size(), 2u);
+}
+
+// A copy of the game that joins a host played by the test.
+class GuestSession : public player_test::ShipTest {
+protected:
+  void SetUp() override {
+    ShipTest::SetUp();
+    window.Hooks.online = nullptr;
+    window.Session()->Install();
+    window.Frame.GameState = 4;
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener_, 4), 0);
+    ASSERT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    session().JoinAddress = "127.0.0.1";
+    session().JoinPort = ntohs(a.sin_port);
+    ASSERT_TRUE(session().OpenSession(false));
+    host_ = accept(listener_, nullptr, nullptr);
+    ASSERT_GE(host_, 0);
+  }
+  void TearDown() override {
+    session().CloseSession();
+    if (host_ >= 0) close(host_);
+    close(listener_);
+  }
+  game::NetSession& session() { return *window.Session(); }
+  int listener_ = -1, host_ = -1;
+};
+
+TEST_F(GuestSession, AConnectionToTheHostThatEndsEndsTheSessionAtOnce) {
+  struct Case {
+    const char* name;
+    std::string bytes;   // what the host sends before it closes; nothing: it just closes
+    bool closes;
+  };
+  const Case cases[] = {
+      {"closed", "", true},
+      {"a frame announced too long", std::string(2, static_cast<char>(249)), false},
+  };
+  for (const Case& c : cases) {
+    if (!c.bytes.empty()) ASSERT_EQ(send(host_, c.bytes.data(), c.bytes.size(), 0), static_cast<ssize_t>(c.bytes.size()));
+    if (c.closes) {
+      close(host_);
+      host_ = -1;
+    }
+    SDL_Delay(20);
+    session().Poll(20);
+    EXPECT_FALSE(session().Connected()) << c.name;
+    EXPECT_EQ(window.Frame.GameState, 1) << c.name;   // back to the menu
+    // Joined again for the next case.
+    window.Frame.GameState = 4;
+    if (host_ >= 0) close(host_);
+    ASSERT_TRUE(session().OpenSession(false));
+    host_ = accept(listener_, nullptr, nullptr);
+  }
 }
 
 }  // namespace
