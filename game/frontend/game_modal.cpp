@@ -72,6 +72,7 @@ platform::ModalResult RunGameModal(WindowHost& host, const std::function<bool(co
   }
   if (result != platform::ModalResult::Refused) host.input.Update();
   host.loopSuspended = wasSuspended;
+  if (result != platform::ModalResult::Refused && host.afterWindow) host.afterWindow();
   return result;
 }
 

@@ -26,8 +26,11 @@ struct WindowHost {
   // window is only drawn by the frames of the game.
   std::function<void()> drawUnderneath = {};
   bool translucent = false;           // the translucent windows setting
-  // Work that goes on while a modal window runs (the web window's helper); called every frame.
+  // Work that goes on while a modal window runs (the web window's helper, the online session);
+  // called every frame.
   std::function<void()> background = {};
+  // Called when a modal window has closed: the time it was open is no game frame's time.
+  std::function<void()> afterWindow = {};
 };
 
 }  // namespace game

@@ -202,7 +202,7 @@ void NetSession::ApplyRoomState(TJugador& ship, int resultCode) {
 }
 
 void NetSession::ApplyChat(const GameMessage& m, int) {
-  const std::string text = FromWire(m.body);
+  const std::string text = TextFrom(m.body, hosting_ ? m.player : kHostIndex);
   if (hosting_) SendChat(m.player, text);
   TJugador* from = ValidPlayer(m.player) ? w_.PlayerByIndex[m.player] : nullptr;
   const std::string name = from ? from->Nombre : "";
@@ -259,7 +259,16 @@ void NetSession::HandleControl(const ControlMessage& m, int sender) {
       if (hosting_) SendPlayerList(sender);
       break;
     case kCtlNameTaken:
-      if (fromHost) EndSession(platform::ReplaceAll(Msg("m106"), "%d", FromWire(m.body)));
+      if (fromHost) EndSession(platform::ReplaceAll(Msg("m106"), "%d", TextFrom(m.body, kHostIndex)));
+      break;
+    case kCtlUtf8:
+      // The host's offer, before this copy named itself: accepted, and the name goes in UTF-8.
+      if (fromHost && !nameSent_ && IsUtf8Message(m)) {
+        utf8_ = true;
+        SendTo(kHostIndex, Utf8Message());
+        SendName();
+        Trace("utf8");
+      }
       break;
     case kCtlPlayerList:
       if (fromHost) ApplyPlayerList(ParsePlayerList(m.body));
@@ -284,7 +293,7 @@ void NetSession::ApplyLeave(const Leave& leave, int sender) {
 void NetSession::ApplyPlayerList(const std::vector<ListedPlayer>& players) {
   for (const ListedPlayer& entry : players) {
     try {
-      const std::string name = platform::ToLowerUtf8(FromWire(entry.name));
+      const std::string name = platform::ToLowerUtf8(TextFrom(entry.name, kHostIndex));
       TJugador* ship = nullptr;
       for (PlayerState* p : w_.Frame.Players)
         if (platform::EqualsNoCaseUtf8(p->Nombre, name)) ship = Ship(p);

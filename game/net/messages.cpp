@@ -243,6 +243,17 @@ std::string Control(int code) {
 }
 }  // namespace
 
+std::string Utf8Message() { return Control(kCtlUtf8) + "UTF-8"; }
+
+bool IsUtf8Message(const ControlMessage& m) { return m.code == kCtlUtf8 && m.body == "UTF-8"; }
+
+std::string GameListInCodePage(std::string_view list) {
+  std::string out;
+  for (const GameMessage& m : SplitGameList(list))
+    out += m.code == kMsgChat ? ChatMessage(m.player, platform::FromUtf8(m.body, "CP1252")) : m.raw;
+  return out;
+}
+
 std::string StartMessage(int64_t timeLimitMs) { return Control(kCtlStart) + EncodeTime3(timeLimitMs); }
 
 std::string LeaveMessage(int player, char reason) {

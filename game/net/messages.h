@@ -38,6 +38,7 @@ enum ControlCode : int {
   kCtlDescribeEnemy = 107,
   kCtlAskPlayers = 108,
   kCtlNameTaken = 109,
+  kCtlUtf8 = 110,        // "UTF-8": texts may travel in UTF-8 (offered by a host, accepted by a guest)
   kCtlPlayerList = 113,
 };
 
@@ -154,6 +155,14 @@ std::optional<VersionInfo> ParseVersion(std::string_view body);
 
 std::string DescribeEnemyMessage(int enemyId);
 std::optional<int> ParseDescribeEnemy(std::string_view body);
+
+// The agreement on UTF-8 texts: a host offers it as soon as it accepts a connection, a guest that
+// can accepts it before it sends its name. Copies that do not know the message ignore it and
+// keep to the western code page.
+std::string Utf8Message();
+bool IsUtf8Message(const ControlMessage& m);
+// A list of game messages with the chat texts turned from UTF-8 into the western code page.
+std::string GameListInCodePage(std::string_view list);
 
 std::string AskPlayersMessage();
 std::string NameTakenMessage(std::string_view name);

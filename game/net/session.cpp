@@ -30,6 +30,7 @@ constexpr int kReadsPerPoll = 4;           // reads of one socket in one poll, 2
 constexpr int kResyncPeriod = 5000;
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kClosingFlushMs = 200;       // how long a closing session lets its last words leave
+constexpr int kOfferWaitMs = 1000;         // a guest waits this long for a host's offer of UTF-8
 
 // A guest's outgoing queue beyond this many bytes for kOverBoundMs (or beyond kQueueLimit at all)
 // means it does not read: it is dropped.
@@ -50,12 +51,14 @@ struct NetSession::Pending {
   TcpLink link;
   FrameReader reader;
   int age = 0;
+  bool utf8 = false;   // it accepted UTF-8 texts
 };
 
 struct NetSession::Peer {
   TcpLink link;
   TJugador* ship = nullptr;   // a reference; the peer goes before the ship does
   FrameReader reader;
+  bool utf8 = false;
   int silentMs = 0;           // since its last frame
   int overBoundMs = 0;        // its queue has been beyond kQueueBound this long
   double chatBytes = 2 * kChatBytesPerSecond, chatLines = 2 * kChatLinesPerSecond;
@@ -145,19 +148,16 @@ bool NetSession::OpenSockets(bool host) {
     w_.PlayerByIndex.fill(nullptr);
     w_.PlayerByIndex[kHostIndex] = me;
   } else {
+    // The name leaves once the host has offered UTF-8 texts, or after a moment without the offer
+    // (a host that only knows the western code page): see Poll.
     hostLink_ = TcpLink::Connect(platform::Trim(JoinAddress), JoinPort, kConnectTimeoutMs);
-    std::string frame;
-    BuildFrame(platform::FromUtf8(platform::ToLowerUtf8(me->Nombre), "CP1252"), frame);
-    if (hostLink_.IsOpen() && !frame.empty()) {
-      hostLink_.Queue(frame);
-      connected_ = hostLink_.Flush();
-    }
-    hosting_ = false;
+    connected_ = hostLink_.IsOpen();
+    hosting_ = utf8_ = nameSent_ = false;
+    nameWaitMs_ = 0;
     // Until the player list names it, this copy's ship has no number of the session.
     me->PlayerIndex = 0;
     w_.PlayerByIndex.fill(nullptr);
     w_.PlayerByIndex[0] = me;
-    if (!connected_) hostLink_.Close();
   }
   w_.Hosting = hosting_;
   return connected_;
@@ -181,6 +181,7 @@ void NetSession::CloseSession() {
   listener_.Close();
   portMapping_->Remove();
   hostReader_ = FrameReader{};
+  utf8_ = nameSent_ = false;
   w_.OutBuffer.clear();   // nothing of this session goes out in the next one
   const bool was = connected_;
   connected_ = hosting_ = listed_ = false;
@@ -220,25 +221,46 @@ void NetSession::LostSession() {
 
 // ---- sending ----
 
-void NetSession::SendTo(int target, const std::string& payload) {
-  if (!connected_ || payload.empty()) return;
-  std::string frame;
-  if (!BuildFrame(payload, frame)) {
-    Trace("frame_too_long", std::to_string(payload.size()));
-    return;
-  }
+void NetSession::SendTo(int target, const std::string& payload) { SendText(target, payload, payload); }
+
+void NetSession::SendText(int target, const std::string& utf8, const std::string& codePage) {
+  if (!connected_ || utf8.empty()) return;
+  std::string frames[2];   // in the code page, in UTF-8
+  auto frameOf = [&](bool inUtf8) -> const std::string* {
+    std::string& frame = frames[inUtf8 ? 1 : 0];
+    if (frame.empty() && !BuildFrame(inUtf8 ? utf8 : codePage, frame)) {
+      Trace("frame_too_long", std::to_string((inUtf8 ? utf8 : codePage).size()));
+      return nullptr;
+    }
+    return &frame;
+  };
   // Queued on each link and sent as far as the system takes it now; a broken link is found by
   // the next poll.
-  auto send = [&](TcpLink& link) {
-    link.Queue(frame);
-    link.Flush();
+  auto send = [&](TcpLink& link, bool inUtf8) {
+    if (const std::string* frame = frameOf(inUtf8)) {
+      link.Queue(*frame);
+      link.Flush();
+    }
   };
   if (!hosting_ || target == kHostIndex) {
-    if (!hosting_) send(hostLink_);
+    if (!hosting_) send(hostLink_, utf8_);
     return;
   }
   for (auto& p : peers_)
-    if (target == 0 || p->ship->PlayerIndex == target) send(p->link);
+    if (target == 0 || p->ship->PlayerIndex == target) send(p->link, p->utf8);
+}
+
+void NetSession::SendName() {
+  TJugador* me = w_.LocalPlayer();
+  const std::string name = platform::ToLowerUtf8(me ? me->Nombre : "");
+  nameSent_ = true;
+  SendText(kHostIndex, name, platform::FromUtf8(name, "CP1252"));
+}
+
+std::string NetSession::TextFrom(std::string_view bytes, int sender) {
+  const Peer* peer = hosting_ ? PeerOf(sender) : nullptr;
+  const bool utf8 = hosting_ ? peer && peer->utf8 : utf8_;
+  return utf8 && platform::IsValidUtf8(bytes) ? std::string(bytes) : platform::ToUtf8(bytes, "CP1252");
 }
 
 void NetSession::FlushOutBuffer() {
@@ -247,6 +269,7 @@ void NetSession::FlushOutBuffer() {
   // the player list has given it its number.
   std::string& out = w_.OutBuffer;
   if (!hosting_ && !listed_) out.clear();
+  if (!hosting_ && !utf8_) out = GameListInCodePage(out);
   while (!out.empty()) {
     size_t cut = 0, skip = 0;
     for (const GameMessage& m : SplitGameList(out)) {
@@ -267,7 +290,8 @@ void NetSession::FlushOutBuffer() {
       out.erase(0, skip);
       continue;
     }
-    SendTo(0, out.substr(0, cut));
+    const std::string piece = out.substr(0, cut);
+    SendText(0, piece, GameListInCodePage(piece));
     out.erase(0, cut);
   }
   out.clear();
@@ -275,11 +299,13 @@ void NetSession::FlushOutBuffer() {
 }
 
 void NetSession::SendPlayerList(int target) {
-  std::vector<ListedPlayer> list;
+  std::vector<ListedPlayer> list, inCodePage;
   for (PlayerState* p : w_.Frame.Players)
-    if (ValidPlayer(Ship(p)->PlayerIndex))
-      list.push_back({Ship(p)->PlayerIndex, platform::FromUtf8(p->Nombre, "CP1252")});
-  SendTo(target, PlayerListMessage(list));
+    if (ValidPlayer(Ship(p)->PlayerIndex)) {
+      list.push_back({Ship(p)->PlayerIndex, p->Nombre});
+      inCodePage.push_back({Ship(p)->PlayerIndex, platform::FromUtf8(p->Nombre, "CP1252")});
+    }
+  SendText(target, PlayerListMessage(list), PlayerListMessage(inCodePage));
 }
 
 void NetSession::SendStageInfo(int target, bool reset) {
@@ -308,14 +334,14 @@ void NetSession::SendChat(int sender, const std::string& text) {
   }
   std::string clean = platform::ReplaceAll(text, "$$", "");
   if (clean.empty()) return;
-  std::string wire = platform::FromUtf8(clean, "CP1252");
-  // A line longer than one frame holds is cut, so it never takes the messages after it along.
-  const size_t room = kMaxPayload - ChatMessage(sender, "").size();
-  if (wire.size() > room) {
-    wire.resize(room);
-    clean = platform::ToUtf8(wire, "CP1252");
+  // The queue holds texts in UTF-8 (each peer gets them as agreed). A line longer than one frame
+  // holds is cut at a whole character, so it never takes the messages after it along.
+  size_t room = kMaxPayload - ChatMessage(sender, "").size();
+  if (clean.size() > room) {
+    while (room > 0 && (static_cast<unsigned char>(clean[room]) & 0xC0) == 0x80) --room;
+    clean.resize(room);
   }
-  w_.OutBuffer += ChatMessage(sender, wire);
+  w_.OutBuffer += ChatMessage(sender, clean);
   if (!connected_ || (hosting_ && sender == kHostIndex)) {
     const std::string shown = addressee.empty() ? clean : PrivateLineText(addressee, clean);
     AddChatLine(w_, me ? me->Nombre : "", shown);
@@ -346,6 +372,8 @@ void NetSession::Poll(int elapsedMs) {
   } else {
     ReadHost();
     if (!connected_) return;
+    nameWaitMs_ += elapsedMs;
+    if (!nameSent_ && nameWaitMs_ >= kOfferWaitMs) SendName();
     SilenceTimer += elapsedMs;
     if (SilenceTimer > w_.Config.Conexiones.TiempoCaida) {
       LostSession();
@@ -447,6 +475,10 @@ void NetSession::AcceptNewcomers() {
     }
     auto p = std::make_unique<Pending>();
     p->link = std::move(*link);
+    std::string offer;
+    BuildFrame(Utf8Message(), offer);
+    p->link.Queue(offer);
+    p->link.Flush();
     pending_.push_back(std::move(p));
   }
 }
@@ -457,6 +489,11 @@ void NetSession::AdmitPending(int elapsedMs) {
     p.age += elapsedMs;
     std::vector<std::string> frames;
     const bool ok = ReadLink(p.link, p.reader, frames) == ReadResult::Open;
+    // Its acceptance of UTF-8 comes before its name.
+    while (!frames.empty() && SplitControl(frames.front()) && IsUtf8Message(*SplitControl(frames.front()))) {
+      p.utf8 = true;
+      frames.erase(frames.begin());
+    }
     if (!frames.empty()) {
       std::unique_ptr<Pending> owned = std::move(pending_[i]);
       pending_.erase(pending_.begin() + static_cast<long>(i));
@@ -477,7 +514,8 @@ void NetSession::AdmitPending(int elapsedMs) {
 }
 
 void NetSession::Admit(Pending& pending, const std::string& wireName) {
-  const std::string name = platform::ToLowerUtf8(platform::Trim(platform::ToUtf8(wireName, "CP1252")));
+  const bool utf8 = pending.utf8 && platform::IsValidUtf8(wireName);
+  const std::string name = platform::ToLowerUtf8(platform::Trim(utf8 ? wireName : platform::ToUtf8(wireName, "CP1252")));
   auto refuse = [&](const std::string& payload, const char* why) {
     std::string frame;
     if (BuildFrame(payload, frame)) {
@@ -509,6 +547,7 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   peer->link = std::move(pending.link);
   peer->ship = ship;
   peer->reader = std::move(pending.reader);
+  peer->utf8 = pending.utf8;
   peers_.push_back(std::move(peer));
   AddChatLine(w_, "CPU", Msg("m42a") + " " + name + " " + Msg("m42b"));
   Trace("admitted", name, index);
@@ -602,8 +641,8 @@ bool NetSession::ChatAllowed(int index, size_t bytes) {
     // A private line from the host, which every copy of the game shows.
     p->sinceToldMs = 0;
     Trace("chat_dropped", std::to_string(bytes), index);
-    SendTo(index, ChatMessage(kHostIndex, "/" + platform::FromUtf8(p->ship->Nombre, "CP1252") + " " +
-                                              platform::FromUtf8(Msg("m108"), "CP1252")));
+    const std::string told = ChatMessage(kHostIndex, "/" + p->ship->Nombre + " " + Msg("m108"));
+    SendText(index, told, GameListInCodePage(told));
   }
   return false;
 }

@@ -66,6 +66,9 @@ public:
   // the last poll is measured here and counts towards the send period.
   void PollUnderWindow();
   void SendTo(int target, const std::string& payload);
+  // A payload that holds texts: `utf8` to the peers that agreed on UTF-8, `codePage` (the same
+  // with its texts in the western code page) to the others.
+  void SendText(int target, const std::string& utf8, const std::string& codePage);
   void FlushOutBuffer();
   bool RemovePlayer(int index, char reason);
   int LowestFreeIndex() const;
@@ -85,6 +88,7 @@ public:
   bool Connected() const { return connected_; }
   bool Hosting() const { return hosting_; }
   bool Listed() const { return listed_; }   // a guest has learnt its number from the player list
+  bool Utf8Agreed() const { return utf8_; }   // a guest's texts travel in UTF-8
   uint16_t ListeningPort() const { return listeningPort_; }
   bool PortMapped() const;   // the router forwards the hosted port
 
@@ -115,6 +119,10 @@ private:
   // when it is over.
   bool ChatAllowed(int index, size_t bytes);
   void QueueRoomMessages();
+  void SendName();
+  // A text from the wire as UTF-8: from a peer that agreed on UTF-8 as it is (when it is valid
+  // UTF-8), otherwise from the western code page.
+  std::string TextFrom(std::string_view bytes, int sender);
   void TracePace(int elapsedMs);
   void LostSession();
   // Closes the session, shows `text` and returns to the menu.
@@ -142,6 +150,8 @@ private:
 
   TF_Principal& w_;
   bool connected_ = false, hosting_ = false, listed_ = false, polling_ = false;
+  bool utf8_ = false, nameSent_ = false;   // a guest's: agreed on UTF-8, its name has gone
+  int nameWaitMs_ = 0;                     // a guest's wait for the host's offer of UTF-8
   net::TcpListener listener_;    // the host's
   net::TcpLink hostLink_;        // a guest's connection to the host
   uint16_t listeningPort_ = 0;

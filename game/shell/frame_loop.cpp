@@ -28,9 +28,12 @@ bool FrameLoop::Pass() {
     if (sleep > 0) clock_.Delay(static_cast<uint32_t>(sleep));
     return false;
   }
+  const uint32_t before = lastTick_;
   Frame(now);
   steps_.PumpMessages();
-  lastTick_ = now;
+  // A window opened during the frame restarted the clock (RestartClock): the next frame measures
+  // its time from the window's end, not from this frame's start.
+  if (lastTick_ == before) lastTick_ = now;
   return true;
 }
 

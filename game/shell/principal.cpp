@@ -117,6 +117,7 @@ bool TF_Principal::FormCreate() {
     if (flow_) flow_->WebWindowStep(false);
     if (session_) session_->PollUnderWindow();
   };
+  windowHost_->afterWindow = [this] { RestartFrameClock(); };
   messages_ = std::make_unique<MessageWindows>(*windowHost_);
   Hooks.confirmClose = [this] {
     const int button =

@@ -298,10 +298,15 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
     const Clock::time_point from = Clock::now();
     phase.misbehave();
     const Clock::time_point to = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));   // the host's pace of the last second is traced
     const int gap = ana.LargestGapMs(from, to), pace = SlowestPace(e2e::ReadLines(trace), traceFrom);
     std::printf("%s: ana's largest gap %d ms, the host's slowest second %d polls\n", phase.name, gap, pace);
     EXPECT_LT(gap, 250) << phase.name;
-    EXPECT_GE(pace, 50) << phase.name;
+    EXPECT_GE(pace, 50) << phase.name << "\n" << [&] {
+      std::string lines;
+      for (const std::string& l : e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"net_pace\""})) lines += l + "\n";
+      return lines;
+    }();
     auto goneTraced = [&] {
       const auto lines = e2e::ReadLines(trace);
       return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {

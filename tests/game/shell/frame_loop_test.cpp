@@ -121,6 +121,19 @@ TEST_F(FrameLoopTest, RestartingTheClockDropsThePausedTime) {
   EXPECT_EQ(state.RawElapsed, 20);
 }
 
+TEST_F(FrameLoopTest, AWindowOpenedDuringAFrameIsNotTheNextFramesElapsedTime) {
+  loop.Enter(15);
+  // The state step shows a window for 4 s, after which the clock is restarted.
+  steps.onStateStep = [&] {
+    clock.now += 4000;
+    loop.RestartClock();
+  };
+  FrameAfter(20);
+  steps.onStateStep = nullptr;
+  FrameAfter(16);
+  EXPECT_EQ(state.RawElapsed, 16);
+}
+
 TEST_F(FrameLoopTest, ClocksAdvanceByTheRawElapsedTime) {
   loop.Enter(0);
   struct Case { int elapsed, moveCount, sendTimer, frameCycle, keepAlive; } cases[] = {
