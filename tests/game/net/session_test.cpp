@@ -374,6 +374,59 @@ TEST_F(HostSession, TheStartOfAGameCarriesThePlayerList) {
   EXPECT_EQ(ana->Controls(kCtlStart).size(), 2u);
 }
 
+TEST_F(HostSession, NamesAndChatInAnyScriptBetweenCopiesThatAgreeOnUtf8) {
+  // Guests that accept the host's offer send names in UTF-8; an older one keeps to the western
+  // code page and gets every text in it.
+  struct Guest {
+    std::string wireName;   // as it sends it
+    bool utf8;
+    std::string name;       // as the host keeps it
+  };
+  const Guest guests[] = {
+      {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", true, "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"},   // Иван
+      {"\xD0\x9F\xD0\xB5\xD1\x82\xD1\x8F", true, "\xD0\xBF\xD0\xB5\xD1\x82\xD1\x8F"},   // Петя, as long
+      {"\xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7", true, "\xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7"},   // νίκη
+      {"Jos\xE9", false, "jos\xC3\xA9"},                                                          // José in the code page
+  };
+  std::vector<std::unique_ptr<RawGuest>> raw;
+  for (const Guest& g : guests) {
+    raw.push_back(std::make_unique<RawGuest>(port));
+    Frames(2, {raw.back().get()});
+    ASSERT_FALSE(raw.back()->Controls(kCtlUtf8).empty());   // offered at once
+    if (g.utf8) raw.back()->Send(Utf8Message());
+    raw.back()->Send(g.wireName);
+    Frames(5, {raw.back().get()});
+  }
+  std::vector<RawGuest*> all;
+  for (auto& r : raw) all.push_back(r.get());
+  Frames(5, all);
+  for (size_t i = 0; i < std::size(guests); ++i) EXPECT_EQ(IndexOf(guests[i].name), static_cast<int>(i) + 2) << i;
+  // Each guest's player list in its own encoding: the older one sees "?" for what the code page lacks.
+  auto names = [](RawGuest& g) {
+    std::vector<std::string> out;
+    for (const ListedPlayer& p : ParsePlayerList(g.Controls(kCtlPlayerList).back()))
+      out.push_back(std::to_string(p.index) + p.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(*raw[0]), (std::vector<std::string>{"1host", "2" + guests[0].name, "3" + guests[1].name,
+                                                      "4" + guests[2].name, "5jos\xC3\xA9"}));
+  EXPECT_EQ(names(*raw[3]), (std::vector<std::string>{"1host", "2????", "3????", "4????", "5jos\xE9"}));
+  // A line in Cyrillic from one, an accented one from the older: each arrives in each encoding.
+  raw[0]->Send(ChatMessage(2, "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));   // привет
+  raw[3]->Send(ChatMessage(5, "\xA1hola!"));
+  Frames(10, all);
+  EXPECT_TRUE(ChatHas("\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\xC2\xAC\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));
+  EXPECT_TRUE(ChatHas("jos\xC3\xA9\xC2\xAC\xC2\xA1hola!"));
+  auto bodies = [](RawGuest& g) {
+    std::vector<std::string> out;
+    for (const GameMessage& m : g.Games(kMsgChat)) out.push_back(m.body);
+    return out;
+  };
+  EXPECT_EQ(bodies(*raw[1]), (std::vector<std::string>{"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xC2\xA1hola!"}));
+  EXPECT_EQ(bodies(*raw[3]), (std::vector<std::string>{"??????", "\xA1hola!"}));
+}
+
 // A copy of the game that joins a host played by the test.
 class GuestSession : public player_test::ShipTest {
 protected:
@@ -404,6 +457,44 @@ protected:
   game::NetSession& session() { return *window.Session(); }
   int listener_ = -1, host_ = -1;
 };
+
+TEST_F(GuestSession, ItsNameGoesInUtf8OnlyToAHostThatOffersIt) {
+  ship->Nombre = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";   // Иван
+  struct Case {
+    bool offered;
+    std::string received;   // the frames the host got
+  };
+  const Case cases[] = {
+      {true, std::string{static_cast<char>(kCtlUtf8)} + "UTF-8" + "|\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"},
+      {false, "????"},
+  };
+  for (const Case& c : cases) {
+    if (c.offered) {
+      std::string offer;
+      BuildFrame(Utf8Message(), offer);
+      ASSERT_EQ(send(host_, offer.data(), offer.size(), 0), static_cast<ssize_t>(offer.size()));
+    }
+    // Within a second the name leaves, with or without the offer.
+    for (int i = 0; i < 60; ++i) {
+      SDL_Delay(1);
+      session().Poll(20);
+    }
+    char buffer[256];
+    const ssize_t n = recv(host_, buffer, sizeof buffer, MSG_DONTWAIT);
+    ASSERT_GT(n, 0);
+    FrameReader reader;
+    reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    std::string payload, frames;
+    while (reader.Next(payload) == FrameStatus::Frame) frames += (frames.empty() ? "" : "|") + payload;
+    EXPECT_EQ(frames, c.received);
+    EXPECT_EQ(session().Utf8Agreed(), c.offered);
+    // Joined again for the next case.
+    session().CloseSession();
+    close(host_);
+    ASSERT_TRUE(session().OpenSession(false));
+    host_ = accept(listener_, nullptr, nullptr);
+  }
+}
 
 TEST_F(GuestSession, AConnectionToTheHostThatEndsEndsTheSessionAtOnce) {
   struct Case {
