@@ -78,7 +78,8 @@ public:
   void SendStageInfo(int target, bool reset);
   void SendStart(int64_t timeLimitMs);
   void SendStageCleared();
-  // Queues a chat line (the chat edit, the room); refuses a private line to an unknown name (m37).
+  // Queues a chat line (the chat edit, the room). A private line to a name nobody has goes nowhere:
+  // its sender's own chat says so (m37).
   void SendChat(int sender, const std::string& text);
   // Interprets one frame from player `sender` (the host is 1).
   void DispatchFrame(const std::string& payload, int sender);

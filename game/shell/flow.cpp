@@ -780,7 +780,7 @@ void GameFlow::StageClearedByPeer() {
     // stage a second time).
     for (const std::vector<TEnemigo*>* list : {&w_.Enemies, &w_.Bases})
       for (TEnemigo* enemy : *list)
-        if (enemy->EndsStage) {
+        if (enemy->EndsStage && !enemy->Dying) {
           enemy->Die();
           return;
         }
