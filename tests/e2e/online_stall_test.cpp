@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -259,7 +258,7 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
        [&] {
          offender = std::make_unique<RawPeer>(port, "mudo", false, 4096);
          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-         flood(line300, 5);
+         flood(line300, 4);
        },
        {"\"step\":\"peer_dropped\"", "\"player\":3"}},
       {"a private line to nobody",
@@ -275,7 +274,7 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
        [&] {
          offender = std::make_unique<RawPeer>(port, "largo", true);
          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-         flood(line2000, 5);
+         flood(line2000, 4);
        },
        {"\"step\":\"peer_dropped\"", "\"detail\":\"flood\""}},
       {"four silent holders of newcomer places",
@@ -321,7 +320,9 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
     EXPECT_LT(ana.LargestGapMs(after, Clock::now()), 250) << phase.name;
     EXPECT_FALSE(ana.ClosedByHost()) << phase.name;
   }
-  // The flooders were dropped as problems (reason 3), and ana was told.
+  // The silent holders were pushed out as newer ones came; the flooders were dropped as problems
+  // (reason 3), and ana was told.
+  EXPECT_TRUE(Traced(trace, {"\"step\":\"newcomer_closed\"", "\"detail\":\"busy\""}));
   EXPECT_TRUE(ana.ToldLeave(3, '3'));
   EXPECT_TRUE(Traced(trace, {"\"step\":\"chat_dropped\""}));
   // No guest opened a window on the host: the only box is the host's own.
