@@ -70,8 +70,19 @@ public:
 
   // ---- input and drawing ----
   // The pointer at window position (x, y) with the buttons held now; Ctrl held or not.
+  // On the objects and enemies tabs a drag from an empty place (or from anywhere with Shift held)
+  // selects every object and enemy its rectangle touches.
   void Mouse(int x, int y, bool left, bool right, bool ctrl);
-  void KeyDown(SDL_Keycode key, bool ctrl);
+  // Keys on the view: Ctrl+Z/Y/S undo, redo, save; Ctrl+C/X/V copy, cut, paste (at the pointer)
+  // the selection; Delete; arrows move the selection by a pixel (with Shift by the grid), or
+  // without one scroll; Page Up/Down scroll a view's width, Home and End to the stage's ends;
+  // Escape leaves the modes and the selection.
+  void KeyDown(SDL_Keycode key, bool ctrl, bool shift = false);
+  // The wheel over the view at (x, y): zooms in (steps > 0) or out, the map point under the
+  // pointer staying where it is.
+  void Wheel(int x, int y, int steps);
+  // Moves the view with the map by (dx, dy) window pixels (a middle-button or Space drag).
+  void PanBy(int dx, int dy);
   // One tick of the view's timer: moves the sprites by `ms`.
   void Step(double ms);
   // Draws the view into `area` of the renderer's target.
@@ -86,9 +97,30 @@ public:
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
 
+  // For the minimap: every object and enemy as a box in map pixels, and the stage's length.
+  struct MapBox {
+    float x, y, w, h;
+    bool enemy, selected;
+  };
+  std::vector<MapBox> Boxes() const;
+  int StageLength() const;
+  // The selection of several objects and enemies (indices into the document's lists).
+  const std::vector<size_t>& SelectedObjects() const { return selObjects_; }
+  const std::vector<size_t>& SelectedEnemies() const { return selEnemies_; }
+  void Copy();
+  void Cut();
+  void Paste();
+
 private:
   void CloseStage();
-  void SetZoom(double zoom);
+  // A new zoom factor with the map point under window point (x, y) kept in place.
+  void SetZoom(double zoom, int x = kViewWidth / 2, int y = kViewHeight / 2);
+  // Keeps the origin within the map: x from (view width x zoom - 31125) to 0, y from
+  // (view height x zoom - 480) to 0 (0 when the view shows the whole height).
+  void ClampOrigin();
+  void ClearSelection();
+  // What copy and cut take: the selection of several, else the one selected on the tab shown.
+  void Targets(std::vector<size_t>* objects, std::vector<size_t>* enemies) const;
   // The display surface at the view's size x `zoom`; false when the renderer refuses it.
   bool MakeSurface(SDL_Renderer* renderer, double zoom);
   void Rebuild();
@@ -99,6 +131,7 @@ private:
   // Cuts the pictures by the frames that Graficos.ini and Enemigos.ini give them now.
   void RecutPictures();
   int ObjectAt(double x, double y) const;
+  void FinishBand();
   int EnemyAt(double x, double y) const;
   void Release();
   void PlaceObject();
@@ -121,6 +154,12 @@ private:
   EditMode mode_ = EditMode::Idle;
   int moving_ = -1;                  // the object or enemy being moved
   std::optional<SDL_Point> anchor_;  // where the held drag began (snapped map point)
+  std::optional<SDL_Point> band_;    // where a selecting drag began (map point)
+  SDL_Point bandEnd_{0, 0};
+  std::vector<size_t> selObjects_, selEnemies_;
+  // What Ctrl+C or Ctrl+X took: objects, enemies, and the bosses' stop events.
+  std::vector<stage::MapObject> clipObjects_;
+  std::vector<stage::TEvento> clipEnemies_, clipStops_;
   SDL_Texture* surface_ = nullptr;   // the display surface: view size x zoom
   SDL_Renderer* surfaceRenderer_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0;

@@ -1,0 +1,100 @@
+// Mapwright's navigation and work on several at once, headless with scripted mouse and keys:
+// a rectangle selection, copy, a nudge undone, the view moved by keys and by a middle-button
+// drag, a paste at the end of the stage, cut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/paths.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+double Number(const std::string& line, const std::string& key) {
+  const size_t at = line.find("\"" + key + "\":");
+  return at == std::string::npos ? NAN : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+}
+
+constexpr const char* kScript = R"(
+at 3 mouse click 948 38
+at 14 key DOWN Left Shift
+at 15 mouse down 8 8
+at 16 mouse move 300 200
+at 17 mouse move 712 470
+at 20 mouse up 712 470
+at 21 key UP Left Shift
+at 22 key DOWN Left Ctrl
+at 23 key PRESS C
+at 25 key UP Left Ctrl
+at 27 key PRESS Right
+at 29 key DOWN Left Ctrl
+at 30 key PRESS Z
+at 32 key UP Left Ctrl
+at 34 key PRESS PageDown
+at 36 key PRESS Home
+at 38 mouse down 400 300 middle
+at 39 mouse move 350 300
+at 40 mouse move 300 300
+at 41 mouse up 300 300 middle
+at 43 key PRESS End
+at 45 mouse move 100 300
+at 46 key DOWN Left Ctrl
+at 47 key PRESS V
+at 49 key UP Left Ctrl
+at 51 key DOWN Left Ctrl
+at 52 key PRESS X
+at 54 key UP Left Ctrl
+at 56 key PRESS Escape
+)";
+
+}  // namespace
+
+TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
+  e2e::TempFolder temp("mapwright_navigation");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", kScript));
+  const std::string shot = temp / "selection.png";
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "60", "--seed", "1", "--script",
+                            temp / "run.script", "--trace", temp / "run.trace", "--screenshot", "22:" + shot},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto t = e2e::ReadLines(temp / "run.trace");
+
+  const auto selection = e2e::FindLines(t, {"\"event\":\"selection\""});
+  ASSERT_EQ(selection.size(), 1u);
+  const double objects = Number(selection[0], "objects"), enemies = Number(selection[0], "enemies");
+  EXPECT_GT(objects + enemies, 1) << "the rectangle over the whole view takes several";
+  const auto copied = e2e::FindLines(t, {"\"event\":\"copied\""});
+  ASSERT_EQ(copied.size(), 2u);  // Ctrl+C, and Ctrl+X takes a copy too
+  EXPECT_EQ(Number(copied[0], "objects"), objects);
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"undo\"", "\"edit\":\"nudge\""}).size(), 1u) << "the nudge is one edit";
+
+  // Page Down moves the view a width on, Home back to 0, the middle drag 100 pixels on.
+  const auto views = e2e::FindLines(t, {"\"event\":\"view\""});
+  ASSERT_GE(views.size(), 4u);
+  EXPECT_EQ(Number(views[0], "origin_x"), -720);
+  EXPECT_EQ(Number(views[1], "origin_x"), 0);
+  EXPECT_EQ(Number(views.back(), "origin_y"), 0);
+  bool panned = false;
+  for (const std::string& v : views) panned = panned || Number(v, "origin_x") == -100;
+  EXPECT_TRUE(panned) << "the middle-button drag of 100 pixels";
+
+  // The paste lands at the pointer, at the stage's end, and is selected; Ctrl+X cuts it again.
+  const auto pasted = e2e::FindLines(t, {"\"event\":\"pasted\""});
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(Number(pasted[0], "objects"), objects);
+  EXPECT_EQ(Number(pasted[0], "enemies"), enemies);
+  EXPECT_GT(Number(pasted[0], "dx"), 1000);
+  EXPECT_EQ(Number(copied[1], "objects"), objects);
+
+  // The picture: the rectangle and the selection outlined (white and cyan pixels in the view).
+  e2e::Picture picture;
+  ASSERT_TRUE(picture.Load(shot));
+  const int cyan = picture.Count(0, 0, 720, 480, [](uint32_t p) { return p == 0x40E0FF; });
+  EXPECT_GT(cyan, 100) << "the selection is outlined";
+}
