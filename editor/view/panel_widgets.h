@@ -15,7 +15,7 @@ inline void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
 // panel does not cover the neighbouring controls.
 inline void Hint(const char* hint) {
   constexpr double kDelaySeconds = 0.6;
-  static const char* hovered = nullptr;
+  static std::string hovered;
   static double since = 0;
   static int lastFrame = -10;
   if (!hint || !*hint || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
