@@ -168,6 +168,13 @@ std::string TF_Controles::ChosenStage() const {
 
 void TF_Controles::RefreshStages(const std::string& folder) {
   stages_ = stage::ListEditorStages(programDir_);
+  // Not the copies that test play makes.
+  const std::string copy = kTestPlaySuffix;
+  stages_.erase(std::remove_if(stages_.begin(), stages_.end(),
+                               [&](const std::string& s) {
+                                 return s.size() > copy.size() && s.compare(s.size() - copy.size(), copy.size(), copy) == 0;
+                               }),
+                stages_.end());
   // A stage just created has no map file yet, but is the one being worked on.
   if (!folder.empty() && std::find(stages_.begin(), stages_.end(), folder) == stages_.end()) stages_.push_back(folder);
   stage_ = 0;
@@ -299,6 +306,7 @@ void TF_Controles::DrawHeader() {
       if (ImGui::Selectable(stages_[i].c_str(), static_cast<int>(i) == stage_)) stage_ = static_cast<int>(i);
     ImGui::EndCombo();
   }
+  if (Button(280, 28, "Play", 70, "Test play from the view's position (F5)")) Queue([this] { view_.TestPlay(); });
   if (Button(186, 28, "Load", 84))
     Queue([this] {
       if (!ChosenStage().empty() && view_.OpenStage(ChosenStage())) StageOpened();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "editor/view/pictures.h"
 #include "platform/log.h"
@@ -42,6 +43,11 @@ TF_Mapa::TF_Mapa(platform::Automation& automation, Dialogs& dialogs, ViewControl
     : automation_(automation), dialogs_(dialogs), c_(controls), programDir_(std::move(programDir)) {}
 
 TF_Mapa::~TF_Mapa() {
+  game_.Stop();
+  if (!playCopy_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(playCopy_, ignored);
+  }
   CloseStage();
   EmptyTemp(platform::ResolvePath(programDir_, "Temp"));
   if (surface_) SDL_DestroyTexture(surface_);
@@ -153,6 +159,39 @@ bool TF_Mapa::SaveStage() {
 }
 
 bool TF_Mapa::ConfirmClose() { return !doc_ || doc_->Saved() || dialogs_.Ask(kExitUnsaved); }
+
+void TF_Mapa::TestPlay() {
+  if (!doc_) {
+    Tell(document_text::kNothingOpen);
+    return;
+  }
+  const std::string name = doc_->Folder() + kTestPlaySuffix;
+  const std::optional<stage::StageLocation> where = stage::LocateStage(programDir_, name);
+  const int from = static_cast<int>(-engine_.WorldX);
+  std::string error;
+  bool ok = where.has_value();
+  if (ok) {
+    game_.Stop();
+    std::error_code failed;
+    std::filesystem::remove_all(where->dir, failed);
+    std::filesystem::copy(doc_->Where().dir, where->dir, std::filesystem::copy_options::recursive, failed);
+    if (failed) error = where->dir + ": " + failed.message();
+    ok = !failed;
+    playCopy_ = where->dir;
+  }
+  if (ok) {
+    stage::EditorStage copy = doc_->Stage();
+    copy.where = *where;
+    copy.remembered = false;  // every file written anew into the copy
+    stage::UserMessage message;
+    ok = stage::SaveEditorStage(&copy, &message, &error);
+  }
+  if (ok)
+    ok = game_.Start(platform::ResolvePath(programDir_, "SkarnidOnline"),
+                     {"--root", programDir_, "--play-stage", name, "--from", std::to_string(from)}, &error);
+  automation_.TraceEvent("test_play", {{"stage", name}, {"from", from}, {"ok", ok}});
+  if (!ok) Tell("The stage could not be played.\n\n" + error);
+}
 
 void TF_Mapa::ScanGraphics() {
   if (doc_ && dialogs_.Ask("Scan for new graphs in folder of stage ? ")) ScanMapPictures(*doc_, mapPictures_);
@@ -724,6 +763,7 @@ void TF_Mapa::PlaceEnemy() {
 
 void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl, bool shift) {
   if (ctrl && key == SDLK_s) SaveStage();  // refused with a message when no stage is open
+  if (key == SDLK_F5) TestPlay();
   if (!doc_) return;
   const bool several = !selObjects_.empty() || !selEnemies_.empty();
   const double page = kViewWidth * zoom_;

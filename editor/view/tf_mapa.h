@@ -25,6 +25,7 @@
 #include "editor/view/view_sprites.h"
 #include "game/stage/layers.h"
 #include "platform/automation.h"
+#include "platform/child_process.h"
 #include "platform/image_list.h"
 #include "platform/sprite_engine.h"
 
@@ -33,6 +34,7 @@ namespace editor {
 inline constexpr int kViewWidth = 720;    // the map view's client size
 inline constexpr int kViewHeight = 480;
 inline constexpr int kMaxObjects = 9999;  // adding stops above this many objects
+inline constexpr const char* kTestPlaySuffix = "~test";  // the test play's copy: Mapas\<stage>~test
 
 enum class EditMode { Idle, AddObject, MoveObject, AddEnemy, MoveEnemy };
 
@@ -67,6 +69,11 @@ public:
   platform::Picture* EnemyPicture(const std::string& name) const;
   // Whether the editor may close now (asks when the stage is not saved).
   bool ConfirmClose();
+  // Test play (F5, "Play"): the document as it is now saved into the stage folder
+  // Mapas\<stage>~test (a copy; the stage's own files are not touched), then the game started
+  // on it from the view's scroll position (SkarnidOnline --play-stage <stage>~test --from X).
+  // The copy is removed when the editor closes. Trace "test_play" (stage, from, ok).
+  void TestPlay();
 
   // ---- input and drawing ----
   // The pointer at window position (x, y) with the buttons held now; Ctrl held or not.
@@ -140,6 +147,8 @@ private:
 
   platform::Automation& automation_;
   Dialogs& dialogs_;
+  platform::ChildProcess game_;  // the game of the last test play
+  std::string playCopy_;         // its stage folder
   ViewControls& c_;
   std::string programDir_;
   std::unique_ptr<TMapa> doc_;

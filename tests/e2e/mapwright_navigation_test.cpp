@@ -98,3 +98,46 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
   const int cyan = picture.Count(0, 0, 720, 480, [](uint32_t p) { return p == 0x40E0FF; });
   EXPECT_GT(cyan, 100) << "the selection is outlined";
 }
+
+// F5 saves the document into a copy of the stage and starts the game on it from the view's
+// position; the copy goes when the editor closes. The game's --from starts the stage there.
+TEST(MapwrightNavigation, TestPlayStartsTheGameFromTheView) {
+  e2e::TempFolder temp("mapwright_test_play");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  std::string before;
+  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/eventos.pme", before));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                       "at 3 mouse click 948 38\n"
+                                       "at 8 mouse move 300 200\nat 9 key PRESS Delete\n"  // an unsaved edit
+                                       "at 12 key PRESS PageDown\nat 14 key PRESS PageDown\n"
+                                       "at 16 key PRESS F5\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "40", "--script", temp / "run.script",
+                            "--trace", temp / "run.trace", "--screenshot", "30:" + (temp / "edit.png")},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto t = e2e::ReadLines(temp / "run.trace");
+  const auto play = e2e::FindLines(t, {"\"event\":\"test_play\"", "\"stage\":\"Orbita~test\"", "\"ok\":true"});
+  ASSERT_EQ(play.size(), 1u) << run.output;
+  EXPECT_EQ(Number(play[0], "from"), 1440);
+  EXPECT_FALSE(platform::DirectoryExists(dist + "/Mapas/Orbita~test")) << "the copy goes with the editor";
+  std::string after;
+  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/eventos.pme", after));
+  EXPECT_EQ(after, before) << "the stage itself is not saved by a test play";
+
+  // The game from 1440: the first view is there.
+  const e2e::RunResult game = e2e::RunProgram(
+      dist + "/SkarnidOnline", {"--root", dist, "--play-stage", "Orbita", "--from", "1440", "--fixed-step", "20",
+                                "--frames", "6", "--screenshot", "4:" + (temp / "play.png"), "--trace",
+                                temp / "play.trace"},
+      "", 120);
+  EXPECT_EQ(game.exitCode, 0) << game.output;
+  const auto view = e2e::FindLines(e2e::ReadLines(temp / "play.trace"), {"\"event\":\"stage_view\""});
+  ASSERT_EQ(view.size(), 1u) << game.output;
+  EXPECT_LE(Number(view[0], "origin_x"), -1440);
+  EXPECT_GT(Number(view[0], "origin_x"), -1500);
+  const e2e::RunResult bad = e2e::RunProgram(dist + "/SkarnidOnline", {"--root", dist, "--from", "10"}, "", 30);
+  EXPECT_EQ(bad.exitCode, 2) << "--from without --play-stage";
+}
