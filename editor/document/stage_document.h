@@ -65,6 +65,8 @@ public:
   const std::string& Folder() const { return stage_.where.folder; }
   const stage::StageLocation& Where() const { return stage_.where; }
   const platform::IniFile& SharedEnemies() const { return shared_; }
+  // Reads the shared Enemigos\Enemigos.ini again (after the panel wrote a kind's help into it).
+  void ReloadSharedEnemies() { shared_ = platform::IniFile(stage_.where.SharedEnemiesIni()); }
 
   // The enemy kinds of the shared Enemigos.ini, bosses, bases, then normal enemies ("Boss_01").
   const std::vector<std::string>& EnemyKinds() const { return kinds_; }

@@ -467,6 +467,7 @@ void TF_Controles::DrawFooter(int height) {
           shared.Load();
           shared.WriteString(c_.enemyKind, "Help", joined);
           if (!shared.Save()) dialogs_.Message("Error saving " + shared.Path());
+          else if (view_.Doc()) view_.Doc()->ReloadSharedEnemies();
         });
     } else if (Button(360, 130, "Show", 70, "Show Help Description")) {
       showHelp_ = true;
@@ -543,6 +544,10 @@ void TF_Controles::DrawInfoTab() {
       int day = 0;
       if (stored && stage::ParseDateText(text, &day))
         EditInfo([&](stage::StageInfo& i) { (creation ? i.FechaCreacion : i.FechaActualizacion) = day; }, "date");
+      else if (stored)
+        Queue([this, text] {
+          dialogs_.Message("\"" + text + "\" is not a date; the date is kept. Type it as year-month-day (2026-12-31).");
+        });
       break;
     }
     case 8:

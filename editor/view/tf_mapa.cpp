@@ -92,10 +92,8 @@ bool TF_Mapa::OpenStage(const std::string& folder, bool readMapAndEvents) {
   }
   doc_ = std::move(opened.doc);
   ScanMapPictures(*doc_, mapPictures_);
-  std::string error;
-  if (!LoadEnemyPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), enemyPictures_, &error)) {
-    platform::LogWarning(error);
-    automation_.TraceEvent("stage_open_failed", {{"stage", folder}, {"message", error}});
+  if (!LoadEnemyPicturesNow()) {
+    automation_.TraceEvent("stage_open_failed", {{"stage", folder}, {"message", "the enemy pictures"}});
     CloseStage();
     Tell(stage::editor_text::kLoadError);
     return false;
@@ -257,7 +255,29 @@ void TF_Mapa::RecutPictures() {
   }
 }
 
+std::string TF_Mapa::PictureSignature() const {
+  std::string signature;
+  const stage::EditorStage& st = doc_->Stage();
+  for (const std::string& kind : doc_->EnemyKinds())
+    for (char v : std::string("ABCD")) signature += st.enemigosIni.ReadString(kind + v, "Grafico", "") + '\n';
+  for (const auto& laser : st.config.Laser) signature += laser.Grafico + '\n';
+  return signature;
+}
+
+bool TF_Mapa::LoadEnemyPicturesNow() {
+  std::string error;
+  pictureSignature_ = PictureSignature();
+  if (LoadEnemyPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), enemyPictures_, &error)) return true;
+  platform::LogWarning(error);
+  return false;
+}
+
 void TF_Mapa::Rebuild() {
+  // A replacement picture chosen ("Update", the Lasers tab) or undone shows at once.
+  if (PictureSignature() != pictureSignature_) {
+    EndModes();
+    LoadEnemyPicturesNow();
+  }
   for (ObjetoSprite* s : objects_) s->Dead();
   for (platform::ImageSprite* s : enemies_) s->Dead();
   for (game::TFondo*& layer : layers_)

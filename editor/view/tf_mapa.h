@@ -131,6 +131,9 @@ private:
   // The display surface at the view's size x `zoom`; false when the renderer refuses it.
   bool MakeSurface(SDL_Renderer* renderer, double zoom);
   void Rebuild();
+  // The stage's replacement pictures of enemies and lasers (Grafico keys), to notice a change.
+  std::string PictureSignature() const;
+  bool LoadEnemyPicturesNow();
   void BuildLayers();
   void UpdateLayers();
   void SetCursor(platform::Picture* picture, int columns, int rows);
@@ -159,6 +162,7 @@ private:
   std::array<game::TFondo*, 4> layers_{};
   platform::BackgroundSprite* cursor_ = nullptr;
   uint64_t builtRevision_ = 0;
+  std::string pictureSignature_;  // the replacement pictures the enemy pictures were loaded with
   double zoom_ = 1.0;
   EditMode mode_ = EditMode::Idle;
   int moving_ = -1;                  // the object or enemy being moved

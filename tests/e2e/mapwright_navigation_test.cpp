@@ -141,3 +141,29 @@ TEST(MapwrightNavigation, TestPlayStartsTheGameFromTheView) {
   const e2e::RunResult bad = e2e::RunProgram(dist + "/SkarnidOnline", {"--root", dist, "--from", "10"}, "", 30);
   EXPECT_EQ(bad.exitCode, 2) << "--from without --play-stage";
 }
+
+// An impossible date typed on the Info tab is refused with a word, not silently.
+TEST(MapwrightNavigation, AnImpossibleDateIsSaidSo) {
+  e2e::TempFolder temp("mapwright_date");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                       "at 3 mouse click 948 38\n"
+                                       "at 8 mouse click 870 96\n"       // the Info tab
+                                       "at 10 mouse click 860 152\n"     // the chooser
+                                       "at 13 mouse click 760 294\n"     // Date Creation
+                                       "at 16 mouse click 900 181\n"
+                                       "at 18 key DOWN Left Ctrl\nat 19 key PRESS A\nat 21 key UP Left Ctrl\n"
+                                       "at 22 text \"2026-02-30\"\n"
+                                       "at 23 key PRESS Return\n"
+                                       "at 27 key PRESS Return\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "32", "--script", temp / "run.script",
+                            "--trace", temp / "run.trace"},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto boxes = e2e::FindLines(e2e::ReadLines(temp / "run.trace"), {"\"event\":\"message_box\""});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("2026-02-30\\\" is not a date"), std::string::npos) << boxes[0];
+}
