@@ -1,6 +1,6 @@
-// Mapwright's navigation and work on several at once, headless with scripted mouse and keys:
-// a rectangle selection, copy, a nudge undone, the view moved by keys and by a middle-button
-// drag, a paste at the end of the stage, cut.
+// Mapwright headless with scripted mouse and keys: navigation and work on several at once (a
+// rectangle selection, copy, a nudge undone, the view moved by keys and by a middle-button drag,
+// a paste at the end of the stage, cut); test play; a refused date; a boss core's shared picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,7 +101,7 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
 
 // F5 saves the document into a copy of the stage and starts the game on it from the view's
 // position; the copy goes when the editor closes. The game's --from starts the stage there.
-TEST(MapwrightNavigation, TestPlayStartsTheGameFromTheView) {
+TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
   e2e::TempFolder temp("mapwright_test_play");
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
@@ -143,7 +143,7 @@ TEST(MapwrightNavigation, TestPlayStartsTheGameFromTheView) {
 }
 
 // An impossible date typed on the Info tab is refused with a word, not silently.
-TEST(MapwrightNavigation, AnImpossibleDateIsSaidSo) {
+TEST(MapwrightFixes, AnImpossibleDateIsSaidSo) {
   e2e::TempFolder temp("mapwright_date");
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
@@ -166,4 +166,38 @@ TEST(MapwrightNavigation, AnImpossibleDateIsSaidSo) {
   const auto boxes = e2e::FindLines(e2e::ReadLines(temp / "run.trace"), {"\"event\":\"message_box\""});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("2026-02-30\\\" is not a date"), std::string::npos) << boxes[0];
+}
+
+// The boss dialog offers the shared pictures for a core: chosen, the picture is copied into the
+// stage's Enemigos folder and named by GfxCore, so the game finds it.
+TEST(MapwrightFixes, ABossCoreTakesASharedPicture) {
+  e2e::TempFolder temp("mapwright_core");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                       "at 3 mouse click 948 38\n"
+                                       "at 8 mouse click 776 122\n"     // the Enemies tab
+                                       "at 11 mouse click 883 155\n"    // Boss
+                                       "at 14 mouse click 937 180\n"    // Edit B.
+                                       "at 22 mouse click 340 156\n"    // core 1's picture list
+                                       "at 25 mouse click 300 203\n"    // the first shared picture
+                                       "at 28 mouse click 938 565\n"    // Ok
+                                       "at 32 key DOWN Left Ctrl\nat 33 key PRESS S\nat 35 key UP Left Ctrl\n"
+                                       "at 38 key PRESS Return\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "42", "--script", temp / "run.script",
+                            "--trace", temp / "run.trace", "--screenshot", "24:" + (temp / "list.png")},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto t = e2e::ReadLines(temp / "run.trace");
+  ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"boss_dialog\"", "\"ok\":true"}).size(), 1u);
+  ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
+  std::string ini;
+  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/Enemigos.ini", ini));
+  const size_t at = ini.find("GfxCore1=");
+  ASSERT_NE(at, std::string::npos) << ini;
+  const std::string picture = ini.substr(at + 9, ini.find('\r', at) - at - 9);
+  EXPECT_EQ(picture.rfind("Bos", 0), 0u) << picture;
+  EXPECT_TRUE(platform::FileExists(dist + "/Mapas/Orbita/Enemigos/" + picture)) << picture;
 }
