@@ -182,7 +182,16 @@ void TF_Controles::DrawObjectsTab() {
     }
   }
   if (!selected) return;
-  const stage::MapObject& o = st.objects[c_.selectedObject];
+  // While the object is being moved its fields follow the cursor.
+  stage::MapObject o = st.objects[c_.selectedObject];
+  if (const auto moving = view_.MovingNow(); moving && !moving->enemy && moving->index == c_.selectedObject) {
+    o.X = moving->x;
+    o.Y = moving->y;
+    if (moving->columns > 1 || moving->rows > 1) {
+      o.Columnas = moving->columns;
+      o.Filas = moving->rows;
+    }
+  }
   const platform::Picture* p = view_.MapPictures().Find(o.Grafico);
   const struct {
     float x, y;
@@ -440,7 +449,11 @@ void TF_Controles::DrawEnemiesTab() {
     }
   }
   if (!selected) return;
-  const stage::TEvento& e = st.enemyEvents[c_.selectedEnemy];
+  stage::TEvento e = st.enemyEvents[c_.selectedEnemy];
+  if (const auto moving = view_.MovingNow(); moving && moving->enemy && moving->index == c_.selectedEnemy) {
+    e.X = moving->x;
+    e.Y = moving->y;
+  }
   const char clase = e.ClaseLetter();
   const KindDefaults ed = doc.Defaults(stage::KindSection(clase, e.Numero), e.VarianteLetter());
   const struct {

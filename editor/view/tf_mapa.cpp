@@ -462,6 +462,16 @@ std::vector<TF_Mapa::MapBox> TF_Mapa::Boxes() const {
   return boxes;
 }
 
+std::optional<TF_Mapa::Moving> TF_Mapa::MovingNow() const {
+  if (!cursor_ || moving_ < 0 || (mode_ != EditMode::MoveObject && mode_ != EditMode::MoveEnemy)) return std::nullopt;
+  const bool enemy = mode_ == EditMode::MoveEnemy;
+  double x = cursor_->X;
+  if (!enemy && moving_ < static_cast<int>(doc_->Stage().objects.size()))
+    x = ObjetoSprite::WorldXOf(cursor_->X, doc_->Stage().objects[moving_].Plano, engine_.WorldX);
+  return Moving{moving_, enemy, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(cursor_->Y)),
+                cursor_->MapColumns(), cursor_->MapRows()};
+}
+
 // ---- the selection of several ----
 
 void TF_Mapa::ClearSelection() {

@@ -95,12 +95,22 @@ public:
   // Draws the view into `area` of the renderer's target.
   void Draw(SDL_Renderer* renderer, const SDL_Rect& area);
 
+  // While an object or enemy is being moved: its index and where the cursor would put it
+  // (x, y, columns, rows), for the panel's fields to follow.
+  struct Moving {
+    int index;
+    bool enemy;
+    int x, y, columns, rows;
+  };
+  std::optional<Moving> MovingNow() const;
+
   TMapa* Doc() { return doc_.get(); }
   const TMapa* Doc() const { return doc_.get(); }
   const platform::ImageList& MapPictures() const { return mapPictures_; }
   double Zoom() const { return zoom_; }
   const std::string& ProgramDir() const { return programDir_; }
   double OriginX() const { return engine_.WorldX; }
+  double OriginY() const { return engine_.WorldY; }
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
 
