@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "stageformat/day_numbers.h"
 #include "stageformat/enemy_ini.h"
+#include "stageformat/stage_folder.h"
 #include "stageformat/stage_list.h"
 
 namespace editor {
@@ -607,6 +608,17 @@ void TF_Controles::DrawInfoTab() {
   ImGui::Text("Time: %03d   Precision: %d   Shot speed: %d", st.config.Tiempo, st.config.PrecisionDisparo,
               st.config.VelocidadDisparo);
   ImGui::Text("Preview: %s", st.info.Preview.c_str());
+  // The preview picture itself (120 x 96 in the game's lists), read again when its name changes.
+  const std::string path = st.info.Preview.empty() ? std::string() : stage::ResolveInside(doc.Where().dir, st.info.Preview);
+  if (path != previewPath_) {
+    previewPath_ = path;
+    previewPicture_.reset();
+    if (SDL_Surface* s = path.empty() ? nullptr : SDL_LoadBMP(path.c_str())) {
+      previewPicture_ = platform::Picture::FromSurface("preview", s, s->w, s->h);
+      SDL_FreeSurface(s);
+    }
+  }
+  if (previewPicture_) DrawPreview("i_Preview", previewPicture_.get(), kX, ImGui::GetCursorPosY() + 6, 136, 112, false);
 }
 
 void TF_Controles::DrawBackgroundsTab() {

@@ -11,6 +11,7 @@
 // it after the frame (RunPending). Trace: "field" (name, value) for each stored field.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "editor/view/tf_mapa.h"
 #include "editor/view/view_controls.h"
 #include "platform/automation.h"
+#include "platform/image_list.h"
 #include "platform/ui.h"
 
 namespace editor {
@@ -113,6 +115,8 @@ private:
   uint32_t previewClock_ = 0;
   bool exitAsked_ = false;
   bool committedByEnter_ = false;  // the last field stored was left with Enter
+  std::string previewPath_;        // the Info tab's preview picture and its file
+  std::unique_ptr<platform::Picture> previewPicture_;
 };
 
 }  // namespace editor

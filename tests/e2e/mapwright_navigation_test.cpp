@@ -201,3 +201,30 @@ TEST(MapwrightFixes, ABossCoreTakesASharedPicture) {
   EXPECT_EQ(picture.rfind("Bos", 0), 0u) << picture;
   EXPECT_TRUE(platform::FileExists(dist + "/Mapas/Orbita/Enemigos/" + picture)) << picture;
 }
+
+// The Info tab shows the stage's preview picture, not only its name.
+TEST(MapwrightFixes, TheInfoTabShowsThePreview) {
+  e2e::TempFolder temp("mapwright_preview");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", "at 3 mouse click 948 38\nat 8 mouse click 870 96\n"));
+  const std::string shot = temp / "info.png";
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright",
+      {"--root", dist, "--fixed-step", "30", "--frames", "14", "--script", temp / "run.script", "--screenshot", "12:" + shot},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  e2e::Picture picture, preview;
+  ASSERT_TRUE(picture.Load(shot));
+  ASSERT_TRUE(preview.Load(dist + "/Mapas/Orbita/preview.bmp"));
+  // The preview's pixels, somewhere under the summary on the panel.
+  int found = 0;
+  for (int y = 340; y < 460 && !found; ++y)
+    for (int x = 722; x < 800 && !found; ++x) {
+      int same = 0;
+      for (int i = 0; i < 40; ++i) same += picture.Pixel(x + i, y + 40) == preview.Pixel(i, 40);
+      if (same >= 38) found = 1;
+    }
+  EXPECT_TRUE(found) << "the preview picture is not on the Info tab";
+}
