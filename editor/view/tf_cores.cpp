@@ -133,24 +133,34 @@ bool FileCombo(float x, float y, const char* hint, const std::string& id, const 
   return picked;
 }
 
-// Checks a chosen picture: refused (false, the choice cleared) when larger than 1023 pixels;
-// a warning when its size does not divide by the frames.
-void CheckImage(const TF_Mapa& view, DialogBase& d, ImageRow& row, const std::string& picture,
-                const std::string& caption) {
+// Shows a row's picture (its choice, cut by its frames) in the preview box; false when it cannot
+// be read. `w` and `h` get its size.
+bool ShowRow(const TF_Mapa& view, DialogBase& d, const ImageRow& row, const std::string& picture,
+             const std::string& caption, int* w = nullptr, int* h = nullptr) {
   const size_t file = static_cast<size_t>(row.file);
   const std::string path = file == 0 ? platform::ResolvePath(view.ProgramDir(), "Temp/" + picture + ".bmp")
                            : file >= d.firstShared ? platform::ResolvePath(view.ProgramDir(), "Temp/" + d.files[file])
                                                    : view.Doc()->Where().File("Enemigos/" + d.files[file]);
   SDL_Surface* s = SDL_LoadBMP(path.c_str());
-  if (!s) return;
-  const int w = s->w, h = s->h;
-  row.framesH = std::max(1, row.framesH);
-  row.framesV = std::max(1, row.framesV);
-  if (w <= 1023 && h <= 1023) {
-    d.preview = platform::Picture::FromSurface(picture, s, w / row.framesH, h / row.framesV);
+  if (!s) return false;
+  if (w) *w = s->w;
+  if (h) *h = s->h;
+  if (s->w <= 1023 && s->h <= 1023) {
+    d.preview = platform::Picture::FromSurface(picture, s, s->w / std::max(1, row.framesH), s->h / std::max(1, row.framesV));
     d.caption = caption;
   }
   SDL_FreeSurface(s);
+  return true;
+}
+
+// Checks a chosen picture: refused (false, the choice cleared) when larger than 1023 pixels;
+// a warning when its size does not divide by the frames.
+void CheckImage(const TF_Mapa& view, DialogBase& d, ImageRow& row, const std::string& picture,
+                const std::string& caption) {
+  row.framesH = std::max(1, row.framesH);
+  row.framesV = std::max(1, row.framesV);
+  int w = 0, h = 0;
+  if (!ShowRow(view, d, row, picture, caption, &w, &h)) return;
   if (w > 1023 || h > 1023) {
     d.warning = kTooBig;
     row.file = 0;
@@ -284,12 +294,19 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       Hint(("Activate core " + s).c_str());
       if (!coreOn[n]) ImGui::EndDisabled();
       const bool f = coreOn[n] && cores[n];
+      // Entering any field of the row shows the row's picture.
+      bool entered = false;
       IntAt(90, y, "X", "X-Coordinate of the core inside of boss", "cx" + s, &coreX[n], f);
+      entered |= ImGui::IsItemActivated();
       IntAt(170, y, "Y", "Y-Coordinate of the core inside of boss", "cy" + s, &coreY[n], f);
+      entered |= ImGui::IsItemActivated();
       if (FileCombo(250, y, "Image of core", "cg" + s, d, &coreImage[n].file, f))
         CheckImage(view, d, coreImage[n], "BosCo" + nn + s, "Image of Core " + s);
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "cfh" + s, &coreImage[n].framesH, f, 36);
+      entered |= ImGui::IsItemActivated();
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "cfv" + s, &coreImage[n].framesV, f, 36);
+      entered |= ImGui::IsItemActivated();
+      if (entered) ShowRow(view, d, coreImage[n], "BosCo" + nn + s, "Image of Core " + s);
     }
     At(10, 250);
     ImGui::TextUnformatted("Auxiliary images");
@@ -303,7 +320,9 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       if (FileCombo(250, y, "Image of auxiliar body of boss", "ag" + i, d, &aux[n].file, aux[n].enabled))
         CheckImage(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
+      bool entered = ImGui::IsItemActivated();
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
+      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
     }
     At(620, 30);
     ImGui::TextUnformatted("Lasers");
@@ -433,7 +452,9 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
       if (FileCombo(100, y, "Image of auxiliar body of base", "ag" + i, d, &aux[n].file, aux[n].enabled))
         CheckImage(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
       IntAt(260, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
+      bool entered = ImGui::IsItemActivated();
       IntAt(350, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
+      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
     }
     DrawPreview(ui, d, 10, 306, 426, 80);
     if (At(250, 416), ImGui::Button("Ok", ImVec2(90, 0))) return 1;

@@ -228,3 +228,29 @@ TEST(MapwrightFixes, TheInfoTabShowsThePreview) {
     }
   EXPECT_TRUE(found) << "the preview picture is not on the Info tab";
 }
+
+// Entering a field of a boss dialog's row shows that row's picture in the dialog's preview box.
+TEST(MapwrightFixes, EnteringADialogRowShowsItsPicture) {
+  e2e::TempFolder temp("mapwright_row_picture");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                       "at 3 mouse click 948 38\nat 8 mouse click 776 122\n"
+                                       "at 11 mouse click 883 155\nat 14 mouse click 937 180\n"
+                                       "at 22 mouse click 145 184\n"));  // core 2's X field
+  const std::string before = temp / "before.png", after = temp / "after.png";
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "28", "--script", temp / "run.script",
+                            "--screenshot", "20:" + before, "--screenshot", "26:" + after},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  e2e::Picture a, b;
+  ASSERT_TRUE(a.Load(before));
+  ASSERT_TRUE(b.Load(after));
+  // The preview box under the rows (the dialog's lower left).
+  int changed = 0;
+  for (int y = 470; y < 545; ++y)
+    for (int x = 30; x < 620; ++x) changed += a.Pixel(x, y) != b.Pixel(x, y);
+  EXPECT_GT(changed, 200) << "no picture appeared in the preview box";
+}
