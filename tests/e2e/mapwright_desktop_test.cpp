@@ -89,8 +89,11 @@ TEST_F(MapwrightDesktop, QuickKeysCtrlSaveThenAddAndAltF4Asks) {
   // A quick Enter commits a field: the horizontal grid.
   Click(window, 66, 562);
   std::this_thread::sleep_for(200ms);
+  // Each key a quick tap (far shorter than a frame), the taps a person's pace apart.
   XDo("key --window " + window + " ctrl+a");
-  XDo("type --window " + window + " 24");
+  std::this_thread::sleep_for(200ms);
+  XDo("type --delay 150 --window " + window + " 24");
+  std::this_thread::sleep_for(200ms);
   XDo("key --window " + window + " Return");
   EXPECT_TRUE(WaitFor({"\"event\":\"field\"", "\"name\":\"grid_x\"", "\"value\":24"})) << "Enter did not commit";
 
