@@ -562,6 +562,7 @@ bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
 
 void TF_Mapa::ScrollTo(int position) {
   engine_.WorldX = -std::clamp(position, 0, static_cast<int>(std::lround(kMaxMapWidth - kViewWidth * zoom_)));
+  automation_.TraceEvent("view", {{"origin_x", engine_.WorldX}, {"origin_y", engine_.WorldY}});
 }
 
 // ---- mouse ----

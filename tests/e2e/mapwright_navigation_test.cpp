@@ -47,6 +47,7 @@ at 51 key DOWN Left Ctrl
 at 52 key PRESS X
 at 54 key UP Left Ctrl
 at 56 key PRESS Escape
+at 58 mouse click 316 497
 )";
 
 }  // namespace
@@ -59,7 +60,7 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", kScript));
   const std::string shot = temp / "selection.png";
   const e2e::RunResult run = e2e::RunProgram(
-      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "60", "--seed", "1", "--script",
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "62", "--seed", "1", "--script",
                             temp / "run.script", "--trace", temp / "run.trace", "--screenshot", "22:" + shot},
       "", 120);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -91,6 +92,10 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
   EXPECT_EQ(Number(pasted[0], "enemies"), enemies);
   EXPECT_GT(Number(pasted[0], "dx"), 1000);
   EXPECT_EQ(Number(copied[1], "objects"), objects);
+
+  // A click in the middle of the minimap moves the view to about the middle of the stage.
+  EXPECT_GT(Number(views.back(), "origin_x"), -12000);
+  EXPECT_LT(Number(views.back(), "origin_x"), -2000) << "the minimap click moved the view";
 
   // The picture: the rectangle and the selection outlined (white and cyan pixels in the view).
   e2e::Picture picture;
