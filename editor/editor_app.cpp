@@ -86,7 +86,11 @@ int EditorApp::Run() {
     const uint32_t start = clock.Ticks();
     automation_.BeginFrame(windowId);
     SDL_Event event;
-    while (running_ && SDL_PollEvent(&event)) HandleEvent(event);
+    while (running_ && SDL_PollEvent(&event)) {
+      const uint64_t shown = dialogs_->Shown();
+      HandleEvent(event);
+      if (dialogs_->Shown() != shown) ResyncModifiers();
+    }
     if (!running_ || dialogs_->Closing()) break;
     view_->Step(start - last);
     ui_.NewFrame(static_cast<float>(start - last) / 1000.0f);
@@ -97,9 +101,12 @@ int EditorApp::Run() {
     const bool more = automation_.FinishFrame(renderer_);
     SDL_RenderPresent(renderer_);
     if (!more) break;
-    panel_->RunPending();
+    if (panel_->RunPending()) ResyncModifiers();
     if (view_->Doc()) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + view_->Doc()->Folder()).c_str());
-    if (panel_->ExitAsked() && view_->ConfirmClose()) break;
+    if (panel_->TakeExitAsked()) {
+      if (view_->ConfirmClose()) break;
+      ResyncModifiers();
+    }
     if (dialogs_->Closing() || automation_.LimitReached()) break;
     const uint32_t spent = clock.Ticks() - start;
     if (spent < kTimerMs) clock.Delay(kTimerMs - spent);
@@ -107,6 +114,10 @@ int EditorApp::Run() {
   automation_.TraceEvent("quit");
   SaveSettings();
   return 0;
+}
+
+void EditorApp::ResyncModifiers() {
+  ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
 }
 
 void EditorApp::DrawView() {
@@ -131,13 +142,27 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
       const SDL_Keycode key = event.key.keysym.sym;
       if (key == SDLK_LCTRL || key == SDLK_RCTRL) ctrl_ = down;
       const bool ctrl = ctrl_ || (event.key.keysym.mod & KMOD_CTRL) != 0;
-      if (down && !ui_.WantsKeyboard()) view_->KeyDown(key, ctrl);
+      const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      if (key == SDLK_SPACE) space_ = down && !ui_.WantsKeyboard();
+      if (down && !ui_.WantsKeyboard()) view_->KeyDown(key, ctrl, shift);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      automation_.TraceEvent("wheel", {{"x", x}, {"y", y}, {"steps", event.wheel.y}});
+      if (OverView(x, y) && !PopupOpen()) view_->Wheel(x, y, event.wheel.y);
       break;
     }
     case SDL_TEXTINPUT:
       automation_.TraceEvent("text", {{"text", event.text.text}});
       break;
     case SDL_MOUSEMOTION:
+      if (panFrom_) {
+        view_->PanBy(event.motion.x - panFrom_->x, event.motion.y - panFrom_->y);
+        panFrom_ = SDL_Point{event.motion.x, event.motion.y};
+        break;
+      }
       if ((OverView(event.motion.x, event.motion.y) && !PopupOpen()) || dragging_)
         view_->Mouse(event.motion.x, event.motion.y, left_, right_, ctrl_);
       break;
@@ -146,9 +171,17 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       automation_.TraceEvent("mouse", {{"action", down ? "down" : "up"}, {"x", event.button.x}, {"y", event.button.y},
                                        {"button", ButtonName(event.button.button)}});
+      const bool overView = OverView(event.button.x, event.button.y) && !PopupOpen();
+      // The middle button, or the left one with Space held, moves the view with the map.
+      const bool panButton = event.button.button == SDL_BUTTON_MIDDLE ||
+                             (event.button.button == SDL_BUTTON_LEFT && (space_ || panFrom_));
+      if (panButton && !dragging_) {
+        if (down && overView) panFrom_ = SDL_Point{event.button.x, event.button.y};
+        else if (!down) panFrom_.reset();
+        break;
+      }
       if (event.button.button == SDL_BUTTON_LEFT) left_ = down;
       if (event.button.button == SDL_BUTTON_RIGHT) right_ = down;
-      const bool overView = OverView(event.button.x, event.button.y) && !PopupOpen();
       if (down && overView) dragging_ = true;
       if (overView || dragging_) view_->Mouse(event.button.x, event.button.y, left_, right_, ctrl_);
       if (!left_ && !right_) dragging_ = false;

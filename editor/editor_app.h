@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
 
 private:
   void HandleEvent(const SDL_Event& event);
+  // After a modal window: Ctrl as it is held now (the window took its release, if any).
+  void ResyncModifiers();
   void DrawView();
   void SaveSettings();
 
@@ -61,6 +64,8 @@ private:
   bool running_ = true;
   bool left_ = false, right_ = false, ctrl_ = false;
   bool dragging_ = false;  // a button went down over the map view and is still held
+  bool space_ = false;     // Space held (over the view: a left drag moves the view)
+  std::optional<SDL_Point> panFrom_;  // a middle-button or Space drag moving the view
 };
 
 }  // namespace editor

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Mapwright: %s\n", error.c_str());
     return 2;
   }
+  // Closing the window only asks the editor to close (it asks about unsaved changes); without
+  // this SDL would also queue a quit, which the question's own loop would take as the answer.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Mapwright: %s\n", SDL_GetError());
     return 1;

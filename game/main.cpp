@@ -1,10 +1,12 @@
 // SkarnidOnline: the game program.
-//   SkarnidOnline [automation options] [--play-stage NAME [--autopilot]]
-// --play-stage scrolls the stage folder Mapas\NAME from its start to its end with no ship, then
+//   SkarnidOnline [automation options] [--play-stage NAME [--from X] [--autopilot]]
+// --play-stage scrolls the stage folder Mapas\NAME from its start (or scroll position X, as
+// Mapwright's test play starts it) to its end with no ship, then
 // ends (see docs/stage-runtime.md); with --autopilot the autopilot flies the ship through the
 // stage instead and the exit code tells whether it was cleared (see docs/autopilot.md).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ int Usage(const std::string& problem) {
   std::fprintf(stderr,
                "SkarnidOnline: %s\n"
                "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
-               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--autopilot]]\n",
+               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--from X] [--autopilot]]\n",
                problem.c_str());
   return 2;
 }
@@ -57,6 +59,15 @@ int main(int argc, char** argv) {
   std::string playStage;
   if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) || !TakePlayStage(rest, playStage, error))
     return Usage(error);
+  double from = 0;
+  const auto fromOption = std::find(rest.begin(), rest.end(), "--from");
+  if (fromOption != rest.end()) {
+    char* end = nullptr;
+    if (fromOption + 1 == rest.end() || (from = std::strtod(fromOption[1].c_str(), &end), *end != '\0') || from < 0)
+      return Usage("--from needs a scroll position (a number, 0 or more)");
+    if (playStage.empty()) return Usage("--from needs --play-stage NAME");
+    rest.erase(fromOption, fromOption + 2);
+  }
   const auto autopilot = std::find(rest.begin(), rest.end(), "--autopilot");
   const bool flyStage = autopilot != rest.end();
   if (flyStage) rest.erase(autopilot);
@@ -67,5 +78,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
     return 2;
   }
-  return game::RunGame(automation, playStage, flyStage);
+  return game::RunGame(automation, playStage, flyStage, from);
 }

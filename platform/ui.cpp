@@ -188,6 +188,15 @@ bool Ui::HandleEvent(const SDL_Event& event) {
       io.KeyCtrl = (mod & KMOD_CTRL) != 0;
       io.KeyAlt = (mod & KMOD_ALT) != 0;
       io.KeySuper = (mod & KMOD_GUI) != 0;
+      keyMods_ = mod;
+      const int scancode = event.key.keysym.scancode;
+      if (scancode >= 0 && scancode < IM_ARRAYSIZE(io.KeysDown) && scancode < SDL_NUM_SCANCODES) {
+        keysHeld_[scancode] = event.type == SDL_KEYDOWN;
+        if (event.type == SDL_KEYDOWN) {
+          keysPressed_.push_back(scancode);
+          tapMods_ |= mod;
+        }
+      }
       return io.WantCaptureKeyboard;
     }
     case SDL_TEXTINPUT:
@@ -219,6 +228,24 @@ void Ui::NewFrame(float deltaSeconds) {
     io.MouseDown[i] = mouseHeld_[i] || mousePressed_[i];
     mousePressed_[i] = false;
   }
+  // Likewise a key tap: held for this frame, with its modifiers; let go in the next one.
+  const bool forcedBefore = !keysForced_.empty();
+  for (int key : keysForced_) io.KeysDown[key] = keysHeld_[key];
+  keysForced_.clear();
+  for (int key : keysPressed_)
+    if (!io.KeysDown[key]) {
+      io.KeysDown[key] = true;
+      keysForced_.push_back(key);
+    }
+  keysPressed_.clear();
+  const Uint16 mods = keysForced_.empty() ? keyMods_ : static_cast<Uint16>(keyMods_ | tapMods_);
+  if (forcedBefore || !keysForced_.empty()) {
+    io.KeyShift = (mods & KMOD_SHIFT) != 0;
+    io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+    io.KeyAlt = (mods & KMOD_ALT) != 0;
+    io.KeySuper = (mods & KMOD_GUI) != 0;
+  }
+  tapMods_ = 0;
   ImGui::NewFrame();
 }
 
@@ -248,6 +275,10 @@ void Ui::ReleaseInput() {
   Activate();
   ImGui::GetIO().ClearInputKeys();
   for (int i = 0; i < 3; ++i) mouseHeld_[i] = mousePressed_[i] = false;
+  keysPressed_.clear();
+  keysForced_.clear();
+  keysHeld_.assign(keysHeld_.size(), false);
+  tapMods_ = keyMods_ = 0;
 }
 
 bool Ui::InFrame() const {

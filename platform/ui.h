@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ImFont;
 struct ImGuiContext;
@@ -64,6 +65,13 @@ private:
   bool mouseKnown_ = false;
   bool mouseHeld_[3] = {false, false, false};
   bool mousePressed_[3] = {false, false, false};  // went down since the last frame
+  // Keys that go down and up between two frames (a quick tap) still count as pressed for one
+  // frame, with the modifiers held when they went down.
+  std::vector<int> keysPressed_;  // scancodes that went down since the last frame
+  std::vector<int> keysForced_;   // scancodes shown as held in the last frame for a tap
+  std::vector<bool> keysHeld_ = std::vector<bool>(SDL_NUM_SCANCODES, false);  // by the events
+  Uint16 tapMods_ = 0;            // modifiers of the keys pressed since the last frame
+  Uint16 keyMods_ = 0;            // modifiers of the last key event
 };
 
 // Applies the game's look to the current ImGui context.

@@ -1,5 +1,6 @@
 #include "stageformat/editor_stage.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/ini.h"
@@ -12,11 +13,22 @@
 namespace stage {
 namespace {
 
-EditorOpenResult Fail(std::string_view text) {
+// The error text and, after a blank line, what the log says refused the stage ("mapa.pmg line
+// 5: image "roca.bmp" is not in Graficos\").
+EditorOpenResult Fail(UserMessage message, const IssueLog& log) {
+  for (const Issue& issue : log.Items())
+    if (issue.outcome == Outcome::StageRefused) {
+      message.text += "\n\n" + issue.file + (issue.line > 0 ? " line " + std::to_string(issue.line) : "") + ": " +
+                      issue.what;
+      break;
+    }
   EditorOpenResult r;
-  r.error = EditorMessage(text);
+  r.error = std::move(message);
   return r;
 }
+
+// The files in the order of FormatEditorStage.
+constexpr std::string_view kSavedFiles[6] = {kMapFile, kEventsFile, kConfigIni, kEnemigosIni, kGraficosIni, kInfoIni};
 
 MapImages EditorImages(const StageLocation& where) {
   MapImages images;
@@ -29,10 +41,27 @@ MapImages EditorImages(const StageLocation& where) {
 }  // namespace
 
 EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log) {
-  const IssueScope scope{log, Rules::Editor, ""};
+  IssueLog own;
+  IssueLog& issues = log ? *log : own;
+  const IssueScope scope{&issues, Rules::Editor, ""};
+  auto fail = [&](std::string_view text) { return Fail(EditorMessage(text), issues); };
   try {
+    std::string notice, why;
+    switch (RecoverInterruptedSave(where.dir, &why)) {
+      case Recovery::Finished: notice = "The last save of this stage was cut short; it has been completed."; break;
+      case Recovery::RolledBack:
+        notice = "The last save of this stage was cut short; the stage is as it was before that save.";
+        break;
+      case Recovery::Nothing: break;
+    }
+    if (!why.empty()) notice += "\n" + why;
     auto doc = std::make_unique<EditorStage>();
     doc->where = where;
+    doc->fresh = !readMapAndEvents;
+    if (!platform::FileExists(where.File(kConfigIni))) {
+      scope.For(std::string(kConfigIni)).Note(Outcome::StageRefused, 0, "the file is missing");
+      return fail(editor_text::kLoadError);
+    }
     doc->config = ReadConfigIni(platform::IniFile(where.File(kConfigIni)), scope.For(std::string(kConfigIni)));
     doc->info = ReadInfoIni(platform::IniFile(where.File(kInfoIni)), doc->config.VersionEditor, today,
                             scope.For(std::string(kInfoIni)));
@@ -42,7 +71,7 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
           .Note(Outcome::StageRefused, 0,
                 "[Configuracion] VersionEditor is " + std::to_string(version) + "; the editor opens " +
                     std::to_string(kOldestEditorVersion) + " to " + std::to_string(kEditorVersion));
-      return Fail(version < kOldestEditorVersion ? editor_text::kTooOld : editor_text::kTooNew);
+      return fail(version < kOldestEditorVersion ? editor_text::kTooOld : editor_text::kTooNew);
     }
     doc->digest = StageDigest(where.dir);
     doc->enemigosIni = platform::IniFile(where.File(kEnemigosIni));
@@ -52,15 +81,11 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
       std::string bytes;
       if (!platform::ReadFileBytes(where.File(kMapFile), bytes)) {
         mapScope.Note(Outcome::StageRefused, 0, "the file cannot be opened");
-        return Fail(editor_text::kLoadError);
+        return fail(editor_text::kLoadError);
       }
       MapImages images = EditorImages(where);
       MapReadResult map = ParseMap(bytes, Rules::Editor, version, &images, mapScope);
-      if (!map.ok) {
-        EditorOpenResult r;
-        r.error = map.error;
-        return r;
-      }
+      if (!map.ok) return Fail(map.error, issues);
       doc->objects = std::move(map.objects);
       bytes.clear();
       if (platform::ReadFileBytes(where.File(kEventsFile), bytes)) {
@@ -68,46 +93,131 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
         EventLists events = ParseEvents(bytes, Rules::Editor, &shared, scope.For(std::string(kEventsFile)));
         doc->enemyEvents = std::move(events.enemyEvents);
         doc->stageEvents = std::move(events.stageEvents);
+        doc->keptEventLines = std::move(events.malformed);
+      }
+      if (!doc->keptEventLines.empty()) {
+        std::string lines;
+        constexpr size_t kShown = 10;
+        for (size_t i = 0; i < doc->keptEventLines.size() && i < kShown; ++i)
+          lines += "\n  line " + std::to_string(doc->keptEventLines[i].line) + ": " + doc->keptEventLines[i].text;
+        if (doc->keptEventLines.size() > kShown)
+          lines += "\n  ... and " + std::to_string(doc->keptEventLines.size() - kShown) + " more";
+        const bool none = doc->enemyEvents.empty() && doc->stageEvents.empty();
+        if (!notice.empty()) notice += "\n\n";
+        notice += std::string(kEventsFile) + ": " + std::to_string(doc->keptEventLines.size()) +
+                  (doc->keptEventLines.size() == 1 ? " line was" : " lines were") +
+                  " not understood" + (none ? " (no event could be read)" : "") +
+                  ". They are kept as they are and saved again at the end of the file:" + lines;
       }
     }
     EditorOpenResult r;
     r.stage = std::move(doc);
+    r.notice = std::move(notice);
     return r;
   } catch (const std::exception& e) {
     scope.Note(Outcome::StageRefused, 0, std::string("the stage could not be opened: ") + e.what());
-    return Fail(editor_text::kLoadError);
+    return fail(editor_text::kLoadError);
   }
 }
 
-bool SaveEditorStage(EditorStage* doc, UserMessage* message, std::string* error) {
+namespace {
+// The six files; with `wholeWhenOld`, a stage of an older format that changed is written whole.
+std::vector<FileContent> FormatFiles(const EditorStage& doc, std::string* digest, bool wholeWhenOld);
+}  // namespace
+
+void RememberOpenedFiles(EditorStage* doc) {
+  for (EditorStage::OpenedFile& f : doc->opened) f = {};
+  doc->remembered = false;
+  std::string digest;
+  const std::vector<FileContent> formatted = FormatFiles(*doc, &digest, false);
+  for (size_t i = 0; i < formatted.size(); ++i) {
+    EditorStage::OpenedFile& f = doc->opened[i];
+    f.present = platform::ReadFileBytes(doc->where.File(kSavedFiles[i]), f.bytes);
+    f.formatted = formatted[i].bytes;
+  }
+  doc->remembered = true;
+  // Info.ini holds the digest of the other five as they will be written (their own bytes).
+  doc->opened[5].formatted = FormatFiles(*doc, &digest, false)[5].bytes;
+}
+
+std::vector<FileContent> FormatEditorStage(const EditorStage& doc, std::string* digest) {
+  return FormatFiles(doc, digest, true);
+}
+
+namespace {
+
+std::vector<FileContent> FormatFiles(const EditorStage& doc, std::string* digest, bool wholeWhenOld) {
+  const StageLocation& w = doc.where;
+  auto bytesOf = [](const platform::IniFile& ini) { return platform::FromUtf8(ini.ToString(), "CP1252"); };
+  std::vector<TEvento> enemies = doc.enemyEvents, stageEvents = doc.stageEvents;
+  RenumberIds(&enemies, &stageEvents);
+  platform::IniFile config(w.File(kConfigIni));
+  WriteConfigIni(config, doc.config);
+  std::vector<FileContent> files = {
+      {w.File(kMapFile), FormatMap(doc.config.VersionEditor, doc.objects)},
+      {w.File(kEventsFile), FormatEvents(enemies, stageEvents, doc.keptEventLines)},
+      {w.File(kConfigIni), bytesOf(config)},
+      {w.File(kEnemigosIni), bytesOf(doc.enemigosIni)},
+      {w.File(kGraficosIni), bytesOf(doc.graficosIni)},
+  };
+  // Files whose contents did not change keep their bytes; an old format is written whole once
+  // anything changed (its dates and version go together).
+  auto unchanged = [&](size_t i, const std::string& bytes) {
+    return doc.remembered && doc.opened[i].formatted == bytes;
+  };
+  auto keepOwnBytes = [&](FileContent& file, size_t i) {
+    if (!unchanged(i, file.bytes)) return;
+    if (doc.opened[i].present) {
+      file.bytes = doc.opened[i].bytes;
+    } else if (!doc.fresh && (i == 3 || i == 4)) {
+      // An optional ini file still absent reads as empty, for the digest too: it stays absent.
+      file.path.clear();
+      file.bytes.clear();
+    }
+  };
+  auto infoFile = [&] {
+    *digest = StageDigestOf(files[0].bytes, files[1].bytes, files[2].bytes, files[3].bytes, files[4].bytes);
+    StageInfo info = doc.info;
+    if (info.Nombre.empty()) info.Nombre = w.folder;
+    info.CRC = *digest;
+    platform::IniFile infoIni(w.File(kInfoIni));
+    WriteInfoIni(infoIni, info, w.folder);
+    return FileContent{w.File(kInfoIni), bytesOf(infoIni)};
+  };
+  const std::vector<FileContent> fresh = files;
+  for (size_t i = 0; i < files.size(); ++i) keepOwnBytes(files[i], i);
+  files.push_back(infoFile());
+  keepOwnBytes(files[5], 5);
+  if (wholeWhenOld && doc.config.VersionEditor < kEditorVersion) {
+    bool changed = !doc.remembered;
+    for (size_t i = 0; i < files.size(); ++i)
+      changed = changed || files[i].bytes != doc.opened[i].bytes || files[i].path.empty() != !doc.opened[i].present;
+    if (changed) {
+      files = fresh;
+      files.push_back(infoFile());
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
+bool SaveEditorStage(EditorStage* doc, UserMessage* message, std::string* error, const SaveStepHook& onStep) {
   auto done = [&](bool ok) {
     *message = EditorMessage(ok ? editor_text::kSaved : editor_text::kSaveError);
     return ok;
   };
   try {
-    const StageLocation& w = doc->where;
-    auto bytesOf = [](const platform::IniFile& ini) { return platform::FromUtf8(ini.ToString(), "CP1252"); };
+    std::string digest;
+    std::vector<FileContent> files = FormatEditorStage(*doc, &digest);
+    files.erase(std::remove_if(files.begin(), files.end(), [](const FileContent& f) { return f.path.empty(); }),
+                files.end());
+    if (!WriteFilesAtomically(files, error, onStep)) return done(false);
     RenumberIds(&doc->enemyEvents, &doc->stageEvents);
-    platform::IniFile config(w.File(kConfigIni));
-    WriteConfigIni(config, doc->config);
-    std::vector<FileContent> files = {
-        {w.File(kMapFile), FormatMap(doc->config.VersionEditor, doc->objects)},
-        {w.File(kEventsFile), FormatEvents(doc->enemyEvents, doc->stageEvents)},
-        {w.File(kConfigIni), bytesOf(config)},
-        {w.File(kEnemigosIni), bytesOf(doc->enemigosIni)},
-        {w.File(kGraficosIni), bytesOf(doc->graficosIni)},
-    };
-    const std::string digest =
-        StageDigestOf(files[0].bytes, files[1].bytes, files[2].bytes, files[3].bytes, files[4].bytes);
-    StageInfo info = doc->info;
-    if (info.Nombre.empty()) info.Nombre = w.folder;
-    info.CRC = digest;
-    platform::IniFile infoIni(w.File(kInfoIni));
-    WriteInfoIni(infoIni, info, w.folder);
-    files.push_back({w.File(kInfoIni), bytesOf(infoIni)});
-    if (!WriteFilesAtomically(files, error)) return done(false);
-    doc->info = info;
+    if (doc->info.Nombre.empty()) doc->info.Nombre = doc->where.folder;
+    doc->info.CRC = digest;
     doc->digest = digest;
+    RememberOpenedFiles(doc);
     return done(true);
   } catch (const std::exception& e) {
     if (error) *error = e.what();

@@ -1,11 +1,13 @@
 #pragma once
 // The stage files as the editor opens and saves them. The editor's own work (pictures, the Temp
 // folder, sprites, the panel) builds on this record.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ini.h"
+#include "stageformat/atomic_files.h"
 #include "stageformat/config_ini.h"
 #include "stageformat/events_file.h"
 #include "stageformat/info_ini.h"
@@ -30,22 +32,52 @@ struct EditorStage {
   // the other files.
   platform::IniFile enemigosIni;
   platform::IniFile graficosIni;
+  // Lines of eventos.pme that were not understood: written back as they were, after the events.
+  std::vector<KeptLine> keptEventLines;
+  // The six files as they were opened (or last saved): their bytes, and what a save would have
+  // written then. A file whose contents a save would write unchanged keeps its own bytes.
+  struct OpenedFile {
+    bool present = false;
+    std::string bytes, formatted;
+  };
+  std::array<OpenedFile, 6> opened;
+  bool remembered = false;  // `opened` is filled (RememberOpenedFiles)
+  bool fresh = false;       // opened right after it was created (no map nor events read)
 };
 
 struct EditorOpenResult {
   std::unique_ptr<EditorStage> stage;  // none when the stage cannot be opened
   UserMessage error;                   // the editor's warning or error text
+  // What the author is told about a stage that opened: lines not understood, a save that was
+  // cut short and has been finished or undone. Empty when there is nothing to tell.
+  std::string notice;
 };
 
 // Opens a stage folder by the editor's rules; `readMapAndEvents` false skips mapa.pmg and
 // eventos.pme (right after a stage is created). A missing eventos.pme opens with no events.
+// First finishes or rolls back a save of the folder that was cut short. A stage that cannot be
+// opened gets an error that names the file (and the line) at fault.
 EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log);
+
+// Remembers the files as they are now on the disk and what a save would write of the stage as
+// it is now in memory (call when the document is complete after opening).
+void RememberOpenedFiles(EditorStage* stage);
+
+// The six files a save writes, in the order mapa.pmg, eventos.pme, Config.ini, Enemigos.ini,
+// Graficos.ini, Info.ini (with the digest of the other five); a file whose contents are those
+// it had when opened keeps its bytes byte for byte, and an Enemigos.ini or Graficos.ini that did
+// not exist then and would be written unchanged gets an empty path (it is not written; a stage
+// just created gets all six). A stage of a format below 12 is
+// written whole in the present format once anything in it changed. `digest` gets the stage
+// digest.
+std::vector<FileContent> FormatEditorStage(const EditorStage& stage, std::string* digest);
 
 // Renumbers the enemy Ids and saves the six files of the stage (mapa.pmg, eventos.pme,
 // Config.ini, Enemigos.ini, Graficos.ini, and Info.ini with the new stage digest) in one step:
 // all are written to temporary files first and replace the old ones only when all were written;
 // a save that fails leaves every file of the stage as it was. `message` gets "The stage have been
 // saved." or "Error saving stage"; `error`, when given, what went wrong.
-bool SaveEditorStage(EditorStage* stage, UserMessage* message, std::string* error = nullptr);
+bool SaveEditorStage(EditorStage* stage, UserMessage* message, std::string* error = nullptr,
+                     const SaveStepHook& onStep = nullptr);
 
 }  // namespace stage

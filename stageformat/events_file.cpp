@@ -125,6 +125,7 @@ EventLists ParseEvents(std::string_view fileBytes, Rules rules, const platform::
     int optional = ParseEvent(lines[i], &e);
     if (optional < 0) {
       scope.Note(Outcome::LineDropped, lineNo, "malformed event line \"" + lines[i] + "\"");
+      out.malformed.push_back({lineNo, lines[i]});
       continue;
     }
     if (game) ApplyGameLimits(&e, lineNo, scope);
@@ -173,7 +174,8 @@ void RenumberIds(std::vector<TEvento>* enemyEvents, std::vector<TEvento>* stageE
     for (TEvento* s : events) s->Valor = 0;
 }
 
-std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vector<TEvento>& stageEvents) {
+std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vector<TEvento>& stageEvents,
+                         const std::vector<KeptLine>& kept) {
   std::vector<TEvento> all(enemyEvents);
   all.insert(all.end(), stageEvents.begin(), stageEvents.end());
   SortEvents(&all);
@@ -191,7 +193,7 @@ std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vec
                 .Text(e.FinFase ? "1" : "0")
                 .Int(e.Valor)
                 .Int(e.Grupo)
-                .Int(e.PosFinal)
+                .Int(std::max(e.PosFinal, e.PosInicial))  // what both programs read it as
                 .Int(e.Intervalo)
                 .Int(e.VarX)
                 .Int(e.VarY)
@@ -202,6 +204,7 @@ std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vec
                 .Int(e.Param1)
                 .Int(e.Param2)
                 .Line();
+  for (const KeptLine& line : kept) text += line.text + "\r\n";
   return platform::FromUtf8(text, "CP1252");
 }
 

@@ -50,10 +50,18 @@ struct TEvento {
 // The editor's text of a stage event type 1...20 ("Show Background 1"); empty for others.
 std::string StageEventName(int tipo);
 
+// A line of the file that was not understood, as it was (UTF-8), and its 1-based number.
+struct KeptLine {
+  int line = 0;
+  std::string text;
+  bool operator==(const KeptLine&) const = default;
+};
+
 struct EventLists {
   std::vector<TEvento> enemyEvents;  // Tipo 0
   std::vector<TEvento> stageEvents;  // every other Tipo
   int stageLength = 1;               // largest X of all events, at least 1
+  std::vector<KeptLine> malformed;   // the lines dropped
 };
 
 // Reads the file's bytes; a malformed line is dropped. Game rules: both lists sorted, values
@@ -74,7 +82,9 @@ void SortEvents(std::vector<TEvento>* events);
 // and a second save leaves it alone.
 void RenumberIds(std::vector<TEvento>* enemyEvents, std::vector<TEvento>* stageEvents);
 
-// The file the editor writes: all events sorted by PosInicial then Orden, all 21 fields.
-std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vector<TEvento>& stageEvents);
+// The file the editor writes: all events sorted by PosInicial then Orden, all 21 fields; then
+// the lines `kept` as they were.
+std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vector<TEvento>& stageEvents,
+                         const std::vector<KeptLine>& kept = {});
 
 }  // namespace stage

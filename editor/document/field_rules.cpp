@@ -170,7 +170,7 @@ StageEventCheck CheckStageEvent(const StageEventInput& in, const stage::StageCon
   }
   stage::TEvento e;
   e.PosInicial = std::max(1, position);
-  e.PosFinal = 0;
+  e.PosFinal = e.PosInicial;
   e.Tipo = tipo;
   e.Clase.clear();
   e.Variante.clear();

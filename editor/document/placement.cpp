@@ -74,7 +74,7 @@ NewEnemies MakeEnemyEvents(const EnemyPlacement& p, int largestId, int largestGr
     stop.Tipo = 9;
     stop.Valor = first.Valor;
     stop.PosInicial = std::max(1, std::max(first.PosInicial + 2, first.X + p.frameWidth - 620));
-    stop.PosFinal = 0;
+    stop.PosFinal = stop.PosInicial;
     stop.Variante.clear();
     stop.Clase.clear();
     stop.Z = 0;

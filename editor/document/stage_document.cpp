@@ -1,7 +1,9 @@
 #include "editor/document/stage_document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* kStageFolders[] = {"Enemigos", "Graficos", "Lasers", "Musicas"};
 constexpr const char* kVariants = "ABCD";
+constexpr int kNewStageGrid = 20;
 
 bool SortedBefore(const stage::TEvento& a, const stage::TEvento& b) {
   return a.PosInicial != b.PosInicial ? a.PosInicial < b.PosInicial : a.Orden < b.Orden;
@@ -54,6 +57,7 @@ TMapa::OpenResult TMapa::Open(const std::string& programDir, const std::string& 
     }
   result.doc.reset(new TMapa(std::move(*opened.stage), platform::IniFile(where->SharedEnemiesIni())));
   result.doc->ClearMissingEnemyPictures();
+  result.notice = std::move(opened.notice);
   return result;
 }
 
@@ -75,6 +79,9 @@ std::string TMapa::Create(const std::string& programDir, const std::string& id, 
   platform::IniFile info(where->File(stage::kInfoIni));
   info.WriteString("Datos", "Nombre", name);
   info.WriteString("Datos", "Mapa", "mapa.pmg");
+  // A grid to place on from the start (the view's own default), not every pixel.
+  info.WriteInteger("Configuracion", "XGrid", kNewStageGrid);
+  info.WriteInteger("Configuracion", "YGrid", kNewStageGrid);
   ok = ok && config.Save() && info.Save();
   if (!ok) return std::string(stage::editor_text::kSaveError);
   *folder = name;
@@ -86,9 +93,9 @@ void TMapa::ClearMissingEnemyPictures() {
     for (const char* v = kVariants; *v; ++v) {
       const std::string section = kind + *v;
       const std::string grafico = stage_.enemigosIni.ReadString(section, "Grafico", "");
+      if (grafico.empty()) continue;  // an absent key reads as empty: nothing to write
       const std::string path = stage::ResolveInside(stage_.where.File("Enemigos"), grafico);
-      if (grafico.empty() || path.empty() || !platform::FileExists(path))
-        stage_.enemigosIni.WriteString(section, "Grafico", "");
+      if (path.empty() || !platform::FileExists(path)) stage_.enemigosIni.WriteString(section, "Grafico", "");
     }
 }
 
@@ -243,18 +250,67 @@ void TMapa::DeleteEnemy(size_t index, bool wholeGroup) {
   const auto& enemies = stage_.enemyEvents;
   if (index >= enemies.size()) return;
   const int grupo = enemies[index].Grupo;
-  // The enemies to remove, from the last so that each index still holds when it is removed.
   std::vector<size_t> doomed;
   for (size_t i = 0; i < enemies.size(); ++i)
     if (i == index || (wholeGroup && grupo != 0 && enemies[i].Grupo == grupo)) doomed.push_back(i);
+  DeleteSeveral({}, doomed, "delete enemy");
+}
+
+namespace {
+
+// An enemy moved to x: created from 800 pixels before it, its repeats kept as long.
+stage::TEvento MovedEnemy(stage::TEvento e, int x, int y) {
+  const int oldInicial = e.PosInicial;
+  e.X = x;
+  e.Y = y;
+  e.PosInicial = std::max(1, e.X - kCreationLead);
+  e.PosFinal = std::max(e.PosInicial, e.PosFinal + e.PosInicial - oldInicial);
+  return e;
+}
+
+std::vector<size_t> SortedUnique(std::vector<size_t> v, size_t size) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [&](size_t i) { return i >= size; }), v.end());
+  return v;
+}
+
+}  // namespace
+
+void TMapa::MoveSeveral(const std::vector<size_t>& objects, const std::vector<size_t>& enemies, double dx, double dy,
+                        const std::string& name) {
   Command c;
-  c.name = "delete enemy";
+  c.name = name;
+  for (size_t i : SortedUnique(objects, stage_.objects.size())) {
+    stage::MapObject o = stage_.objects[i];
+    o.X += dx;
+    o.Y += dy;
+    c.objects.push_back({i, stage_.objects[i], o});
+  }
+  for (size_t i : SortedUnique(enemies, stage_.enemyEvents.size())) {
+    const stage::TEvento& e = stage_.enemyEvents[i];
+    EventChange change;
+    change.index = i;
+    change.before = e;
+    change.after = MovedEnemy(e, static_cast<int>(std::lround(e.X + dx)), static_cast<int>(std::lround(e.Y + dy)));
+    c.events.push_back(change);
+  }
+  Do(std::move(c));
+}
+
+void TMapa::DeleteSeveral(const std::vector<size_t>& objects, const std::vector<size_t>& enemies,
+                          const std::string& name) {
+  Command c;
+  c.name = name;
+  const std::vector<size_t> doomedObjects = SortedUnique(objects, stage_.objects.size());
+  for (auto i = doomedObjects.rbegin(); i != doomedObjects.rend(); ++i)
+    c.objects.push_back({*i, stage_.objects[*i], std::nullopt});
+  const std::vector<size_t> doomed = SortedUnique(enemies, stage_.enemyEvents.size());
   std::vector<stage::TEvento> stops = stage_.stageEvents;
   for (auto d = doomed.rbegin(); d != doomed.rend(); ++d) {
-    const int id = enemies[*d].Valor;
-    // Its first stop, then the enemy itself.
+    const stage::TEvento& enemy = stage_.enemyEvents[*d];
     for (size_t s = 0; s < stops.size(); ++s)
-      if (stops[s].Tipo == 9 && stops[s].Valor == id) {
+      if (stops[s].Tipo == 9 && stops[s].Valor == enemy.Valor) {
         EventChange stop;
         stop.list = EventList::Stage;
         stop.index = s;
@@ -265,9 +321,57 @@ void TMapa::DeleteEnemy(size_t index, bool wholeGroup) {
       }
     EventChange change;
     change.index = *d;
-    change.before = enemies[*d];
+    change.before = enemy;
     c.events.push_back(change);
   }
+  Do(std::move(c));
+}
+
+void TMapa::PasteSeveral(const std::vector<stage::MapObject>& objects, const std::vector<stage::TEvento>& enemies,
+                         const std::vector<stage::TEvento>& stops, double dx, double dy) {
+  Command c;
+  c.name = "paste";
+  size_t at = stage_.objects.size();
+  for (stage::MapObject o : objects) {
+    o.X += dx;
+    o.Y += dy;
+    c.objects.push_back({at++, std::nullopt, o});
+  }
+  int nextId = LargestId() + 1, nextGroup = LargestGrupo() + 1;
+  std::map<int, int> groups;  // old group -> new group
+  at = stage_.enemyEvents.size();
+  std::vector<stage::TEvento> stageEvents = stage_.stageEvents;
+  std::vector<EventChange> stopChanges;
+  for (const stage::TEvento& copied : enemies) {
+    stage::TEvento e = MovedEnemy(copied, static_cast<int>(std::lround(copied.X + dx)),
+                                  static_cast<int>(std::lround(copied.Y + dy)));
+    e.Valor = nextId++;
+    if (e.Grupo != 0) {
+      auto [it, fresh] = groups.emplace(e.Grupo, nextGroup);
+      if (fresh) ++nextGroup;
+      e.Grupo = it->second;
+    }
+    EventChange change;
+    change.index = at++;
+    change.after = e;
+    c.events.push_back(change);
+    for (const stage::TEvento& stop : stops)
+      if (stop.Tipo == 9 && stop.Valor == copied.Valor) {
+        stage::TEvento moved = stop;
+        moved.Valor = e.Valor;
+        moved.PosInicial = std::max(1, stop.PosInicial + (e.PosInicial - copied.PosInicial));
+        moved.PosFinal = moved.PosInicial;
+        EventChange insert;
+        insert.list = EventList::Stage;
+        insert.index = static_cast<size_t>(
+            std::upper_bound(stageEvents.begin(), stageEvents.end(), moved, SortedBefore) - stageEvents.begin());
+        insert.after = moved;
+        stageEvents.insert(stageEvents.begin() + static_cast<std::ptrdiff_t>(insert.index), moved);
+        stopChanges.push_back(insert);
+        break;
+      }
+  }
+  c.events.insert(c.events.end(), stopChanges.begin(), stopChanges.end());
   Do(std::move(c));
 }
 
@@ -357,6 +461,7 @@ bool TMapa::Save(stage::UserMessage* message, std::string* error) {
   if (!stage::SaveEditorStage(&copy, message, error)) return false;
   stage_.digest = copy.digest;
   stage_.info.CRC = copy.info.CRC;
+  stage_.opened = copy.opened;
   savedMark_ = Mark();
   return true;
 }

@@ -28,7 +28,7 @@ namespace document_text {
 inline constexpr const char* kNoIdentifier = "It is necessary to indicate the identifier of stage.";
 inline constexpr const char* kBadIdentifier = "The identifier of stage can not be used as a folder name.";
 inline constexpr const char* kAlreadyExists = "There is already a stage with the same name.";
-inline constexpr const char* kNothingOpen = "First you has to load a stage.";
+inline constexpr const char* kNothingOpen = "First you have to load a stage.";
 }  // namespace document_text
 
 // The defaults of an enemy kind and variant as the panel shows them: the stage section
@@ -46,19 +46,27 @@ public:
   struct OpenResult {
     std::unique_ptr<TMapa> doc;   // none when the stage cannot be opened
     stage::UserMessage error;     // what to tell the author then
+    std::string notice;           // what to tell the author about a stage that opened, or empty
   };
   // Opens Mapas\<folder>\ of the program folder; `readMapAndEvents` false skips mapa.pmg and
   // eventos.pme (a stage just created). Creates the stage's Enemigos, Graficos, Lasers and
   // Musicas folders when missing and clears each enemy section's Grafico that names no file.
+  // The caller completes the document (pictures scanned) and then calls RememberOpened.
   static OpenResult Open(const std::string& programDir, const std::string& folder, bool readMapAndEvents, int today);
   // Creates Mapas\<id>\ (blanks removed from `id`) with its folders, Config.ini and Info.ini.
   // Empty message and `folder` set on success; else the text to show.
   static std::string Create(const std::string& programDir, const std::string& id, std::string* folder);
 
+  // The document as it is now is the one opened: files whose contents a save would not change
+  // keep their bytes.
+  void RememberOpened() { stage::RememberOpenedFiles(&stage_); }
+
   const stage::EditorStage& Stage() const { return stage_; }
   const std::string& Folder() const { return stage_.where.folder; }
   const stage::StageLocation& Where() const { return stage_.where; }
   const platform::IniFile& SharedEnemies() const { return shared_; }
+  // Reads the shared Enemigos\Enemigos.ini again (after the panel wrote a kind's help into it).
+  void ReloadSharedEnemies() { shared_ = platform::IniFile(stage_.where.SharedEnemiesIni()); }
 
   // The enemy kinds of the shared Enemigos.ini, bosses, bases, then normal enemies ("Boss_01").
   const std::vector<std::string>& EnemyKinds() const { return kinds_; }
@@ -87,6 +95,18 @@ public:
   // Gives list elements new values (unchanged ones are left out of the edit).
   void ReplaceObjects(const std::vector<std::pair<size_t, stage::MapObject>>& changed, const std::string& name);
   void ReplaceEnemies(const std::vector<std::pair<size_t, stage::TEvento>>& changed, const std::string& name);
+  // ---- several objects and enemies at once (a selection), each one undoable edit ----
+  // Moves the objects and enemies by (dx, dy); an enemy's PosInicial and PosFinal follow its X.
+  void MoveSeveral(const std::vector<size_t>& objects, const std::vector<size_t>& enemies, double dx, double dy,
+                   const std::string& name = "move selection");
+  // Removes the objects and enemies (each enemy with its first "Stop scroll until kill enemy Id").
+  void DeleteSeveral(const std::vector<size_t>& objects, const std::vector<size_t>& enemies,
+                     const std::string& name = "delete selection");
+  // Appends copies of objects and enemies moved by (dx, dy): the enemies get new Ids and new
+  // groups (copies of one group stay one group), a boss its stop event moved with it.
+  void PasteSeveral(const std::vector<stage::MapObject>& objects, const std::vector<stage::TEvento>& enemies,
+                    const std::vector<stage::TEvento>& stops, double dx, double dy);
+
   // Inserts a stage event after those of its position (Orden after every other).
   void AddStageEvent(stage::TEvento event);
   // Changes keys of the stage's Enemigos.ini or Graficos.ini through `edit`; one undoable edit.

@@ -161,8 +161,37 @@ void TF_Controles::DrawObjectsTab() {
     });
   }
   if (Button(312, y + 8, "Move", 70, "Move", selected)) Queue([this] { view_.StartMovingSelected(); });
+
+  // The palette of the stage's pictures: a click picks one and starts adding it.
+  {
+    std::vector<platform::Picture*> thumbnails;
+    std::vector<std::string> hints;
+    for (const auto& p : view_.MapPictures()) {
+      thumbnails.push_back(p.get());
+      const stage::GraphicSettings gs = doc.PictureSettings(p->Name());
+      hints.push_back(p->Name() + "  (" + std::to_string(p->FrameWidth()) + " x " + std::to_string(p->FrameHeight()) +
+                      ", " + kTypes[std::clamp(gs.Tipo, 0, 3)] + ")");
+    }
+    const int clicked = Palette("palette_objects", kX, y + 146, kPanelWidth - 2 * kX, 640 - (y + 146) - 8, thumbnails,
+                                hints, pick);
+    if (clicked >= 0) {
+      ChoosePicture(pictures[clicked]);
+      c_.selectedObject = -1;
+      Traced("object_picture", pictures[clicked]);
+      Queue([this] { view_.StartAddingObject(); });
+    }
+  }
   if (!selected) return;
-  const stage::MapObject& o = st.objects[c_.selectedObject];
+  // While the object is being moved its fields follow the cursor.
+  stage::MapObject o = st.objects[c_.selectedObject];
+  if (const auto moving = view_.MovingNow(); moving && !moving->enemy && moving->index == c_.selectedObject) {
+    o.X = moving->x;
+    o.Y = moving->y;
+    if (moving->columns > 1 || moving->rows > 1) {
+      o.Columnas = moving->columns;
+      o.Filas = moving->rows;
+    }
+  }
   const platform::Picture* p = view_.MapPictures().Find(o.Grafico);
   const struct {
     float x, y;
@@ -306,7 +335,8 @@ void TF_Controles::DrawEnemiesTab() {
     Traced("Velocidad", v);
     writeKey("Velocidad", v);
     c_.velocidad = v;
-    Queue([this, section, v] {
+    if (committedByEnter_)  // asked on Enter only, not whenever the field is left
+      Queue([this, section, v] {
       if (!dialogs_.Ask("Do you want to update the speed of all enemies of type " + section + " ?")) return;
       std::vector<std::pair<size_t, stage::TEvento>> all;
       for (size_t i = 0; i < view_.Doc()->Stage().enemyEvents.size(); ++i) {
@@ -324,7 +354,8 @@ void TF_Controles::DrawEnemiesTab() {
     Traced("Disparo", v);
     writeKey("Disparo", v);
     c_.disparo = v;
-    Queue([this, section, v] {
+    if (committedByEnter_)
+      Queue([this, section, v] {
       if (!dialogs_.Ask("Do you want to update the probability of shoot of all the enemies of type " + section + " ?"))
         return;
       std::vector<std::pair<size_t, stage::TEvento>> all;
@@ -396,8 +427,33 @@ void TF_Controles::DrawEnemiesTab() {
     });
   }
   if (Button(312, y + 8, "Move", 70, "Move", selected)) Queue([this] { view_.StartMovingSelected(); });
+
+  // The palette of the class's kinds in the chosen variant, each with its help line: a click
+  // picks the kind.
+  {
+    std::vector<platform::Picture*> thumbnails;
+    std::vector<std::string> hints;
+    for (const std::string& k : kinds) {
+      thumbnails.push_back(view_.EnemyPicture(k + c_.variant));
+      std::string help = doc.SharedEnemies().ReadString(k, "Help", "");
+      help = help.substr(0, help.find('|'));
+      hints.push_back(k + c_.variant + (help.empty() ? "" : ": " + help));
+    }
+    const int clicked = Palette("palette_enemies", kX, y + 168, kPanelWidth - 2 * kX, 640 - (y + 168) - 8, thumbnails,
+                                hints, pick);
+    if (clicked >= 0 && clicked != pick) {
+      kind_ = std::atoi(kinds[clicked].substr(kinds[clicked].size() - 2).c_str());
+      c_.selectedEnemy = -1;
+      ChooseKind();
+      Traced("enemy_kind", c_.enemyKind + c_.variant);
+    }
+  }
   if (!selected) return;
-  const stage::TEvento& e = st.enemyEvents[c_.selectedEnemy];
+  stage::TEvento e = st.enemyEvents[c_.selectedEnemy];
+  if (const auto moving = view_.MovingNow(); moving && moving->enemy && moving->index == c_.selectedEnemy) {
+    e.X = moving->x;
+    e.Y = moving->y;
+  }
   const char clase = e.ClaseLetter();
   const KindDefaults ed = doc.Defaults(stage::KindSection(clase, e.Numero), e.VarianteLetter());
   const struct {

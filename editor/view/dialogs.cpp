@@ -31,6 +31,7 @@ int ButtonRow(const std::vector<std::string>& buttons) {
 
 int Dialogs::Message(std::string_view text, std::vector<std::string> buttons) {
   if (buttons.empty()) buttons = {"OK"};
+  ++shown_;
   const std::string shown(text);
   int pressed = 0;
   const platform::ModalResult result = platform::RunModal(
@@ -59,6 +60,7 @@ int Dialogs::Message(std::string_view text, std::vector<std::string> buttons) {
 bool Dialogs::Input(std::string_view title, std::string_view prompt, std::string* value) {
   char buffer[128] = "";
   int pressed = 0;
+  ++shown_;
   bool first = true;
   const std::string caption = std::string(title) + "##input";
   const std::string label(prompt);

@@ -3,6 +3,7 @@
 // drawn underneath), answered with the mouse or the keys: Enter presses the first button,
 // Escape the last. Each answer is traced ("message_box" with the text and the button,
 // "input_box" with the title, the value and whether it was accepted).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,12 +26,15 @@ public:
   // An input box; true with `value` when accepted (OK or Enter), false when cancelled.
   bool Input(std::string_view title, std::string_view prompt, std::string* value);
   bool Closing() const { return closing_; }
+  // How many boxes have been shown: a box takes the keys released while it is open.
+  uint64_t Shown() const { return shown_; }
 
 private:
   platform::Ui& ui_;
   platform::Automation& automation_;
   std::function<void()> drawUnderneath_;
   bool closing_ = false;
+  uint64_t shown_ = 0;
 };
 
 }  // namespace editor

@@ -11,8 +11,21 @@ namespace editor::widgets {
 
 inline void At(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
 
+// The hint shows once the pointer has rested on the item for a moment, so that passing over the
+// panel does not cover the neighbouring controls.
 inline void Hint(const char* hint) {
-  if (hint && *hint && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
+  constexpr double kDelaySeconds = 0.6;
+  static std::string hovered;
+  static double since = 0;
+  static int lastFrame = -10;
+  if (!hint || !*hint || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  const int frame = ImGui::GetFrameCount();
+  if (hovered != hint || frame > lastFrame + 1) {
+    hovered = hint;
+    since = ImGui::GetTime();
+  }
+  lastFrame = frame;
+  if (ImGui::GetTime() - since >= kDelaySeconds) ImGui::SetTooltip("%s", hint);
 }
 
 inline bool Button(float x, float y, const char* label, float width, const char* hint = nullptr, bool enabled = true) {

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "stageformat/day_numbers.h"
 #include "stageformat/enemy_ini.h"
+#include "stageformat/stage_folder.h"
 #include "stageformat/stage_list.h"
 
 namespace editor {
@@ -105,6 +106,8 @@ bool TF_Controles::Text(float x, float y, const char* caption, const char* hint,
     if (edited == editing_.end()) return false;
     *typed = edited->second;
     editing_.erase(edited);
+    committedByEnter_ = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
     return enabled;
   }
   return false;
@@ -166,6 +169,13 @@ std::string TF_Controles::ChosenStage() const {
 
 void TF_Controles::RefreshStages(const std::string& folder) {
   stages_ = stage::ListEditorStages(programDir_);
+  // Not the copies that test play makes.
+  const std::string copy = kTestPlaySuffix;
+  stages_.erase(std::remove_if(stages_.begin(), stages_.end(),
+                               [&](const std::string& s) {
+                                 return s.size() > copy.size() && s.compare(s.size() - copy.size(), copy.size(), copy) == 0;
+                               }),
+                stages_.end());
   // A stage just created has no map file yet, but is the one being worked on.
   if (!folder.empty() && std::find(stages_.begin(), stages_.end(), folder) == stages_.end()) stages_.push_back(folder);
   stage_ = 0;
@@ -276,13 +286,14 @@ void TF_Controles::Draw(int left, int height) {
   DrawFooter(height);
 }
 
-void TF_Controles::RunPending() {
+bool TF_Controles::RunPending() {
   std::vector<Later> pending;
   pending.swap(pending_);
   for (Later& later : pending) {
     later();
-    if (dialogs_.Closing()) return;
+    if (dialogs_.Closing()) break;
   }
+  return !pending.empty();
 }
 
 void TF_Controles::DrawHeader() {
@@ -296,6 +307,7 @@ void TF_Controles::DrawHeader() {
       if (ImGui::Selectable(stages_[i].c_str(), static_cast<int>(i) == stage_)) stage_ = static_cast<int>(i);
     ImGui::EndCombo();
   }
+  if (Button(280, 28, "Play", 70, "Test play from the view's position (F5)")) Queue([this] { view_.TestPlay(); });
   if (Button(186, 28, "Load", 84))
     Queue([this] {
       if (!ChosenStage().empty() && view_.OpenStage(ChosenStage())) StageOpened();
@@ -338,12 +350,34 @@ void TF_Controles::DrawFooter(int height) {
   ImGui::SetNextWindowSize(ImVec2(kViewWidth, static_cast<float>(height - kViewHeight)));
   ImGui::Begin("footer", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  // The scroll bar across the view.
-  At(kX, 8);
-  ImGui::SetNextItemWidth(kViewWidth - 2 * kX - 80);
-  int scroll = static_cast<int>(-view_.OriginX());
-  if (ImGui::SliderInt("##ScrollBar", &scroll, 0, std::max(1, c_.scrollMax)))
-    Queue([this, scroll] { view_.ScrollTo(scroll); });
+  // The minimap across the view: the whole stage, its objects (grey) and enemies (red), the
+  // selection (cyan) and the view's frame; a click or a drag there moves the view.
+  At(kX, 4);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size(kViewWidth - 2 * kX - 86, 28);
+  ImGui::InvisibleButton("##minimap", size);
+  Hint("The whole stage: click or drag to move the view there");
+  const float length = static_cast<float>(std::max(view_.StageLength(), static_cast<int>(-view_.OriginX()) + 720) + 200);
+  const float scale = size.x / length, scaleY = size.y / kMapHeight;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(16, 24, 48, 255));
+  if (view_.Doc())
+    for (const TF_Mapa::MapBox& b : view_.Boxes()) {
+      const ImVec2 p0(at.x + b.x * scale, at.y + std::clamp(b.y * scaleY, 0.0f, size.y - 1));
+      const ImVec2 p1(std::max(p0.x + 1, at.x + (b.x + b.w) * scale),
+                      std::max(p0.y + 1, at.y + std::clamp((b.y + b.h) * scaleY, 0.0f, size.y)));
+      draw->AddRectFilled(p0, p1, b.selected ? IM_COL32(64, 224, 255, 255)
+                                  : b.enemy  ? IM_COL32(230, 60, 60, 255)
+                                             : IM_COL32(150, 150, 150, 200));
+    }
+  const float frameX = at.x + static_cast<float>(-view_.OriginX()) * scale;
+  draw->AddRect(ImVec2(frameX, at.y), ImVec2(frameX + static_cast<float>(kViewWidth * view_.Zoom()) * scale, at.y + size.y),
+                IM_COL32(255, 255, 0, 255), 0, 0, 2);
+  if (ImGui::IsItemActive() && view_.Doc()) {
+    const int centre = static_cast<int>((ImGui::GetIO().MousePos.x - at.x) / scale - kViewWidth * view_.Zoom() / 2);
+    if (centre != static_cast<int>(-view_.OriginX())) Queue([this, centre] { view_.ScrollTo(centre); });
+  }
+  const int scroll = static_cast<int>(-view_.OriginX());
   int typed = 0;
   if (Int(kViewWidth - 80, 8, "", "Scroll position", "en_Scroll", scroll, &typed, 70))
     Queue([this, typed] { view_.ScrollTo(typed); });
@@ -434,6 +468,7 @@ void TF_Controles::DrawFooter(int height) {
           shared.Load();
           shared.WriteString(c_.enemyKind, "Help", joined);
           if (!shared.Save()) dialogs_.Message("Error saving " + shared.Path());
+          else if (view_.Doc()) view_.Doc()->ReloadSharedEnemies();
         });
     } else if (Button(360, 130, "Show", 70, "Show Help Description")) {
       showHelp_ = true;
@@ -510,6 +545,10 @@ void TF_Controles::DrawInfoTab() {
       int day = 0;
       if (stored && stage::ParseDateText(text, &day))
         EditInfo([&](stage::StageInfo& i) { (creation ? i.FechaCreacion : i.FechaActualizacion) = day; }, "date");
+      else if (stored)
+        Queue([this, text] {
+          dialogs_.Message("\"" + text + "\" is not a date; the date is kept. Type it as year-month-day (2026-12-31).");
+        });
       break;
     }
     case 8:
@@ -569,6 +608,17 @@ void TF_Controles::DrawInfoTab() {
   ImGui::Text("Time: %03d   Precision: %d   Shot speed: %d", st.config.Tiempo, st.config.PrecisionDisparo,
               st.config.VelocidadDisparo);
   ImGui::Text("Preview: %s", st.info.Preview.c_str());
+  // The preview picture itself (120 x 96 in the game's lists), read again when its name changes.
+  const std::string path = st.info.Preview.empty() ? std::string() : stage::ResolveInside(doc.Where().dir, st.info.Preview);
+  if (path != previewPath_) {
+    previewPath_ = path;
+    previewPicture_.reset();
+    if (SDL_Surface* s = path.empty() ? nullptr : SDL_LoadBMP(path.c_str())) {
+      previewPicture_ = platform::Picture::FromSurface("preview", s, s->w, s->h);
+      SDL_FreeSurface(s);
+    }
+  }
+  if (previewPicture_) DrawPreview("i_Preview", previewPicture_.get(), kX, ImGui::GetCursorPosY() + 6, 136, 112, false);
 }
 
 void TF_Controles::DrawBackgroundsTab() {
@@ -749,6 +799,45 @@ void TF_Controles::DrawEventsTab() {
     }
     ImGui::EndListBox();
   }
+}
+
+int TF_Controles::Palette(const char* id, float x, float y, float w, float h,
+                          const std::vector<platform::Picture*>& pictures, const std::vector<std::string>& hints,
+                          int selected) {
+  constexpr float kCell = 48;
+  At(x, y);
+  ImGui::BeginChild(id, ImVec2(w, h), true);
+  const int perRow = std::max(1, static_cast<int>((w - 16) / (kCell + 8)));
+  int clicked = -1;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (i % static_cast<size_t>(perRow) != 0) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(i));
+    platform::Picture* picture = pictures[i];
+    SDL_Texture* texture = picture && picture->FrameCount() > 0 ? picture->Texture(ui_.Renderer()) : nullptr;
+    const bool current = static_cast<int>(i) == selected;
+    if (current) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.25f, 0.45f, 0.9f, 1));
+    bool pressed = false;
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      const SDL_Rect r = picture->FrameRect(0);
+      const float tw = static_cast<float>(picture->Width()), th = static_cast<float>(picture->Height());
+      const float scale = std::min(kCell / r.w, kCell / r.h);
+      const ImVec2 size(r.w * scale, r.h * scale);
+      // Centred in a cell of the same size for every picture.
+      const ImVec2 pad((kCell - size.x) / 2 + 2, (kCell - size.y) / 2 + 2);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, pad);
+      pressed = ImGui::ImageButton(texture, size, ImVec2(r.x / tw, r.y / th), ImVec2((r.x + r.w) / tw, (r.y + r.h) / th));
+      ImGui::PopStyleVar();
+    } else {
+      pressed = ImGui::Button("?", ImVec2(kCell + 4, kCell + 4));
+    }
+    if (current) ImGui::PopStyleColor();
+    if (i < hints.size()) Hint(hints[i].c_str());
+    if (pressed) clicked = static_cast<int>(i);
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+  return clicked;
 }
 
 void TF_Controles::DrawPreview(const char* id, platform::Picture* picture, float x, float y, float w, float h,

@@ -11,13 +11,16 @@
 // it after the frame (RunPending). Trace: "field" (name, value) for each stored field.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/view/dialogs.h"
 #include "editor/view/tf_mapa.h"
 #include "editor/view/view_controls.h"
 #include "platform/automation.h"
+#include "platform/image_list.h"
 #include "platform/ui.h"
 
 namespace editor {
@@ -33,9 +36,11 @@ public:
   // Draws the panel at window x `left` and the footer under the view (inside an ImGui frame).
   void Draw(int left, int height);
   // Runs what the last frame asked for (loading, saving, questions, dialogs).
-  void RunPending();
+  // True when there was work (a modal window may have been open).
+  bool RunPending();
   // Whether the author asked to close the editor ("Exit").
-  bool ExitAsked() const { return exitAsked_; }
+  // Whether "Exit" was pressed since the last call.
+  bool TakeExitAsked() { return std::exchange(exitAsked_, false); }
 
 private:
   using Later = std::function<void()>;
@@ -57,6 +62,10 @@ private:
   void DrawMusicTab();
   void DrawEventsTab();
   void DrawPreview(const char* id, platform::Picture* picture, float x, float y, float w, float h, bool transparent);
+  // A palette: each picture's first frame as a thumbnail button in a scrolled box, `hints` its
+  // tooltips, the `selected` one framed; the index clicked, else -1.
+  int Palette(const char* id, float x, float y, float w, float h, const std::vector<platform::Picture*>& pictures,
+              const std::vector<std::string>& hints, int selected);
 
   // A number field at (x, y) with a caption before it and a hint; shows `shown`; true with the
   // typed value in `*typed` when the author left the field after editing it.
@@ -105,6 +114,9 @@ private:
   int previewFrame_ = 0;
   uint32_t previewClock_ = 0;
   bool exitAsked_ = false;
+  bool committedByEnter_ = false;  // the last field stored was left with Enter
+  std::string previewPath_;        // the Info tab's preview picture and its file
+  std::unique_ptr<platform::Picture> previewPicture_;
 };
 
 }  // namespace editor

@@ -52,7 +52,11 @@ struct ImageRow {
 };
 
 struct DialogBase {
-  std::vector<std::string> files;  // "" then the *.bmp of the stage's Enemigos folder
+  // "" then the *.bmp of the stage's Enemigos folder, then from `firstShared` on the shared enemy
+  // pictures (from enemigos.dxg, in Temp) that the stage has no file of: chosen, such a picture is
+  // copied into the stage's Enemigos folder on "Ok", where the game finds it.
+  std::vector<std::string> files;
+  size_t firstShared = 0;
   std::string warning;             // shown after the frame
   std::unique_ptr<platform::Picture> preview;  // the picture chosen last, cut by its row's frames
   std::string caption;
@@ -78,16 +82,47 @@ void IntAt(float x, float y, const char* caption, const char* hint, const std::s
   if (!enabled) ImGui::EndDisabled();
 }
 
-bool FileCombo(float x, float y, const char* hint, const std::string& id, const std::vector<std::string>& files,
-               int* index, bool enabled, float width = 150) {
+// The pictures a row may choose from: the stage's own, then the shared ones whose names begin
+// with `sharedPrefix` ("Bos", "Bas").
+void ListPictures(const TF_Mapa& view, const char* sharedPrefix, DialogBase& d) {
+  d.files = {""};
+  for (const std::string& f : platform::ListFiles(view.Doc()->Where().File("Enemigos"), ".bmp")) d.files.push_back(f);
+  d.firstShared = d.files.size();
+  for (const std::string& f : platform::ListFiles(platform::ResolvePath(view.ProgramDir(), "Temp"), ".bmp"))
+    if (f.rfind(sharedPrefix, 0) == 0 && d.Index(f) == 0) d.files.push_back(f);
+}
+
+std::string Label(const DialogBase& d, size_t i) {
+  if (d.files[i].empty()) return " ";
+  return i >= d.firstShared ? d.files[i] + "  (shared)" : d.files[i];
+}
+
+// The stage's own file of a row's choice: a shared picture is copied into the stage's Enemigos
+// folder first. Empty for no choice; `error` tells a copy that failed.
+std::string StageFileOf(const TF_Mapa& view, const DialogBase& d, int index, std::string* error) {
+  const std::string& name = d.files[static_cast<size_t>(index)];
+  if (static_cast<size_t>(index) < d.firstShared) return name;
+  std::string bytes;
+  const std::string to = view.Doc()->Where().File("Enemigos/" + name);
+  if (platform::FileExists(to)) return name;
+  if (!platform::ReadFileBytes(platform::ResolvePath(view.ProgramDir(), "Temp/" + name), bytes) ||
+      !platform::WriteFileBytes(to, bytes)) {
+    *error = "The picture " + name + " could not be copied into the stage's Enemigos folder.";
+    return {};
+  }
+  return name;
+}
+
+bool FileCombo(float x, float y, const char* hint, const std::string& id, const DialogBase& d, int* index,
+               bool enabled, float width = 150) {
   At(x, y);
   ImGui::SetNextItemWidth(width);
   if (!enabled) ImGui::BeginDisabled();
   bool picked = false;
-  if (ImGui::BeginCombo(("##" + id).c_str(), files[*index].c_str(), ImGuiComboFlags_HeightLarge)) {
+  const std::vector<std::string>& files = d.files;
+  if (ImGui::BeginCombo(("##" + id).c_str(), Label(d, static_cast<size_t>(*index)).c_str(), ImGuiComboFlags_HeightRegular)) {
     for (size_t i = 0; i < files.size(); ++i)
-      if (ImGui::Selectable(((files[i].empty() ? std::string(" ") : files[i]) + "##" + std::to_string(i)).c_str(),
-                            static_cast<int>(i) == *index)) {
+      if (ImGui::Selectable((Label(d, i) + "##" + std::to_string(i)).c_str(), static_cast<int>(i) == *index)) {
         picked = *index != static_cast<int>(i);
         *index = static_cast<int>(i);
       }
@@ -98,22 +133,34 @@ bool FileCombo(float x, float y, const char* hint, const std::string& id, const 
   return picked;
 }
 
+// Shows a row's picture (its choice, cut by its frames) in the preview box; false when it cannot
+// be read. `w` and `h` get its size.
+bool ShowRow(const TF_Mapa& view, DialogBase& d, const ImageRow& row, const std::string& picture,
+             const std::string& caption, int* w = nullptr, int* h = nullptr) {
+  const size_t file = static_cast<size_t>(row.file);
+  const std::string path = file == 0 ? platform::ResolvePath(view.ProgramDir(), "Temp/" + picture + ".bmp")
+                           : file >= d.firstShared ? platform::ResolvePath(view.ProgramDir(), "Temp/" + d.files[file])
+                                                   : view.Doc()->Where().File("Enemigos/" + d.files[file]);
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  if (!s) return false;
+  if (w) *w = s->w;
+  if (h) *h = s->h;
+  if (s->w <= 1023 && s->h <= 1023) {
+    d.preview = platform::Picture::FromSurface(picture, s, s->w / std::max(1, row.framesH), s->h / std::max(1, row.framesV));
+    d.caption = caption;
+  }
+  SDL_FreeSurface(s);
+  return true;
+}
+
 // Checks a chosen picture: refused (false, the choice cleared) when larger than 1023 pixels;
 // a warning when its size does not divide by the frames.
 void CheckImage(const TF_Mapa& view, DialogBase& d, ImageRow& row, const std::string& picture,
                 const std::string& caption) {
-  const std::string path = row.file > 0 ? view.Doc()->Where().File("Enemigos/" + d.files[row.file])
-                                        : platform::ResolvePath(view.ProgramDir(), "Temp/" + picture + ".bmp");
-  SDL_Surface* s = SDL_LoadBMP(path.c_str());
-  if (!s) return;
-  const int w = s->w, h = s->h;
   row.framesH = std::max(1, row.framesH);
   row.framesV = std::max(1, row.framesV);
-  if (w <= 1023 && h <= 1023) {
-    d.preview = platform::Picture::FromSurface(picture, s, w / row.framesH, h / row.framesV);
-    d.caption = caption;
-  }
-  SDL_FreeSurface(s);
+  int w = 0, h = 0;
+  if (!ShowRow(view, d, row, picture, caption, &w, &h)) return;
   if (w > 1023 || h > 1023) {
     d.warning = kTooBig;
     row.file = 0;
@@ -192,8 +239,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   const Lookup look(*view.Doc(), section);
   const std::string nn = section.substr(5);  // "03A"
   DialogBase d;
-  d.files.push_back("");
-  for (const std::string& f : platform::ListFiles(view.Doc()->Where().File("Enemigos"), ".bmp")) d.files.push_back(f);
+  ListPictures(view, "Bos", d);
   bool normalShoot = look.Bool("NormalShoot", false);
   int shootX = look.Int("NormalShootX", 0), shootY = look.Int("NormalShootY", 0);
   std::vector<bool> cores(5), lasers(10);
@@ -248,12 +294,19 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       Hint(("Activate core " + s).c_str());
       if (!coreOn[n]) ImGui::EndDisabled();
       const bool f = coreOn[n] && cores[n];
+      // Entering any field of the row shows the row's picture.
+      bool entered = false;
       IntAt(90, y, "X", "X-Coordinate of the core inside of boss", "cx" + s, &coreX[n], f);
+      entered |= ImGui::IsItemActivated();
       IntAt(170, y, "Y", "Y-Coordinate of the core inside of boss", "cy" + s, &coreY[n], f);
-      if (FileCombo(250, y, "Image of core", "cg" + s, d.files, &coreImage[n].file, f))
+      entered |= ImGui::IsItemActivated();
+      if (FileCombo(250, y, "Image of core", "cg" + s, d, &coreImage[n].file, f))
         CheckImage(view, d, coreImage[n], "BosCo" + nn + s, "Image of Core " + s);
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "cfh" + s, &coreImage[n].framesH, f, 36);
+      entered |= ImGui::IsItemActivated();
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "cfv" + s, &coreImage[n].framesV, f, 36);
+      entered |= ImGui::IsItemActivated();
+      if (entered) ShowRow(view, d, coreImage[n], "BosCo" + nn + s, "Image of Core " + s);
     }
     At(10, 250);
     ImGui::TextUnformatted("Auxiliary images");
@@ -264,10 +317,12 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       if (!aux[n].enabled) ImGui::BeginDisabled();
       ImGui::Text("Boss Gfx %s", i.c_str());
       if (!aux[n].enabled) ImGui::EndDisabled();
-      if (FileCombo(250, y, "Image of auxiliar body of boss", "ag" + i, d.files, &aux[n].file, aux[n].enabled))
+      if (FileCombo(250, y, "Image of auxiliar body of boss", "ag" + i, d, &aux[n].file, aux[n].enabled))
         CheckImage(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
+      bool entered = ImGui::IsItemActivated();
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
+      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
     }
     At(620, 30);
     ImGui::TextUnformatted("Lasers");
@@ -321,11 +376,13 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   automation.TraceEvent("boss_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
   std::vector<bool> coreOn = ChainBoxes(&cores), laserOn = ChainBoxes(&lasers);
+  std::string copyError;
+  const auto fileOf = [&](int index) { return StageFileOf(view, d, index, &copyError); };
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"NormalShootX", Str(shootX)}, {"NormalShootY", Str(shootY)}};
   for (int n = 0; n < 5; ++n) {
     const std::string i = Str(n + 2);
     out.push_back({"Bos" + i + "Enabled", aux[n].enabled ? "1" : "0"});
-    out.push_back({"Bos" + i + "Gfx", aux[n].enabled ? d.files[aux[n].file] : ""});
+    out.push_back({"Bos" + i + "Gfx", aux[n].enabled ? fileOf(aux[n].file) : ""});
     out.push_back({"Bos" + i + "FramesH", Str(aux[n].enabled ? std::max(1, aux[n].framesH) : 1)});
     out.push_back({"Bos" + i + "FramesV", Str(aux[n].enabled ? std::max(1, aux[n].framesV) : 1)});
   }
@@ -334,7 +391,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
     out.push_back({"Core" + s, cores[n] ? "1" : "0"});
     out.push_back({"XCore" + s, Str(coreX[n])});
     out.push_back({"YCore" + s, Str(coreY[n])});
-    out.push_back({"GfxCore" + s, d.files[coreImage[n].file]});
+    out.push_back({"GfxCore" + s, fileOf(coreImage[n].file)});
     out.push_back({"FramesH" + s, Str(std::max(1, coreImage[n].framesH))});
     out.push_back({"FramesV" + s, Str(std::max(1, coreImage[n].framesV))});
   }
@@ -347,6 +404,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   }
   for (int l = 0; l < 2; ++l)
     for (int k = 0; k < 5; ++k) out.push_back({"Laser" + Str(l + 1) + kConfigKeys[k], Str(config[l][k])});
+  if (!copyError.empty()) dialogs.Message(copyError);
   return out;
 }
 
@@ -355,8 +413,7 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
   const Lookup look(*view.Doc(), section);
   const std::string nn = section.substr(5);
   DialogBase d;
-  d.files.push_back("");
-  for (const std::string& f : platform::ListFiles(view.Doc()->Where().File("Enemigos"), ".bmp")) d.files.push_back(f);
+  ListPictures(view, "Bas", d);
   bool normalShoot = look.Bool("NormalShoot", false);
   int shotX = look.Int("XDisparo", 0), shotY = look.Int("YDisparo", 0);
   int x1 = look.Int("ColisionX1", 0), y1 = look.Int("ColisionY1", 0), x2 = look.Int("ColisionX2", 64),
@@ -392,10 +449,12 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
       if (!aux[n].enabled) ImGui::BeginDisabled();
       ImGui::Text("Base Gfx %s", i.c_str());
       if (!aux[n].enabled) ImGui::EndDisabled();
-      if (FileCombo(100, y, "Image of auxiliar body of base", "ag" + i, d.files, &aux[n].file, aux[n].enabled))
+      if (FileCombo(100, y, "Image of auxiliar body of base", "ag" + i, d, &aux[n].file, aux[n].enabled))
         CheckImage(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
       IntAt(260, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
+      bool entered = ImGui::IsItemActivated();
       IntAt(350, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
+      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
     }
     DrawPreview(ui, d, 10, 306, 426, 80);
     if (At(250, 416), ImGui::Button("Ok", ImVec2(90, 0))) return 1;
@@ -405,15 +464,18 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
   const bool ok = RunDialog(ui, automation, dialogs, d, "Edit Bases", ImVec2(450, 456), body);
   automation.TraceEvent("base_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
+  std::string copyError;
+  const auto fileOf = [&](int index) { return StageFileOf(view, d, index, &copyError); };
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"XDisparo", Str(shotX)}, {"YDisparo", Str(shotY)},
                    {"ColisionX1", Str(x1)}, {"ColisionX2", Str(x2)}, {"ColisionY1", Str(y1)}, {"ColisionY2", Str(y2)}};
   for (int n = 0; n < 5; ++n) {
     const std::string i = Str(n + 2);
     out.push_back({"Bas" + i + "Enabled", aux[n].enabled ? "1" : "0"});
-    out.push_back({"Bas" + i + "Gfx", aux[n].enabled ? d.files[aux[n].file] : ""});
+    out.push_back({"Bas" + i + "Gfx", aux[n].enabled ? fileOf(aux[n].file) : ""});
     out.push_back({"Bas" + i + "FramesH", Str(aux[n].enabled ? std::max(1, aux[n].framesH) : 1)});
     out.push_back({"Bas" + i + "FramesV", Str(aux[n].enabled ? std::max(1, aux[n].framesV) : 1)});
   }
+  if (!copyError.empty()) dialogs.Message(copyError);
   return out;
 }
 

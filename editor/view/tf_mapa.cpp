@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "editor/view/pictures.h"
 #include "platform/log.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kBackground = 0x101830;
 constexpr uint32_t kGridColour = 0x26304c;
 constexpr uint32_t kEdge640 = 0xFFFF00, kEdge720 = 0xFF0000;
 constexpr int kMinGridLines = 6;   // grid lines closer than this many pixels are not drawn
+constexpr uint32_t kSelectionColour = 0x40E0FF;
+constexpr double kZoomLeast = 0.3, kZoomMost = 1.6;  // the factor's range (below 1 magnifies)
 
 constexpr const char* kLoseChangesOnLoad =
     "If you load another stage you will lose the changes in the current one.\nDo you want continue?";
@@ -40,6 +43,11 @@ TF_Mapa::TF_Mapa(platform::Automation& automation, Dialogs& dialogs, ViewControl
     : automation_(automation), dialogs_(dialogs), c_(controls), programDir_(std::move(programDir)) {}
 
 TF_Mapa::~TF_Mapa() {
+  game_.Stop();
+  if (!playCopy_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(playCopy_, ignored);
+  }
   CloseStage();
   EmptyTemp(platform::ResolvePath(programDir_, "Temp"));
   if (surface_) SDL_DestroyTexture(surface_);
@@ -48,6 +56,10 @@ TF_Mapa::~TF_Mapa() {
 // ---- the stage ----
 
 void TF_Mapa::CloseStage() {
+  ClearSelection();
+  clipObjects_.clear();
+  clipEnemies_.clear();
+  clipStops_.clear();
   engine_.Clear();
   engine_.Dead();
   objects_.clear();
@@ -80,10 +92,8 @@ bool TF_Mapa::OpenStage(const std::string& folder, bool readMapAndEvents) {
   }
   doc_ = std::move(opened.doc);
   ScanMapPictures(*doc_, mapPictures_);
-  std::string error;
-  if (!LoadEnemyPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), enemyPictures_, &error)) {
-    platform::LogWarning(error);
-    automation_.TraceEvent("stage_open_failed", {{"stage", folder}, {"message", error}});
+  if (!LoadEnemyPicturesNow()) {
+    automation_.TraceEvent("stage_open_failed", {{"stage", folder}, {"message", "the enemy pictures"}});
     CloseStage();
     Tell(stage::editor_text::kLoadError);
     return false;
@@ -102,6 +112,11 @@ bool TF_Mapa::OpenStage(const std::string& folder, bool readMapAndEvents) {
   UpdateLayers();
   c_.selectedObject = doc_->Stage().objects.empty() ? -1 : 0;
   c_.selectedEnemy = doc_->Stage().enemyEvents.empty() ? -1 : 0;
+  doc_->RememberOpened();
+  if (!opened.notice.empty()) {
+    automation_.TraceEvent("stage_notice", {{"stage", folder}, {"text", opened.notice}});
+    Tell(opened.notice);
+  }
   automation_.TraceEvent("stage_opened", {{"stage", doc_->Folder()},
                                           {"objects", doc_->Stage().objects.size()},
                                           {"enemies", doc_->Stage().enemyEvents.size()},
@@ -136,11 +151,45 @@ bool TF_Mapa::SaveStage() {
   const bool ok = doc_->Save(&message, &error);
   if (!ok) platform::LogWarning("the stage could not be saved: " + error);
   automation_.TraceEvent("stage_saved", {{"stage", doc_->Folder()}, {"ok", ok}, {"digest", doc_->Stage().digest}});
-  Tell(message.text);
+  Tell(ok || error.empty() ? message.text
+                           : message.text + "\n\n" + error + "\nThe stage's files are as they were.");
   return ok;
 }
 
 bool TF_Mapa::ConfirmClose() { return !doc_ || doc_->Saved() || dialogs_.Ask(kExitUnsaved); }
+
+void TF_Mapa::TestPlay() {
+  if (!doc_) {
+    Tell(document_text::kNothingOpen);
+    return;
+  }
+  const std::string name = doc_->Folder() + kTestPlaySuffix;
+  const std::optional<stage::StageLocation> where = stage::LocateStage(programDir_, name);
+  const int from = static_cast<int>(-engine_.WorldX);
+  std::string error;
+  bool ok = where.has_value();
+  if (ok) {
+    game_.Stop();
+    std::error_code failed;
+    std::filesystem::remove_all(where->dir, failed);
+    std::filesystem::copy(doc_->Where().dir, where->dir, std::filesystem::copy_options::recursive, failed);
+    if (failed) error = where->dir + ": " + failed.message();
+    ok = !failed;
+    playCopy_ = where->dir;
+  }
+  if (ok) {
+    stage::EditorStage copy = doc_->Stage();
+    copy.where = *where;
+    copy.remembered = false;  // every file written anew into the copy
+    stage::UserMessage message;
+    ok = stage::SaveEditorStage(&copy, &message, &error);
+  }
+  if (ok)
+    ok = game_.Start(platform::ResolvePath(programDir_, "SkarnidOnline"),
+                     {"--root", programDir_, "--play-stage", name, "--from", std::to_string(from)}, &error);
+  automation_.TraceEvent("test_play", {{"stage", name}, {"from", from}, {"ok", ok}});
+  if (!ok) Tell("The stage could not be played.\n\n" + error);
+}
 
 void TF_Mapa::ScanGraphics() {
   if (doc_ && dialogs_.Ask("Scan for new graphs in folder of stage ? ")) ScanMapPictures(*doc_, mapPictures_);
@@ -206,7 +255,29 @@ void TF_Mapa::RecutPictures() {
   }
 }
 
+std::string TF_Mapa::PictureSignature() const {
+  std::string signature;
+  const stage::EditorStage& st = doc_->Stage();
+  for (const std::string& kind : doc_->EnemyKinds())
+    for (char v : std::string("ABCD")) signature += st.enemigosIni.ReadString(kind + v, "Grafico", "") + '\n';
+  for (const auto& laser : st.config.Laser) signature += laser.Grafico + '\n';
+  return signature;
+}
+
+bool TF_Mapa::LoadEnemyPicturesNow() {
+  std::string error;
+  pictureSignature_ = PictureSignature();
+  if (LoadEnemyPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), enemyPictures_, &error)) return true;
+  platform::LogWarning(error);
+  return false;
+}
+
 void TF_Mapa::Rebuild() {
+  // A replacement picture chosen ("Update", the Lasers tab) or undone shows at once.
+  if (PictureSignature() != pictureSignature_) {
+    EndModes();
+    LoadEnemyPicturesNow();
+  }
   for (ObjetoSprite* s : objects_) s->Dead();
   for (platform::ImageSprite* s : enemies_) s->Dead();
   for (game::TFondo*& layer : layers_)
@@ -236,6 +307,11 @@ void TF_Mapa::Rebuild() {
     enemies_.push_back(s);
     scrollMax = std::max(scrollMax, e.X);
   }
+  const auto prune = [](std::vector<size_t>& v, size_t size) {
+    v.erase(std::remove_if(v.begin(), v.end(), [&](size_t i) { return i >= size; }), v.end());
+  };
+  prune(selObjects_, objects_.size());
+  prune(selEnemies_, enemies_.size());
   const int nObjects = static_cast<int>(objects_.size()), nEnemies = static_cast<int>(enemies_.size());
   if (c_.selectedObject >= nObjects) c_.selectedObject = nObjects - 1;
   if (c_.selectedEnemy >= nEnemies) c_.selectedEnemy = nEnemies - 1;
@@ -322,20 +398,149 @@ void TF_Mapa::StartAddingEnemy() {
 // ---- zoom and scrolling ----
 
 void TF_Mapa::ZoomIn() {
-  if (zoom_ > 0.3 + 1e-9) SetZoom(std::round((zoom_ - 0.1) * 10) / 10);
+  if (zoom_ > kZoomLeast + 1e-9) SetZoom(std::round((zoom_ - 0.1) * 10) / 10);
 }
 
 void TF_Mapa::ZoomOut() {
-  if (zoom_ < 1.6 - 1e-9) SetZoom(std::round((zoom_ + 0.1) * 10) / 10);
+  if (zoom_ < kZoomMost - 1e-9) SetZoom(std::round((zoom_ + 0.1) * 10) / 10);
 }
 
-void TF_Mapa::SetZoom(double zoom) {
+void TF_Mapa::Wheel(int x, int y, int steps) {
+  const double zoom = std::clamp(std::round((zoom_ - 0.1 * steps) * 10) / 10, kZoomLeast, kZoomMost);
+  if (std::abs(zoom - zoom_) > 1e-9) SetZoom(zoom, x, y);
+}
+
+void TF_Mapa::SetZoom(double zoom, int x, int y) {
   if (surfaceRenderer_ && !MakeSurface(surfaceRenderer_, zoom)) {
     Tell("Your graphical card does not admit this zoom.");
     return;
   }
+  const double mapX = x * zoom_ - engine_.WorldX, mapY = y * zoom_ - engine_.WorldY;
   zoom_ = zoom;
-  engine_.WorldX = std::max(engine_.WorldX, kViewWidth * zoom_ - kMaxMapWidth);
+  engine_.WorldX = std::round(x * zoom_ - mapX);
+  engine_.WorldY = std::round(y * zoom_ - mapY);
+  ClampOrigin();
+  automation_.TraceEvent("zoom", {{"tenths", std::lround(zoom_ * 10)}, {"origin_x", engine_.WorldX},
+                                 {"origin_y", engine_.WorldY}});
+}
+
+void TF_Mapa::ClampOrigin() {
+  const double w = kViewWidth * zoom_, h = kViewHeight * zoom_;
+  engine_.WorldX = std::clamp(engine_.WorldX, std::min(0.0, w - kMaxMapWidth), 0.0);
+  engine_.WorldY = std::clamp(engine_.WorldY, std::min(0.0, h - kMapHeight), 0.0);
+  c_.scrollMax = std::max(c_.scrollMax, static_cast<int>(-engine_.WorldX));
+}
+
+void TF_Mapa::PanBy(int dx, int dy) {
+  engine_.WorldX += std::round(dx * zoom_);
+  engine_.WorldY += std::round(dy * zoom_);
+  ClampOrigin();
+  automation_.TraceEvent("view", {{"origin_x", engine_.WorldX}, {"origin_y", engine_.WorldY}});
+}
+
+int TF_Mapa::StageLength() const {
+  int length = kViewWidth;
+  for (const ObjetoSprite* s : objects_) length = std::max(length, static_cast<int>(s->WorldX + s->Width));
+  for (const platform::ImageSprite* s : enemies_) length = std::max(length, static_cast<int>(s->X + s->Width));
+  return length;
+}
+
+std::vector<TF_Mapa::MapBox> TF_Mapa::Boxes() const {
+  std::vector<MapBox> boxes;
+  boxes.reserve(objects_.size() + enemies_.size());
+  auto selected = [](const std::vector<size_t>& in, size_t i) { return std::find(in.begin(), in.end(), i) != in.end(); };
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    const ObjetoSprite& o = *objects_[i];
+    boxes.push_back({static_cast<float>(o.WorldX), static_cast<float>(o.Y), static_cast<float>(o.Width),
+                     static_cast<float>(o.Height), false, selected(selObjects_, i)});
+  }
+  for (size_t i = 0; i < enemies_.size(); ++i) {
+    const platform::ImageSprite& e = *enemies_[i];
+    boxes.push_back({static_cast<float>(e.X), static_cast<float>(e.Y), static_cast<float>(e.Width),
+                     static_cast<float>(e.Height), true, selected(selEnemies_, i)});
+  }
+  return boxes;
+}
+
+std::optional<TF_Mapa::Moving> TF_Mapa::MovingNow() const {
+  if (!cursor_ || moving_ < 0 || (mode_ != EditMode::MoveObject && mode_ != EditMode::MoveEnemy)) return std::nullopt;
+  const bool enemy = mode_ == EditMode::MoveEnemy;
+  double x = cursor_->X;
+  if (!enemy && moving_ < static_cast<int>(doc_->Stage().objects.size()))
+    x = ObjetoSprite::WorldXOf(cursor_->X, doc_->Stage().objects[moving_].Plano, engine_.WorldX);
+  return Moving{moving_, enemy, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(cursor_->Y)),
+                cursor_->MapColumns(), cursor_->MapRows()};
+}
+
+// ---- the selection of several ----
+
+void TF_Mapa::ClearSelection() {
+  selObjects_.clear();
+  selEnemies_.clear();
+  band_.reset();
+}
+
+void TF_Mapa::Targets(std::vector<size_t>* objects, std::vector<size_t>* enemies) const {
+  *objects = selObjects_;
+  *enemies = selEnemies_;
+  if (!objects->empty() || !enemies->empty()) return;
+  if (c_.tab == PanelTab::Objects && c_.selectedObject >= 0) objects->push_back(static_cast<size_t>(c_.selectedObject));
+  if (c_.tab == PanelTab::Enemies && c_.selectedEnemy >= 0) enemies->push_back(static_cast<size_t>(c_.selectedEnemy));
+}
+
+void TF_Mapa::Copy() {
+  if (!doc_) return;
+  std::vector<size_t> objects, enemies;
+  Targets(&objects, &enemies);
+  if (objects.empty() && enemies.empty()) return;
+  const stage::EditorStage& st = doc_->Stage();
+  clipObjects_.clear();
+  clipEnemies_.clear();
+  clipStops_.clear();
+  for (size_t i : objects)
+    if (i < st.objects.size()) clipObjects_.push_back(st.objects[i]);
+  for (size_t i : enemies)
+    if (i < st.enemyEvents.size()) clipEnemies_.push_back(st.enemyEvents[i]);
+  for (const stage::TEvento& stop : st.stageEvents)
+    if (stop.Tipo == 9 && std::any_of(clipEnemies_.begin(), clipEnemies_.end(),
+                                      [&](const stage::TEvento& e) { return e.Valor == stop.Valor; }))
+      clipStops_.push_back(stop);
+  automation_.TraceEvent("copied", {{"objects", clipObjects_.size()}, {"enemies", clipEnemies_.size()}});
+}
+
+void TF_Mapa::Cut() {
+  if (!doc_) return;
+  std::vector<size_t> objects, enemies;
+  Targets(&objects, &enemies);
+  if (objects.empty() && enemies.empty()) return;
+  Copy();
+  EndModes();
+  ClearSelection();
+  doc_->DeleteSeveral(objects, enemies, "cut");
+}
+
+void TF_Mapa::Paste() {
+  if (!doc_ || (clipObjects_.empty() && clipEnemies_.empty())) return;
+  // The copies' top left corner goes to the grid point under the pointer.
+  double left = 1e18, top = 1e18;
+  for (const stage::MapObject& o : clipObjects_) {
+    left = std::min(left, o.X);
+    top = std::min(top, o.Y);
+  }
+  for (const stage::TEvento& e : clipEnemies_) {
+    left = std::min(left, static_cast<double>(e.X));
+    top = std::min(top, static_cast<double>(e.Y));
+  }
+  const double dx = SnapToGrid(c_.mapX, c_.gridX, c_.gridXDesp) - left;
+  const double dy = SnapToGrid(c_.mapY, c_.gridY, c_.gridYDesp) - top;
+  const size_t objectsBefore = doc_->Stage().objects.size(), enemiesBefore = doc_->Stage().enemyEvents.size();
+  EndModes();
+  doc_->PasteSeveral(clipObjects_, clipEnemies_, clipStops_, dx, dy);
+  ClearSelection();
+  for (size_t i = objectsBefore; i < doc_->Stage().objects.size(); ++i) selObjects_.push_back(i);
+  for (size_t i = enemiesBefore; i < doc_->Stage().enemyEvents.size(); ++i) selEnemies_.push_back(i);
+  automation_.TraceEvent("pasted", {{"objects", selObjects_.size()}, {"enemies", selEnemies_.size()}, {"dx", dx},
+                                    {"dy", dy}});
 }
 
 bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
@@ -357,6 +562,7 @@ bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
 
 void TF_Mapa::ScrollTo(int position) {
   engine_.WorldX = -std::clamp(position, 0, static_cast<int>(std::lround(kMaxMapWidth - kViewWidth * zoom_)));
+  automation_.TraceEvent("view", {{"origin_x", engine_.WorldX}, {"origin_y", engine_.WorldY}});
 }
 
 // ---- mouse ----
@@ -399,8 +605,25 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
     cursor_->X = mapX;
     cursor_->Y = mapY - h + std::lround(static_cast<double>(mapY) * h / kMapHeight);
   }
+  // A selecting drag: the rectangle follows the pointer; the release selects.
+  if (band_) {
+    bandEnd_ = SDL_Point{mapX, mapY};
+    if (!left) FinishBand();
+    return;
+  }
   // 6. The left button held.
   if (left) {
+    const bool pressed = !anchor_;  // the first move of this press
+    const bool selecting = mode_ == EditMode::Idle && !ctrl &&
+                           (c_.tab == PanelTab::Objects || c_.tab == PanelTab::Enemies);
+    // From an empty place, or from anywhere with Shift held (a backdrop may cover the view).
+    const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    if (pressed && selecting &&
+        (shift ||
+         (c_.tab == PanelTab::Objects ? ObjectAt(cursor_->X, cursor_->Y) : EnemyAt(cursor_->X, cursor_->Y)) < 0)) {
+      band_ = bandEnd_ = SDL_Point{mapX, mapY};
+      return;
+    }
     if (c_.tab == PanelTab::Objects && !objectMode) {
       const int hit = ObjectAt(cursor_->X, cursor_->Y);
       if (hit >= 0) {
@@ -447,6 +670,24 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
     anchor_.reset();
     Release();
   }
+}
+
+void TF_Mapa::FinishBand() {
+  const int x0 = std::min(band_->x, bandEnd_.x), x1 = std::max(band_->x, bandEnd_.x);
+  const int y0 = std::min(band_->y, bandEnd_.y), y1 = std::max(band_->y, bandEnd_.y);
+  ClearSelection();
+  if (x1 - x0 < 3 && y1 - y0 < 3) return;  // a click on an empty place: nothing selected
+  const auto touches = [&](const platform::Sprite& s) {
+    return s.Visible && s.X < x1 && x0 < s.X + s.Width && s.Y < y1 && y0 < s.Y + s.Height;
+  };
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]->Z >= kLowestHitDepth && touches(*objects_[i])) selObjects_.push_back(i);
+  for (size_t i = 0; i < enemies_.size(); ++i)
+    if (touches(*enemies_[i])) selEnemies_.push_back(i);
+  if (!selObjects_.empty()) c_.selectedObject = static_cast<int>(selObjects_.front());
+  if (!selEnemies_.empty()) c_.selectedEnemy = static_cast<int>(selEnemies_.front());
+  automation_.TraceEvent("selection", {{"objects", selObjects_.size()}, {"enemies", selEnemies_.size()},
+                                       {"x0", x0}, {"y0", y0}, {"x1", x1}, {"y1", y1}});
 }
 
 int TF_Mapa::ObjectAt(double x, double y) const {
@@ -551,12 +792,37 @@ void TF_Mapa::PlaceEnemy() {
 
 // ---- keys ----
 
-void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl) {
+void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl, bool shift) {
   if (ctrl && key == SDLK_s) SaveStage();  // refused with a message when no stage is open
+  if (key == SDLK_F5) TestPlay();
   if (!doc_) return;
+  const bool several = !selObjects_.empty() || !selEnemies_.empty();
+  const double page = kViewWidth * zoom_;
+  const int across = (key == SDLK_RIGHT) - (key == SDLK_LEFT), down = (key == SDLK_DOWN) - (key == SDLK_UP);
   if (ctrl && key == SDLK_z) Undo();
   else if (ctrl && key == SDLK_y) Redo();
-  else if (key == SDLK_DELETE) {
+  else if (ctrl && key == SDLK_c) Copy();
+  else if (ctrl && key == SDLK_x) Cut();
+  else if (ctrl && key == SDLK_v) Paste();
+  else if (key == SDLK_ESCAPE) {
+    EndModes();
+    ClearSelection();
+  } else if ((across != 0 || down != 0) && several) {
+    doc_->MoveSeveral(selObjects_, selEnemies_, across * (shift ? c_.gridX : 1), down * (shift ? c_.gridY : 1),
+                      "nudge");
+  } else if (across != 0 || down != 0) {
+    const double step = shift ? page : 4.0 * c_.scrollSpeed;
+    PanBy(static_cast<int>(-across * step / zoom_), static_cast<int>(-down * step / zoom_));
+  } else if (key == SDLK_PAGEDOWN || key == SDLK_PAGEUP) {
+    PanBy(key == SDLK_PAGEDOWN ? -kViewWidth : kViewWidth, 0);
+  } else if (key == SDLK_HOME || key == SDLK_END) {
+    engine_.WorldX = key == SDLK_HOME ? 0 : std::round(page - StageLength());
+    PanBy(0, 0);
+  } else if (key == SDLK_DELETE && several) {
+    EndModes();
+    doc_->DeleteSeveral(selObjects_, selEnemies_);
+    ClearSelection();
+  } else if (key == SDLK_DELETE) {
     EndModes();
     switch (c_.tab) {
       case PanelTab::Objects:
@@ -603,6 +869,22 @@ void TF_Mapa::Draw(SDL_Renderer* renderer, const SDL_Rect& area) {
     for (int y = static_cast<int>(std::fmod(engine_.WorldY + c_.gridYDesp, c_.gridY) + c_.gridY) % c_.gridY; y < h; y += c_.gridY)
       SDL_RenderDrawLine(renderer, 0, y, w - 1, y);
   if (doc_) engine_.Draw(renderer);
+  // The selection of several, and the rectangle being drawn.
+  const auto outline = [&](double x, double y, double bw, double bh) {
+    const SDL_Rect r{static_cast<int>(std::lround(x + engine_.WorldX)), static_cast<int>(std::lround(y + engine_.WorldY)),
+                     static_cast<int>(std::lround(bw)), static_cast<int>(std::lround(bh))};
+    SDL_RenderDrawRect(renderer, &r);
+  };
+  SetColour(renderer, kSelectionColour);
+  for (size_t i : selObjects_)
+    if (i < objects_.size()) outline(objects_[i]->X, objects_[i]->Y, objects_[i]->Width, objects_[i]->Height);
+  for (size_t i : selEnemies_)
+    if (i < enemies_.size()) outline(enemies_[i]->X, enemies_[i]->Y, enemies_[i]->Width, enemies_[i]->Height);
+  if (band_) {
+    SetColour(renderer, 0xFFFFFF);
+    outline(std::min(band_->x, bandEnd_.x), std::min(band_->y, bandEnd_.y), std::abs(bandEnd_.x - band_->x),
+            std::abs(bandEnd_.y - band_->y));
+  }
   SetColour(renderer, kEdge640);
   SDL_RenderDrawLine(renderer, 639, 0, 639, kMapHeight);
   SetColour(renderer, kEdge720);

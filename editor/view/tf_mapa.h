@@ -25,6 +25,7 @@
 #include "editor/view/view_sprites.h"
 #include "game/stage/layers.h"
 #include "platform/automation.h"
+#include "platform/child_process.h"
 #include "platform/image_list.h"
 #include "platform/sprite_engine.h"
 
@@ -33,6 +34,7 @@ namespace editor {
 inline constexpr int kViewWidth = 720;    // the map view's client size
 inline constexpr int kViewHeight = 480;
 inline constexpr int kMaxObjects = 9999;  // adding stops above this many objects
+inline constexpr const char* kTestPlaySuffix = "~test";  // the test play's copy: Mapas\<stage>~test
 
 enum class EditMode { Idle, AddObject, MoveObject, AddEnemy, MoveEnemy };
 
@@ -67,15 +69,40 @@ public:
   platform::Picture* EnemyPicture(const std::string& name) const;
   // Whether the editor may close now (asks when the stage is not saved).
   bool ConfirmClose();
+  // Test play (F5, "Play"): the document as it is now saved into the stage folder
+  // Mapas\<stage>~test (a copy; the stage's own files are not touched), then the game started
+  // on it from the view's scroll position (SkarnidOnline --play-stage <stage>~test --from X).
+  // The copy is removed when the editor closes. Trace "test_play" (stage, from, ok).
+  void TestPlay();
 
   // ---- input and drawing ----
   // The pointer at window position (x, y) with the buttons held now; Ctrl held or not.
+  // On the objects and enemies tabs a drag from an empty place (or from anywhere with Shift held)
+  // selects every object and enemy its rectangle touches.
   void Mouse(int x, int y, bool left, bool right, bool ctrl);
-  void KeyDown(SDL_Keycode key, bool ctrl);
+  // Keys on the view: Ctrl+Z/Y/S undo, redo, save; Ctrl+C/X/V copy, cut, paste (at the pointer)
+  // the selection; Delete; arrows move the selection by a pixel (with Shift by the grid), or
+  // without one scroll; Page Up/Down scroll a view's width, Home and End to the stage's ends;
+  // Escape leaves the modes and the selection.
+  void KeyDown(SDL_Keycode key, bool ctrl, bool shift = false);
+  // The wheel over the view at (x, y): zooms in (steps > 0) or out, the map point under the
+  // pointer staying where it is.
+  void Wheel(int x, int y, int steps);
+  // Moves the view with the map by (dx, dy) window pixels (a middle-button or Space drag).
+  void PanBy(int dx, int dy);
   // One tick of the view's timer: moves the sprites by `ms`.
   void Step(double ms);
   // Draws the view into `area` of the renderer's target.
   void Draw(SDL_Renderer* renderer, const SDL_Rect& area);
+
+  // While an object or enemy is being moved: its index and where the cursor would put it
+  // (x, y, columns, rows), for the panel's fields to follow.
+  struct Moving {
+    int index;
+    bool enemy;
+    int x, y, columns, rows;
+  };
+  std::optional<Moving> MovingNow() const;
 
   TMapa* Doc() { return doc_.get(); }
   const TMapa* Doc() const { return doc_.get(); }
@@ -83,15 +110,40 @@ public:
   double Zoom() const { return zoom_; }
   const std::string& ProgramDir() const { return programDir_; }
   double OriginX() const { return engine_.WorldX; }
+  double OriginY() const { return engine_.WorldY; }
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
 
+  // For the minimap: every object and enemy as a box in map pixels, and the stage's length.
+  struct MapBox {
+    float x, y, w, h;
+    bool enemy, selected;
+  };
+  std::vector<MapBox> Boxes() const;
+  int StageLength() const;
+  // The selection of several objects and enemies (indices into the document's lists).
+  const std::vector<size_t>& SelectedObjects() const { return selObjects_; }
+  const std::vector<size_t>& SelectedEnemies() const { return selEnemies_; }
+  void Copy();
+  void Cut();
+  void Paste();
+
 private:
   void CloseStage();
-  void SetZoom(double zoom);
+  // A new zoom factor with the map point under window point (x, y) kept in place.
+  void SetZoom(double zoom, int x = kViewWidth / 2, int y = kViewHeight / 2);
+  // Keeps the origin within the map: x from (view width x zoom - 31125) to 0, y from
+  // (view height x zoom - 480) to 0 (0 when the view shows the whole height).
+  void ClampOrigin();
+  void ClearSelection();
+  // What copy and cut take: the selection of several, else the one selected on the tab shown.
+  void Targets(std::vector<size_t>* objects, std::vector<size_t>* enemies) const;
   // The display surface at the view's size x `zoom`; false when the renderer refuses it.
   bool MakeSurface(SDL_Renderer* renderer, double zoom);
   void Rebuild();
+  // The stage's replacement pictures of enemies and lasers (Grafico keys), to notice a change.
+  std::string PictureSignature() const;
+  bool LoadEnemyPicturesNow();
   void BuildLayers();
   void UpdateLayers();
   void SetCursor(platform::Picture* picture, int columns, int rows);
@@ -99,6 +151,7 @@ private:
   // Cuts the pictures by the frames that Graficos.ini and Enemigos.ini give them now.
   void RecutPictures();
   int ObjectAt(double x, double y) const;
+  void FinishBand();
   int EnemyAt(double x, double y) const;
   void Release();
   void PlaceObject();
@@ -107,6 +160,8 @@ private:
 
   platform::Automation& automation_;
   Dialogs& dialogs_;
+  platform::ChildProcess game_;  // the game of the last test play
+  std::string playCopy_;         // its stage folder
   ViewControls& c_;
   std::string programDir_;
   std::unique_ptr<TMapa> doc_;
@@ -117,10 +172,17 @@ private:
   std::array<game::TFondo*, 4> layers_{};
   platform::BackgroundSprite* cursor_ = nullptr;
   uint64_t builtRevision_ = 0;
+  std::string pictureSignature_;  // the replacement pictures the enemy pictures were loaded with
   double zoom_ = 1.0;
   EditMode mode_ = EditMode::Idle;
   int moving_ = -1;                  // the object or enemy being moved
   std::optional<SDL_Point> anchor_;  // where the held drag began (snapped map point)
+  std::optional<SDL_Point> band_;    // where a selecting drag began (map point)
+  SDL_Point bandEnd_{0, 0};
+  std::vector<size_t> selObjects_, selEnemies_;
+  // What Ctrl+C or Ctrl+X took: objects, enemies, and the bosses' stop events.
+  std::vector<stage::MapObject> clipObjects_;
+  std::vector<stage::TEvento> clipEnemies_, clipStops_;
   SDL_Texture* surface_ = nullptr;   // the display surface: view size x zoom
   SDL_Renderer* surfaceRenderer_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0;

@@ -20,7 +20,7 @@ void PrepareProgramFolder(const std::string& programFolder) {
   platform::RegisterFonts(platform::ResolvePath(programFolder, "Fonts"));
 }
 
-int RunGame(platform::Automation& automation, const std::string& playStage, bool autopilot) {
+int RunGame(platform::Automation& automation, const std::string& playStage, bool autopilot, double from) {
   platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
@@ -46,7 +46,7 @@ int RunGame(platform::Automation& automation, const std::string& playStage, bool
   if (autopilot) {
     window.Autopilot().FlyStage(playStage);
   } else if (!playStage.empty()) {
-    viewer = std::make_unique<StageViewer>(window, playStage);
+    viewer = std::make_unique<StageViewer>(window, playStage, from);
     viewer->Install();
   }
   window.Run();

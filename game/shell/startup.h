@@ -18,7 +18,8 @@ void PrepareProgramFolder(const std::string& programFolder);
 // With `playStage`, the window only scrolls that stage folder from its start to its end
 // (StageViewer) and returns 1 when the stage could not be loaded or played; with `autopilot` too,
 // the autopilot flies that stage from the menu instead (Autoplay::FlyStage) and the result is 0
-// only when the stage was cleared.
-int RunGame(platform::Automation& automation, const std::string& playStage = {}, bool autopilot = false);
+// only when the stage was cleared. `from` is the scroll position the viewer starts at.
+int RunGame(platform::Automation& automation, const std::string& playStage = {}, bool autopilot = false,
+            double from = 0);
 
 }  // namespace game

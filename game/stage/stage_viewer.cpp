@@ -56,6 +56,7 @@ void StageViewer::StageStart() {
   if (!stages || !stages->StartPlay()) return Quit(true);
   playMs_ = 0;
   w_.Frame.ScrollDX = w_.Frame.ScrollDY = 0;
+  w_.DXSpriteEngine.WorldX = -from_;
   w_.MoveSprites(false);
   Draw(true);
   w_.Frame.GameState = 6;

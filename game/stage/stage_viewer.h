@@ -6,6 +6,7 @@
 // photographed along the way; the trace shows "stage_loaded", "stage_start", each
 // "stage_event" that finishes, "stage_view" (scroll and world origin) at every screenshot
 // frame, and "stage_end".
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -20,7 +21,9 @@ double StageViewY(double ms);
 
 class StageViewer {
  public:
-  StageViewer(TF_Principal& window, std::string stage) : w_(window), stage_(std::move(stage)) {}
+  // `from`: the scroll position the view starts at (--from X; 0 is the stage's start).
+  StageViewer(TF_Principal& window, std::string stage, double from = 0)
+      : w_(window), stage_(std::move(stage)), from_(std::max(0.0, from)) {}
   // Takes over the game flow states 0 (the display only), 1 (load), 5 (stage start) and 6
   // (scrolling) of the window.
   void Install();
@@ -37,6 +40,7 @@ class StageViewer {
 
   TF_Principal& w_;
   std::string stage_;
+  double from_ = 0;
   double playMs_ = 0;
   bool failed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -315,7 +316,7 @@ TEST_F(MapwrightStage, MalformedStagesAreRefusedAndNothingStaysOpen) {
     const auto boxes = e2e::FindLines(t, {"\"event\":\"message_box\""});
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[1].find("First you has to load a stage."), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[1].find("First you have to load a stage."), std::string::npos) << boxes[1];
     EXPECT_TRUE(e2e::FindLines(t, {"\"event\":\"quit\""}).size() == 1);
   }
 }
@@ -353,4 +354,50 @@ at 29 quit
   std::string shipped;
   ASSERT_TRUE(platform::ReadFileBytes(SKARNID_DIST_DIR "/Mapas/Orbita/mapa.pmg", shipped));
   EXPECT_EQ(map, shipped) << "nothing was saved";
+}
+
+namespace {
+
+// Every file of a folder and its sub-folders (relative name -> bytes).
+void ReadFolder(const std::string& dir, const std::string& prefix, std::map<std::string, std::string>* out) {
+  for (const std::string& name : platform::ListFiles(dir, "")) {
+    std::string bytes;
+    platform::ReadFileBytes(dir + "/" + name, bytes);
+    (*out)[prefix + name] = bytes;
+  }
+  for (const std::string& name : platform::ListDirectories(dir)) ReadFolder(dir + "/" + name, prefix + name + "/", out);
+}
+
+}  // namespace
+
+// Opening and saving each shipped stage in Mapwright, without an edit, changes no byte of any
+// of its files, and the stage tool finds it as it was.
+TEST_F(MapwrightStage, OpenAndSaveOfEveryShippedStageChangesNoByte) {
+  const std::string all = temp / "all";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + all + "'").c_str()), 0);
+  const std::vector<std::string> stages = platform::ListDirectories(all + "/Mapas");
+  ASSERT_GE(stages.size(), 6u);
+  for (const std::string& stageName : stages) {
+    SCOPED_TRACE(stageName);
+    // A program folder whose only stage is this one (the first of the editor's list).
+    const std::string root = temp / ("root_" + stageName);
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/Mapas' && for f in '" + all + "'/*; do [ \"$(basename \"$f\")\" = Mapas ] || ln -s \"$f\" '" +
+                           root + "'/; done && ln -s '" + all + "/Mapas/" + stageName + "' '" + root + "/Mapas/'")
+                              .c_str()),
+              0);
+    std::map<std::string, std::string> before, after;
+    ReadFolder(all + "/Mapas/" + stageName, "", &before);
+    const std::string script = temp / "resave_shipped.script";
+    ASSERT_TRUE(platform::WriteFileBytes(script, kResaveScript));
+    const std::string trace = temp / ("resave_" + stageName + ".trace");
+    const e2e::RunResult run = e2e::RunProgram(
+        all + "/Mapwright", {"--root", root, "--fixed-step", "30", "--frames", "30", "--script", script, "--trace", trace},
+        "", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto lines = e2e::ReadLines(trace);
+    ASSERT_EQ(e2e::FindLines(lines, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 2u) << run.output;
+    ReadFolder(all + "/Mapas/" + stageName, "", &after);
+    EXPECT_EQ(after.size(), before.size()) << "no file more, none less";
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after[name] == bytes) << name << " changed";
+  }
 }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <functional>
+#include <cstdio>
 #include <map>
 #include <sys/resource.h>
 
@@ -84,7 +85,7 @@ TEST(StageDocument, OpenMakesTheFoldersAndClearsMissingEnemyPictures) {
   EXPECT_EQ(doc->EnemyKinds(), kinds) << "kinds run while the shared file has their sections";
   EXPECT_EQ(doc->Stage().enemigosIni.ReadString("Enemy01A", "Grafico", "?"), "") << "names no file";
   EXPECT_EQ(doc->Stage().enemigosIni.ReadString("Boss_01B", "Grafico", ""), "jefe.bmp");
-  EXPECT_TRUE(doc->Stage().enemigosIni.ValueExists("Base_01C", "Grafico"));
+  EXPECT_FALSE(doc->Stage().enemigosIni.ValueExists("Base_01C", "Grafico")) << "an absent key is not added";
   EXPECT_TRUE(doc->Saved());
   EXPECT_EQ(doc->LargestId(), 12);
   EXPECT_EQ(doc->LargestGrupo(), 5);
@@ -358,4 +359,125 @@ TEST(StageDocument, CreatingAStage) {
   EXPECT_EQ(r.doc->Stage().config.VersionEditor, 12);
   EXPECT_EQ(r.doc->Stage().info.Nombre, "NuevaFase");
   EXPECT_FALSE(platform::DirectoryExists(p.Root() + "/fuera"));
+}
+
+// Opening and saving without an edit changes no byte of any file and no digest, whatever odd but
+// legal form the files have; an edit rewrites only the files it touches.
+TEST(StageDocument, UntouchedContentSavesByteIdentical) {
+  const char* kFiles[] = {"mapa.pmg", "eventos.pme", "Config.ini", "Enemigos.ini", "Graficos.ini", "Info.ini"};
+  struct Case {
+    const char* name;
+    std::function<void(const TempProgram&)> make;
+  } cases[] = {
+      {"as the editor writes it", [](const TempProgram& p) { MakeEditorStage(p); }},
+      {"line feeds, blanks, comments, odd case",
+       [](const TempProgram& p) {
+         MakeEditorStage(p);
+         p.Put("mapa.pmg", "12\n; drawn by hand\n10,20,3,1,0,ROCA.bmp,0,\n");
+         p.Put("eventos.pme", "\n  \n900,9,0,0,0,0,0,0,0,3,0,\n100,0,500,50,7,-10,20,1,0,3,5,\n\n");
+         p.Put("Config.ini", "; settings\n[configuracion]\nversioneditor = 12\n[Datos]\nNivel=3\nExtra=kept\n");
+         p.Put("Enemigos.ini", "[Enemy07B]\nNHits=3\n\n[Enemy07A]\r\nGrafico=\r\n");
+         p.Put("Graficos.ini", "[roca.bmp]\r\nFramesH=1\r\n");
+         p.Put("Info.ini", "[Datos]\nNombre=Odd\n[Record]\nFase=12345\n");
+       }},
+      {"no Enemigos.ini nor Graficos.ini, Ids out of order",
+       [](const TempProgram& p) {
+         MakeEditorStage(p);
+         std::remove((p.StageDir() + "/Enemigos.ini").c_str());
+         std::remove((p.StageDir() + "/Graficos.ini").c_str());
+         p.Put("eventos.pme", "5,0,805,10,1,0,0,0,0,40,0,5,0,0,0,A,N,7,0,0,0,\r\n3,0,803,10,1,0,0,0,0,2,0,\r\n");
+       }},
+      {"an older format with dates as text",
+       [](const TempProgram& p) {
+         MakeEditorStage(p);
+         p.Put("Config.ini", "[Configuracion]\r\nVersionEditor=11\r\n");
+         p.Put("mapa.pmg", "11\r\n\r\n10,20,3,1,0,roca.bmp,0,\r\n");
+         p.Put("Info.ini", "[Datos]\r\nFechaCreacion=15/03/2004\r\n");
+       }},
+      {"a line not understood",
+       [](const TempProgram& p) {
+         MakeEditorStage(p);
+         p.Put("eventos.pme", "100,0,500,50,7,-10,20,1,0,3,5,\r\nthis is no event\r\n300,1,0,0,0,0,0,0,0,16,0,\r\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempProgram p;
+    c.make(p);
+    std::map<std::string, std::string> before, after;
+    ReadTree(p.StageDir(), "", &before);
+    auto doc = OpenDoc(p);
+    ASSERT_TRUE(doc);
+    doc->ScanGraphics({});  // as the view does when it opens a stage
+    doc->RememberOpened();
+    const std::string digest = doc->Stage().digest;
+    stage::UserMessage message;
+    std::string error;
+    ASSERT_TRUE(doc->Save(&message, &error)) << error;
+    ReadTree(p.StageDir(), "", &after);
+    for (const char* f : {"Enemigos/", "Lasers/", "Musicas/"}) after.erase(f);  // made at opening
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(doc->Stage().digest, digest);
+
+    // One object moved: mapa.pmg and the digest in Info.ini change, nothing else.
+    stage::MapObject moved = doc->Stage().objects.at(0);
+    moved.X += 40;
+    doc->MoveObject(0, moved);
+    ASSERT_TRUE(doc->Save(&message, &error)) << error;
+    std::map<std::string, std::string> edited;
+    ReadTree(p.StageDir(), "", &edited);
+    for (const char* f : kFiles) {
+      const std::string name = f;
+      const bool expectChange = std::string(f) == "mapa.pmg" || std::string(f) == "Info.ini" ||
+                                std::string(c.name) == "an older format with dates as text";
+      if (!expectChange) {
+        EXPECT_EQ(edited[name], after[name]) << f;
+      }
+    }
+    EXPECT_NE(edited["mapa.pmg"], after["mapa.pmg"]);
+  }
+}
+
+TEST(StageDocument, SeveralAtOnceAreOneEdit) {
+  TempProgram p;
+  MakeEditorStage(p);
+  auto doc = OpenDoc(p);
+  ASSERT_TRUE(doc);
+  const Snapshot start(*doc);
+  // Nudge an object and two enemies: one undo puts them all back.
+  doc->MoveSeveral({0}, {1, 2}, 1, -2, "nudge");
+  EXPECT_EQ(doc->Stage().objects[0].X, 11);
+  EXPECT_EQ(doc->Stage().enemyEvents[1].X, 501);
+  EXPECT_EQ(doc->Stage().enemyEvents[1].Y, 48);
+  EXPECT_EQ(doc->Stage().enemyEvents[2].PosInicial, 1);  // 549 - 800, at least 1
+  doc->Undo();
+  EXPECT_TRUE(Snapshot(*doc) == start);
+
+  // Paste copies of the boss (with its stop) and the group of two, 2000 pixels on.
+  std::vector<stage::TEvento> enemies = {doc->Stage().enemyEvents[0], doc->Stage().enemyEvents[1],
+                                         doc->Stage().enemyEvents[2]};
+  doc->PasteSeveral({doc->Stage().objects[0]}, enemies, doc->Stage().stageEvents, 2000, 0);
+  const auto& e = doc->Stage().enemyEvents;
+  ASSERT_EQ(e.size(), 6u);
+  EXPECT_EQ(e[3].Valor, 13);
+  EXPECT_EQ(e[4].Valor, 14);
+  EXPECT_EQ(e[5].Valor, 15);
+  EXPECT_EQ(e[4].Grupo, 6);
+  EXPECT_EQ(e[5].Grupo, 6) << "copies of one group stay one group";
+  EXPECT_EQ(e[3].X, 3000);
+  EXPECT_EQ(e[3].PosInicial, 2200);
+  EXPECT_EQ(doc->Stage().objects.size(), 2u);
+  int stops = 0;
+  for (const stage::TEvento& s : doc->Stage().stageEvents) stops += s.Tipo == 9 && s.Valor == 13 && s.PosInicial == 2200;
+  EXPECT_EQ(stops, 1) << "the boss copy brings its stop, moved with it";
+  doc->Undo();
+  EXPECT_TRUE(Snapshot(*doc) == start);
+
+  // Delete the object and the boss: its stop goes too; one undo.
+  doc->DeleteSeveral({0}, {0});
+  EXPECT_TRUE(doc->Stage().objects.empty());
+  ASSERT_EQ(doc->Stage().enemyEvents.size(), 2u);
+  for (const stage::TEvento& s : doc->Stage().stageEvents) EXPECT_NE(s.Tipo, 9);
+  doc->Undo();
+  EXPECT_TRUE(Snapshot(*doc) == start);
 }

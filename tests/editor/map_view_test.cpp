@@ -169,6 +169,68 @@ TEST_F(MapView, ZoomChangesTheMapCoordinates) {
   EXPECT_NEAR(view->Zoom(), 1.6, 1e-9) << "not above 1.6";
 }
 
+// The wheel keeps the map point under the pointer in place; back at 100 % the view's top is the
+// map's top again (the origin stays within the map), and the zoom buttons keep the centre.
+TEST_F(MapView, WheelZoomsTowardThePointer) {
+  view->Mouse(600, 400, false, false, false);
+  const int mapX = controls.mapX, mapY = controls.mapY;
+  view->Wheel(600, 400, 2);  // in: factor 0.8
+  EXPECT_NEAR(view->Zoom(), 0.8, 1e-9);
+  view->Mouse(600, 400, false, false, false);
+  EXPECT_EQ(controls.mapX, mapX);
+  EXPECT_EQ(controls.mapY, mapY);
+  EXPECT_LT(view->OriginY(), 0) << "magnified, the view shows the lower part";
+  view->Wheel(600, 400, -2);
+  EXPECT_NEAR(view->Zoom(), 1.0, 1e-9);
+  EXPECT_EQ(view->OriginY(), 0) << "back at 100 %: no vertical offset";
+  EXPECT_EQ(view->OriginX(), 0);
+  view->ScrollTo(1000);
+  view->ZoomIn();
+  view->Mouse(360, 240, false, false, false);
+  EXPECT_EQ(controls.mapX, 1000 + 360) << "the buttons zoom about the view's centre";
+  view->PanBy(-100, 0);
+  EXPECT_EQ(view->OriginX(), -1000 - 36 - 90);  // 360 x 0.9 - 1360, then 100 window pixels at 0.9
+}
+
+// A drag from an empty place selects what its rectangle touches; a nudge, a paste and a delete
+// of the selection are one edit each; while an object is moved the panel can follow it.
+TEST_F(MapView, SeveralAtOnce) {
+  view->Doc()->AddObject(Objects()[0]);  // a second rock at the same place
+  view->Step(30);
+  controls.tab = editor::PanelTab::Objects;
+  Drag(250, 150, 400, 260);
+  ASSERT_EQ(view->SelectedObjects().size(), 2u);
+  view->KeyDown(SDLK_RIGHT, false, true);  // Shift: by the grid (1 here)
+  view->KeyDown(SDLK_RIGHT, false, false);
+  EXPECT_EQ(Objects()[0].X, 302);
+  EXPECT_EQ(Objects()[1].X, 302);
+  ASSERT_TRUE(view->Doc()->Undo());
+  EXPECT_EQ(Objects()[1].X, 301) << "each nudge is one edit for both";
+  view->KeyDown(SDLK_c, true);
+  view->Mouse(500, 300, false, false, false);
+  view->KeyDown(SDLK_v, true);
+  ASSERT_EQ(Objects().size(), 4u);
+  EXPECT_EQ(Objects()[2].X, controls.mapX);
+  ASSERT_TRUE(view->Doc()->Undo());
+  EXPECT_EQ(Objects().size(), 2u) << "the paste is one edit";
+  view->Step(30);
+  Drag(250, 150, 400, 260);
+  view->KeyDown(SDLK_DELETE, false);
+  EXPECT_TRUE(Objects().empty());
+  ASSERT_TRUE(view->Doc()->Undo());
+  EXPECT_EQ(Objects().size(), 2u) << "the delete is one edit";
+  view->Step(30);
+  // A click on an empty place clears the selection; Ctrl-moving reports where it would go.
+  Click(600, 50);
+  EXPECT_TRUE(view->SelectedObjects().empty());
+  Click(310, 205, true);
+  view->Mouse(520, 120, false, false, false);
+  const auto moving = view->MovingNow();
+  ASSERT_TRUE(moving);
+  EXPECT_FALSE(moving->enemy);
+  EXPECT_EQ(moving->x, 520);
+}
+
 TEST_F(MapView, PlacingARowOfEnemiesAndABoss) {
   controls.tab = editor::PanelTab::Enemies;
   controls.enemyKind = "Enemy07";

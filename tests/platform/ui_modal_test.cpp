@@ -7,6 +7,8 @@
 #include <SDL2/SDL_image.h>
 #include <imgui.h>
 
+#include <vector>
+
 namespace {
 
 // A hidden 320x240 window with the software renderer, as the programs run in the tests.
@@ -192,3 +194,56 @@ TEST_F(UiTest, TheDialogFontHasTheLettersOfEveryLanguageCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Event KeyEvent(bool down, SDL_Scancode scancode, Uint16 mod) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+}  // namespace
+
+// A key that goes down and up between two frames (a real keyboard's quick tap) counts as pressed
+// in the next frame, with the modifiers it went down with, and as released in the one after.
+TEST_F(UiTest, KeyTapsShorterThanAFrameArePressedForOneFrame) {
+  ASSERT_TRUE(ui.Init(window, renderer));
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    ImGuiKey key;
+    bool ctrl;
+  } cases[] = {
+      {"Enter", {KeyEvent(true, SDL_SCANCODE_RETURN, 0), KeyEvent(false, SDL_SCANCODE_RETURN, 0)}, ImGuiKey_Enter, false},
+      {"Escape", {KeyEvent(true, SDL_SCANCODE_ESCAPE, 0), KeyEvent(false, SDL_SCANCODE_ESCAPE, 0)}, ImGuiKey_Escape,
+       false},
+      {"Ctrl+A",
+       {KeyEvent(true, SDL_SCANCODE_LCTRL, KMOD_LCTRL), KeyEvent(true, SDL_SCANCODE_A, KMOD_LCTRL),
+        KeyEvent(false, SDL_SCANCODE_A, KMOD_LCTRL), KeyEvent(false, SDL_SCANCODE_LCTRL, 0)},
+       ImGuiKey_A, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const SDL_Event& e : c.events) ui.HandleEvent(e);
+    ui.NewFrame(0.016f);
+    EXPECT_TRUE(ImGui::IsKeyPressed(ImGui::GetKeyIndex(c.key), false));
+    EXPECT_EQ(ImGui::GetIO().KeyCtrl, c.ctrl);
+    ui.Render();
+    ui.NewFrame(0.016f);
+    EXPECT_FALSE(ImGui::IsKeyDown(ImGui::GetKeyIndex(c.key))) << "let go in the frame after";
+    EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+    ui.Render();
+  }
+  // A key still held stays held.
+  ui.HandleEvent(KeyEvent(true, SDL_SCANCODE_RETURN, 0));
+  for (int frame = 0; frame < 3; ++frame) {
+    ui.NewFrame(0.016f);
+    EXPECT_TRUE(ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_Enter)));
+    ui.Render();
+  }
+}

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/ini.h"
+#include "platform/paths.h"
 #include "stage_fixture.h"
 #include "stageformat/editor_stage.h"
 #include "stageformat/stage_load.h"
@@ -36,30 +44,38 @@ void MakeOldStage(const TempProgram& p, int version) {
 }  // namespace
 
 TEST(EditorStage, FormatsTheEditorOpens) {
+  // A refusal names the file, and the line when there is one, after the editor's text.
   struct Case {
     const char* config;
     const char* map;
     bool opens;
     const char* error;
+    const char* where;
   } cases[] = {
       {"[Configuracion]\r\nVersionEditor=2\r\n", "2\r\n\r\n", false,
-       "The stage is make with an earlier version of the Mapwright that is not compatible."},
-      {"", "1\r\n\r\n", false, "The stage is make with an earlier version of the Mapwright that is not compatible."},
-      {"[Configuracion]\r\nVersionEditor=3\r\n", "3\r\n\r\n", true, ""},
+       "The stage is make with an earlier version of the Mapwright that is not compatible.", "Config.ini: "},
+      {"", "1\r\n\r\n", false, "The stage is make with an earlier version of the Mapwright that is not compatible.",
+       "Config.ini: "},
+      {nullptr, "12\r\n\r\n", false, "Error loading stage.", "Config.ini: the file is missing"},
+      {"[Configuracion]\r\nVersionEditor=3\r\n", "3\r\n\r\n", true, "", ""},
       {"[Configuracion]\r\nVersionEditor=13\r\n", "12\r\n\r\n", false,
-       "The stage is make with an newer version of the Mapwright that is not compatible."},
-      {stage_test::kConfig12, "13\r\n\r\n", false, "The version does not match."},
-      {stage_test::kConfig12, "12\r\n\r\n1,1,", false, "Error loading stage."},
-      {stage_test::kConfig12, "12\r\n\r\n1,1,1,1,0,lava.bmp,0,\r\n", false, "Error loading stage."},
+       "The stage is make with an newer version of the Mapwright that is not compatible.", "Config.ini: "},
+      {stage_test::kConfig12, "13\r\n\r\n", false, "The version does not match.", "mapa.pmg line 1: "},
+      {stage_test::kConfig12, "12\r\n\r\n1,1,", false, "Error loading stage.", "mapa.pmg line 3: "},
+      {stage_test::kConfig12, "12\r\n\r\n1,1,1,1,0,roca.bmp,0,\r\n1,1,1,1,0,lava.bmp,0,\r\n", false,
+       "Error loading stage.", "mapa.pmg line 4: image \"lava.bmp\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.config + std::string(" / ") + c.map);
+    SCOPED_TRACE((c.config ? c.config : "(no Config.ini)") + std::string(" / ") + c.map);
     TempProgram p;
     p.MakeStage(c.map, "");
-    p.Put("Config.ini", c.config);
+    if (c.config) p.Put("Config.ini", c.config);
+    else std::remove((p.StageDir() + "/Config.ini").c_str());
     stage::EditorOpenResult r = Open(p);
     EXPECT_EQ(r.stage != nullptr, c.opens);
-    EXPECT_EQ(r.error.text, c.error);
+    EXPECT_EQ(r.error.text.substr(0, std::string(c.error).size()), c.error);
+    if (*c.where) EXPECT_NE(r.error.text.find(std::string("\n\n") + c.where), std::string::npos) << r.error.text;
+    else EXPECT_EQ(r.error.text, c.error);
     EXPECT_EQ(r.error.key, "");  // the editor's texts are its own
   }
 }
@@ -157,6 +173,127 @@ TEST(EditorStage, FailedSaveIsReported) {
                          "/eventos.pme/x'").c_str()),
             0);
   stage::UserMessage message;
-  EXPECT_FALSE(stage::SaveEditorStage(r.stage.get(), &message));
+  std::string error;
+  EXPECT_FALSE(stage::SaveEditorStage(r.stage.get(), &message, &error));
   EXPECT_EQ(message.text, "Error saving stage");
+  EXPECT_EQ(error.rfind("eventos.pme: ", 0), 0u) << error;  // which file, and why
+}
+
+TEST(EditorStage, LinesNotUnderstoodAreToldAndKept) {
+  struct Case {
+    const char* events;
+    std::vector<std::string> told;  // in the notice
+  } cases[] = {
+      {"100,0,500,50,7,0,20,0,0,1,0,\r\n100,0,5x0,50,7,0,20,0,0,2,0,\r\n\r\n300,1,0,0,0,0,0,0,0,16,0,\r\nabc,\r\n",
+       {"2 lines were not understood", "line 2: 100,0,5x0,50,7,0,20,0,0,2,0,", "line 5: abc,"}},
+      {"\x01\x02garbage\r\nmore garbage\r\n", {"2 lines were not understood (no event could be read)", "line 1:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    TempProgram p;
+    p.MakeStage("12\r\n\r\n", c.events);
+    stage::EditorOpenResult r = Open(p);
+    ASSERT_TRUE(r.stage) << r.error.text;
+    for (const std::string& text : c.told) EXPECT_NE(r.notice.find(text), std::string::npos) << r.notice;
+    // An edit, a save: the lines come back as they were, after the events.
+    r.stage->objects.push_back(stage::MapObject{});
+    r.stage->objects.back().Grafico = "roca.bmp";
+    stage::UserMessage message;
+    ASSERT_TRUE(stage::SaveEditorStage(r.stage.get(), &message));
+    const std::string saved = p.Get("eventos.pme");
+    for (const stage::KeptLine& kept : r.stage->keptEventLines)
+      EXPECT_NE(("\r\n" + saved).find("\r\n" + kept.text + "\r\n"), std::string::npos) << saved;
+    stage::EditorOpenResult again = Open(p);
+    ASSERT_TRUE(again.stage);
+    EXPECT_EQ(again.stage->keptEventLines.size(), r.stage->keptEventLines.size());
+    EXPECT_EQ(again.stage->enemyEvents, r.stage->enemyEvents);
+  }
+}
+
+TEST(EditorStage, SavesKeepEachFilesPermissions) {
+  TempProgram p;
+  MakeOldStage(p, 12);
+  const std::string dir = p.StageDir();
+  ASSERT_EQ(chmod((dir + "/mapa.pmg").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((dir + "/eventos.pme").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((dir + "/Info.ini").c_str(), 0664), 0);
+  stage::EditorOpenResult r = Open(p);
+  ASSERT_TRUE(r.stage);
+  const mode_t mask = umask(022);
+  stage::UserMessage message;
+  const bool saved = stage::SaveEditorStage(r.stage.get(), &message);
+  umask(mask);
+  ASSERT_TRUE(saved);
+  auto mode = [&](const char* name) {
+    struct stat st {};
+    stat((dir + "/" + name).c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("mapa.pmg"), 0644u);
+  EXPECT_EQ(mode("eventos.pme"), 0640u);
+  EXPECT_EQ(mode("Info.ini"), 0664u);
+  EXPECT_EQ(mode("Graficos.ini"), 0644u);  // new: readable by all, as the umask allows
+}
+
+// A save killed (SIGKILL) at each of its steps, then an open: every file old or every file new,
+// and nothing of the save left in the folder.
+TEST(EditorStage, ASaveCutShortIsFinishedOrUndoneAtTheNextOpen) {
+  const std::string names[] = {"mapa.pmg", "eventos.pme", "Config.ini", "Enemigos.ini", "Graficos.ini", "Info.ini"};
+  struct Cut {
+    stage::SaveStep step;
+    size_t index;
+    bool newFiles;
+  } cuts[] = {
+      {stage::SaveStep::TemporariesWritten, 0, false}, {stage::SaveStep::Committed, 0, true},
+      {stage::SaveStep::Renamed, 0, true},            {stage::SaveStep::Renamed, 2, true},
+      {stage::SaveStep::Renamed, 4, true},            {stage::SaveStep::AllRenamed, 0, true},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(cut.step)) + "/" + std::to_string(cut.index));
+    TempProgram p;
+    MakeOldStage(p, 12);
+    p.Put("Enemigos.ini", "[Enemy07A]\nNHits=3\n");
+    p.Put("Graficos.ini", "[roca.bmp]\nFramesH=1\n");
+    std::string old[6], fresh[6];
+    for (int i = 0; i < 6; ++i) old[i] = p.Get(names[i]);
+    // The save as it would be when finished, made in a copy of the folder.
+    {
+      TempProgram q;
+      MakeOldStage(q, 12);
+      q.Put("Enemigos.ini", "[Enemy07A]\nNHits=3\n");
+      q.Put("Graficos.ini", "[roca.bmp]\nFramesH=1\n");
+      stage::EditorOpenResult r = Open(q);
+      ASSERT_TRUE(r.stage);
+      r.stage->objects.pop_back();
+      stage::UserMessage message;
+      ASSERT_TRUE(stage::SaveEditorStage(r.stage.get(), &message));
+      for (int i = 0; i < 6; ++i) fresh[i] = q.Get(names[i]);
+    }
+    for (int i = 0; i < 6; ++i) ASSERT_NE(old[i], fresh[i]) << names[i];
+    stage::EditorOpenResult r = Open(p);
+    ASSERT_TRUE(r.stage);
+    r.stage->objects.pop_back();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      stage::UserMessage message;
+      stage::SaveEditorStage(r.stage.get(), &message, nullptr, [&](stage::SaveStep step, size_t index) {
+        if (step == cut.step && index == cut.index) kill(getpid(), SIGKILL);
+      });
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    stage::EditorOpenResult reopened = Open(p);
+    ASSERT_TRUE(reopened.stage) << reopened.error.text;
+    EXPECT_NE(reopened.notice.find("The last save of this stage was cut short"), std::string::npos);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.Get(names[i]), cut.newFiles ? fresh[i] : old[i]) << names[i];
+    std::vector<std::string> left;
+    for (const std::string& name : platform::ListFiles(p.StageDir(), ""))
+      if (name[0] == '.') left.push_back(name);
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_EQ(Open(p).notice, "");  // nothing more to do
+  }
 }

@@ -1,0 +1,124 @@
+// Mapwright on a real desktop (Xvfb + openbox) with real X key and mouse events from xdotool,
+// as an author works: quick key taps (shorter than a frame) in a message box and a field, Ctrl+S
+// then a click in add mode, and Alt+F4 with unsaved changes, which must ask and wait.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/paths.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/x_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MapwrightDesktop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (e2e::FindProgram("Xvfb").empty() || e2e::FindProgram("openbox").empty() ||
+        e2e::FindProgram("xdotool").empty())
+      GTEST_SKIP() << "Xvfb, openbox and xdotool are needed for a real desktop (scripts/setup.sh installs them)";
+    display = std::make_unique<e2e::XDisplay>();
+    ASSERT_FALSE(display->Name().empty()) << display->Missing();
+    dist = temp / "dist";
+    ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+    e2e::KeepOnlyStage(dist, "Orbita");
+  }
+
+  // Runs xdotool on the test's display; its output.
+  std::string XDo(const std::string& args) {
+    const std::string out = temp / "xdotool.out";
+    const std::string command = "DISPLAY=" + display->Name() + " xdotool " + args + " > '" + out + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << args;
+    std::string text;
+    platform::ReadFileBytes(out, text);
+    return text;
+  }
+
+  // Waits until the trace has a line with every fragment (up to 20 s); false when it never came.
+  bool WaitFor(std::initializer_list<std::string_view> fragments, size_t count = 1) {
+    for (int i = 0; i < 200; ++i) {
+      if (e2e::FindLines(e2e::ReadLines(trace), fragments).size() >= count) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  // Clicks the window at (x, y) of its client area.
+  void Click(const std::string& window, int x, int y) {
+    XDo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  }
+
+  e2e::TempFolder temp{"mapwright_desktop"};
+  std::unique_ptr<e2e::XDisplay> display;
+  std::string dist, trace;
+};
+
+TEST_F(MapwrightDesktop, QuickKeysCtrlSaveThenAddAndAltF4Asks) {
+  trace = temp / "run.trace";
+  // The script only opens Orbita and enters adding an object; everything after is real X input.
+  const std::string script = temp / "open.script";
+  ASSERT_TRUE(platform::WriteFileBytes(script, "at 3 mouse click 948 38\nat 20 mouse click 960 151\n"));
+  e2e::RunningProgram editor(dist + "/Mapwright", {"--root", dist, "--script", script, "--trace", trace}, "",
+                             {"DISPLAY=" + display->Name(), "SDL_VIDEODRIVER=x11"});
+  ASSERT_TRUE(WaitFor({"\"event\":\"stage_opened\"", "\"stage\":\"Orbita\""})) << editor.OutputSoFar();
+  ASSERT_TRUE(WaitFor({"\"event\":\"mouse\"", "\"x\":960", "\"action\":\"up\""}));
+  std::string window = XDo("search --sync --name \"Mapwright for Skarnid Online\"");
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty());
+  XDo("windowactivate --sync " + window);
+  std::this_thread::sleep_for(300ms);
+
+  // Ctrl+S, then Enter on the "saved" box: both taps far shorter than the editor's frame.
+  XDo("key --window " + window + " ctrl+s");
+  std::this_thread::sleep_for(500ms);
+  XDo("key --window " + window + " Return");
+  ASSERT_TRUE(WaitFor({"\"event\":\"message_box\"", "The stage have been saved.", "\"button\":1"}))
+      << "a quick Enter answers the message box";
+
+  // The box took the Ctrl release: a click in add mode still places the object.
+  const size_t before = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"object_added\""}).size();
+  Click(window, 300, 300);
+  EXPECT_TRUE(WaitFor({"\"event\":\"object_added\""}, before + 1)) << "the click after Ctrl+S placed nothing";
+
+  // A quick Enter commits a field: the horizontal grid.
+  Click(window, 66, 562);
+  std::this_thread::sleep_for(200ms);
+  // Each key a quick tap (far shorter than a frame), the taps a person's pace apart.
+  XDo("key --window " + window + " ctrl+a");
+  std::this_thread::sleep_for(200ms);
+  XDo("type --delay 150 --window " + window + " 24");
+  std::this_thread::sleep_for(200ms);
+  XDo("key --window " + window + " Return");
+  EXPECT_TRUE(WaitFor({"\"event\":\"field\"", "\"name\":\"grid_x\"", "\"value\":24"})) << "Enter did not commit";
+
+  // The wheel zooms toward the pointer, and back at 100 % the view's top is the map's top.
+  XDo("mousemove --window " + window + " 600 400 click 4");
+  ASSERT_TRUE(WaitFor({"\"event\":\"zoom\"", "\"tenths\":9,"}));
+  XDo("mousemove --window " + window + " 600 400 click 5");
+  ASSERT_TRUE(WaitFor({"\"event\":\"zoom\"", "\"tenths\":10,"}));
+  const auto zooms = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"zoom\""});
+  EXPECT_NE(zooms.front().find("\"origin_x\":-60,"), std::string::npos) << zooms.front();  // 600 x (1 - 0.9)
+  EXPECT_NE(zooms.back().find("\"origin_y\":0"), std::string::npos) << zooms.back();
+
+  // Alt+F4 with unsaved changes asks, and waits for the answer.
+  XDo("key --window " + window + " alt+F4");
+  std::this_thread::sleep_for(1500ms);
+  const auto lines = e2e::ReadLines(trace);
+  EXPECT_TRUE(e2e::FindLines(lines, {"\"event\":\"quit\""}).empty()) << "the editor closed without asking";
+  EXPECT_TRUE(e2e::FindLines(lines, {"\"event\":\"message_box\"", "Exit without saving"}).empty())
+      << "the question was answered by itself";
+  XDo("key --window " + window + " Return");  // "Yes"
+  const e2e::RunResult run = editor.Wait(20);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"message_box\"", "Exit without saving", "\"button\":1"})
+                .size(),
+            1u);
+}
+
+}  // namespace
