@@ -854,6 +854,8 @@ void GameFlow::StageStart() {
   w_.Bases.clear();
   w_.Cursor.Set({false, CursorShape::Arrow});
   w_.GameMessages.clear();
+  for (const std::string& notice : w_.QuietNotices) w_.GameMessages.push_back("CPU: " + notice);
+  w_.QuietNotices.clear();
   if (StageParts.restart) StageParts.restart();
   w_.DXDraw.BeginScene();
   w_.DXDraw.Fill(0x000000);
