@@ -137,6 +137,8 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m105", "está intentando entrar un jugador con el nombre %d | pero ese nombre ya existe en la partida."},
     {"Mensajes", "m106", "en la partida ya hay un jugador con el nombre %d."},
     {"Mensajes", "m107", "no se puede abrir la ventana web: la página se abre en el navegador."},
+    // The marks after the places 1 ... 8 of the results, separated by commas.
+    {"Mensajes", "m108", "º,º,º,º,º,º,º,º"},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1

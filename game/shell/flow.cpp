@@ -594,6 +594,7 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
   v.systemName = w_.Lang()->Button(8);
   v.results = &Results;
   v.resultsTitle = w_.Lang()->Message(ResultsTitleKey(Results.status));
+  v.placeMarks = platform::Split(w_.Lang()->Message("m108"), ',');
   return v;
 }
 
