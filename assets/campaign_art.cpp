@@ -386,7 +386,8 @@ void DrawCaveWall(Canvas& c) {
         heat = std::max(heat, 0.3 * std::exp(-d * d / 1600) * (y > 90 ? 1 : 0));
       }
       heat = std::max(heat, std::clamp((y - 380) / 100.0, 0.0, 1.0) * (0.6 + 0.4 * flow.Fbm(x, y, 8, 2)));
-      col = Mix(col, Mix(C(0xd8321c), C(0xffe080), heat), std::clamp(heat, 0.0, 1.0));
+      // The falls glow dull and deep: far behind the play plane, never as bright as a shot.
+      col = Mix(col, Mix(C(0x6a1a10), C(0xa8502a), heat), std::clamp(0.7 * heat, 0.0, 1.0));
       col = Darken(col, std::clamp((120 - y) / 200.0, 0.0, 0.6));
       c.Set(x, y, Argb(col));
     }
@@ -641,9 +642,16 @@ std::vector<StagePicture> SceneryPictures(Scenery s, std::shared_ptr<Canvas> bac
       {"bloque.bmp", 32, 32, 1, [look](Canvas& c, int) { DrawBlock(c, look); }},
       {"muro.bmp", 32, 32, 1, [look](Canvas& c, int) { DrawWall(c, look.brick, look.crack); }},
       {"regenera.bmp", 4 * 32, 32, 4, [look](Canvas& c, int f) { DrawCrystal(c, f, look.growth); }},
-      {"deco.bmp", decor.decoWidth, decor.decoHeight, 1, [s](Canvas& c, int) { DrawDeco(c, s); }},
+      // Decorations and loose rocks are backdrop (the ship flies through them): set back.
+      {"deco.bmp", decor.decoWidth, decor.decoHeight, 1, [s](Canvas& c, int) {
+         DrawDeco(c, s);
+         Recede(c);
+       }},
       {"roca.bmp", decor.rockWidth, decor.rockHeight, 1,
-       [look](Canvas& c, int) { DrawAsteroid(c, look.rock.seed + 20, look.rockLit, look.rockShade); }},
+       [look](Canvas& c, int) {
+         DrawAsteroid(c, look.rock.seed + 20, look.rockLit, look.rockShade);
+         Recede(c);
+       }},
       {"luz.bmp", 4 * 16, 16, 4, [look](Canvas& c, int f) { DrawBeacon(c, f, look.beacon); }, StagePicture::Light},
       {"fondo_cielo.bmp", 640, 480, 1, [backdrop](Canvas& c, int) { c.Paste(*backdrop, 0, 0); }, StagePicture::Opaque},
       {"fondo_luz.bmp", 640, 480, 1, [s, look](Canvas& c, int) { DrawLightLayer(c, s, look.glow); },

@@ -171,4 +171,18 @@ std::vector<uint32_t> Flatten(Canvas& canvas, uint32_t key, uint32_t edge) {
   return out;
 }
 
+void Recede(Canvas& canvas) {
+  const Rgb deep{0.07, 0.09, 0.18};
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const uint32_t p = canvas.Get(x, y);
+      if ((p >> 24) == 0) continue;
+      const Rgb c = FromHex(p & 0xFFFFFFu);
+      const double grey = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+      const Rgb faded = Mix(Mix(c, Rgb{grey, grey, grey}, 0.6), deep, 0.25);
+      const auto channel = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v * 0.55, 0.0, 1.0) * 255)); };
+      canvas.Set(x, y, (p & 0xFF000000u) | channel(faded.r) << 16 | channel(faded.g) << 8 | channel(faded.b));
+    }
+}
+
 }  // namespace art

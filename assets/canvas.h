@@ -47,6 +47,11 @@ private:
   cairo_t* cr_;
 };
 
+// Sets a finished picture back behind the play plane: every pixel loses most of its colour and
+// light and leans toward the deep-space blue, its alpha kept. Backdrop props (rocks, domes,
+// falls) go through it so that what can be flown through never looks like the deadly walls.
+void Recede(Canvas& canvas);
+
 // Drawing helpers on a cairo context.
 void SetColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);

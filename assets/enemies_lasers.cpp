@@ -1,4 +1,5 @@
-// The three boss lasers: Laser1 a wide plasma beam, Laser2 a thin bolt, Laser3 a widening wave.
+// The three boss lasers: Laser1 a wide plasma beam, Laser2 a thin bolt, Laser3 a widening wave,
+// all in the enemies' hot colours (none in the cyan and white of the player's shots).
 // Beams run left; their rounded heads are at the left end, and the frames ripple along them.
 #include <cmath>
 
@@ -64,7 +65,10 @@ void Wave(const Frame& f) {  // Laser3: a band of light, brightest in the middle
 
 void AddLasers(Catalogue& cat) {
   cat.pictures.push_back(Picture{"Laser1", 162, 59, 4, 1, [](const Frame& f) { Beam(f, 36, kGlowAmber, kGlowRed); }});
-  cat.pictures.push_back(Picture{"Laser2", 75, 12, 4, 1, [](const Frame& f) { Beam(f, 7, kGlowCyan, kWhite); }});
+  // The bolt burns red and acid yellow like the enemies' bullets, never the cyan of the player's.
+  cat.pictures.push_back(Picture{"Laser2", 75, 12, 4, 1, [](const Frame& f) {
+    Beam(f, 7, kGlowRed, art::palette::C(art::palette::kEnemyBullet));
+  }});
   cat.pictures.push_back(Picture{"Laser3", 64, 12, 4, 1, Wave});
 }
 

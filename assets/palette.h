@@ -22,7 +22,11 @@ constexpr uint32_t kPanelDark = 0x0f1426;   // HUD and skin panels
 constexpr uint32_t kPanel = 0x1f2c4f;
 constexpr uint32_t kPanelLight = 0x4a6aa8;
 constexpr uint32_t kHighlight = 0x8fe2ff;
-constexpr uint32_t kEnemyShot = 0xff4fa0;   // enemy bullets: magenta, unlike anything of the player
+constexpr uint32_t kEnemyShot = 0xff4fa0;   // enemy glows: magenta, unlike anything of the player
+// Enemy bullets: acid yellow-green in a black ring with a white halo and a red heart, a colour
+// and a pattern no player shot, star, lava or wall has, readable on dark and bright ground.
+constexpr uint32_t kEnemyBullet = 0xd8ff1e;
+constexpr uint32_t kEnemyBulletHeart = 0xff2a00;
 
 // The eight players' colours, Nave1 .. Nave8 (blue, red, green, yellow, purple, orange, cyan, pink).
 constexpr uint32_t kPlayers[8] = {0x3f7fe8, 0xe23c3c, 0x3fcf5f, 0xf0e040,

@@ -301,18 +301,19 @@ void DrawEnemyShot(Canvas& f, int frame) {
   cairo_t* cr = f.Cr();
   const double cx = f.Width() / 2.0, cy = f.Height() / 2.0;
   const double pulse = 0.5 + 0.5 * std::cos(frame * M_PI / 2);
-  Glow(cr, cx, cy, 5.0, C(kEnemyShot), 0.8);
-  cairo_arc(cr, cx, cy, 2.6 + 0.5 * pulse, 0, 2 * M_PI);
-  SetColor(cr, Mix(C(kEnemyShot), Rgb{1, 1, 1}, 0.3 + 0.4 * pulse));
+  // A white halo, a black ring, the acid body and a red heart that pulses.
+  cairo_arc(cr, cx, cy, 5.6, 0, 2 * M_PI);
+  SetColor(cr, {1, 1, 1}, 0.75 + 0.25 * pulse);
   cairo_fill(cr);
-  cairo_arc(cr, cx - 0.5, cy - 0.5, 1.2, 0, 2 * M_PI);
-  SetColor(cr, {1, 1, 1});
+  cairo_arc(cr, cx, cy, 4.7, 0, 2 * M_PI);
+  SetColor(cr, C(kOutline));
   cairo_fill(cr);
-  // A dark rim keeps it readable over bright explosions.
-  cairo_arc(cr, cx, cy, 3.4 + 0.5 * pulse, 0, 2 * M_PI);
-  SetColor(cr, Darken(C(kEnemyShot), 0.6), 0.9);
-  cairo_set_line_width(cr, 0.9);
-  cairo_stroke(cr);
+  cairo_arc(cr, cx, cy, 3.6, 0, 2 * M_PI);
+  SetColor(cr, C(kEnemyBullet));
+  cairo_fill(cr);
+  cairo_arc(cr, cx, cy, 1.3 + 0.6 * pulse, 0, 2 * M_PI);
+  SetColor(cr, C(kEnemyBulletHeart));
+  cairo_fill(cr);
 }
 
 void AddLaserKind(Pictures& out, const std::string& base, int w, int h, int originSize, Rgb originColor,
@@ -340,7 +341,7 @@ void AddShots(Pictures& out) {
   for (int level = 1; level <= 4; ++level) {
     out.push_back(Strip(missiles[level - 1], 28, 28, 4, [&](Canvas& f, int i) { DrawMissile(f, i, level); }));
   }
-  out.push_back(Strip("DisparoEnemigo", 10, 10, 4, DrawEnemyShot));
+  out.push_back(Strip("DisparoEnemigo", 12, 12, 4, DrawEnemyShot));
 }
 
 }  // namespace art

@@ -428,8 +428,15 @@ bool WriteStagePictures(const std::string& distDir, std::vector<platform::DxgEnt
       {"cristal.bmp", 4 * 32, 32, 4, [violet](Canvas& c, int f) { DrawCrystal(c, f, violet); }},
       {"antena.bmp", 2 * 32, 96, 2, [](Canvas& c, int f) { DrawAntenna(c, f); }},
       {"luz.bmp", 4 * 16, 16, 4, [](Canvas& c, int f) { DrawBeacon(c, f, C(kYellow)); }, StagePicture::Light},
-      {"asteroide_grande.bmp", 96, 80, 1, [](Canvas& c, int) { DrawOrbitaAsteroid(c, 71, 0.2); }},
-      {"asteroide_peq.bmp", 48, 40, 1, [](Canvas& c, int) { DrawOrbitaAsteroid(c, 73, 0.6); }},
+      // Drifting asteroids are backdrop (the ship flies through them): set back.
+      {"asteroide_grande.bmp", 96, 80, 1, [](Canvas& c, int) {
+         DrawOrbitaAsteroid(c, 71, 0.2);
+         Recede(c);
+       }},
+      {"asteroide_peq.bmp", 48, 40, 1, [](Canvas& c, int) {
+         DrawOrbitaAsteroid(c, 73, 0.6);
+         Recede(c);
+       }},
       {"fondo_planeta.bmp", 640, 480, 1, [](Canvas& c, int) { DrawPlanetLayer(c); }},
       {"fondo_aurora.bmp", 640, 480, 1, [](Canvas& c, int) { DrawAurora(c); }, StagePicture::Light},
       {"fondo_alerta.bmp", 640, 480, 1, [](Canvas& c, int) { DrawAlert(c); }},

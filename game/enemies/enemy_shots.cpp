@@ -23,13 +23,16 @@ enum class MapHit { None, Carved, Stopped };
 
 // The stage's objects at world (x, y): a destructible object that accepts the hit is carved
 // (removed, or a Regenerate tile vanishes for a while); any other solid object stops the shot.
-MapHit TestMap(const EnemyContext& ctx, double x, double y) {
+// A shot that does not `carve` meets only the solid objects: the destructible ones let it pass
+// whole.
+MapHit TestMap(const EnemyContext& ctx, double x, double y, bool carve = true) {
   TMapa* mapa = ctx.Stage();
   if (!mapa) return MapHit::None;
   const MapContact contact = ctx.mapProbe.At(*mapa, ctx.engine->WorldX, ctx.engine->WorldY, x,
                                              [&](platform::Sprite& s) { return PointHits(s, x, y, 0, 0, 0, 0); });
   if (!contact) return MapHit::None;
   if (!contact.destructible) return MapHit::Stopped;
+  if (!carve) return MapHit::None;
   return mapa->HitDestructible(*contact.object) ? MapHit::Carved : MapHit::None;
 }
 
@@ -79,13 +82,15 @@ void AnimateLaser(TDisparoEnemigo& laser, const EnemyContext& ctx, int type) {
   laser.AnimSpeed = laser.AnimLooped ? speed / 8192.0 : 0;
 }
 
-// Lasers glow additively when the alpha channel is on or the display runs its 3-D device.
-void RenderLaser(TDisparoEnemigo& laser, const EnemyContext& ctx, const platform::DrawContext& dc) {
+// A laser is drawn stretched over its own width and height. One that `glows` (laser 1) is added to
+// what lies under it when the alpha channel is on or the display runs its 3-D device; otherwise it
+// is drawn in its own mode.
+void RenderLaser(TDisparoEnemigo& laser, const EnemyContext& ctx, const platform::DrawContext& dc, bool glows) {
   platform::Picture* picture = laser.GetPicture();
   if (!picture) return;
   const PantallaSettings* p = ctx.config ? &ctx.config->Pantalla : nullptr;
   platform::DrawParams params;
-  params.mode = p && (p->CanalAlpha == 1 || p->do3D) ? platform::DrawMode::Additive : laser.Mode;
+  params.mode = glows && p && (p->CanalAlpha == 1 || p->do3D) ? platform::DrawMode::Additive : laser.Mode;
   params.alpha = laser.Alpha;
   params.angle = laser.Angle;
   const SDL_Rect dst{static_cast<int>(std::floor(laser.X + dc.originX)), static_cast<int>(std::floor(laser.Y + dc.originY)),
@@ -226,14 +231,14 @@ void TDisparoEnemigo1::Step(double moveCount) {
   const ShotMargins m = LaserMargins(1, Height);
   HitShips(m.top, m.left, m.bottom, m.right);
   if (IsDead()) return;
-  if (TestMap(Context(), X, CentreY()) == MapHit::Stopped) {
+  if (TestMap(Context(), X, CentreY(), false) == MapHit::Stopped) {
     Dead();
     return;
   }
   TDisparoEnemigo::Step(moveCount);
 }
 
-void TDisparoEnemigo1::Render(const platform::DrawContext& context) { RenderLaser(*this, Context(), context); }
+void TDisparoEnemigo1::Render(const platform::DrawContext& context) { RenderLaser(*this, Context(), context, true); }
 
 TDisparoEnemigo2::TDisparoEnemigo2(const EnemyContext& context, bool withSound, int speedValue, int strength,
                                    int height, int width)
@@ -263,7 +268,8 @@ void TDisparoEnemigo2::Step(double moveCount) {
   TDisparoEnemigo::Step(moveCount);
 }
 
-void TDisparoEnemigo2::Render(const platform::DrawContext& context) { RenderLaser(*this, Context(), context); }
+
+void TDisparoEnemigo2::Render(const platform::DrawContext& context) { RenderLaser(*this, Context(), context, false); }
 
 TDisparoEnemigo3::TDisparoEnemigo3(const EnemyContext& context, bool withSound, int speedValue, int strength,
                                    bool upright)
@@ -311,6 +317,7 @@ void TDisparoEnemigo3::Step(double moveCount) {
   TDisparoEnemigo::Step(moveCount);
 }
 
-void TDisparoEnemigo3::Render(const platform::DrawContext& context) { RenderLaser(*this, Context(), context); }
+
+void TDisparoEnemigo3::Render(const platform::DrawContext& context) { RenderLaser(*this, Context(), context, false); }
 
 }  // namespace game

@@ -5,9 +5,13 @@
 //
 //   TDisparoEnemigoNormal1  aimed at a ship ("DisparoEnemigo"), speed (v + 10) / 128
 //   TDisparoEnemigoNormal2  straight along (dx, dy), picture named by the caller
-//   TDisparoEnemigo1        laser 1: runs left, stretching back to its emitter, follows it
+//   TDisparoEnemigo1        laser 1: runs left, stretching back to its emitter, follows it; only
+//                           solid map objects stop it (destructible ones it passes whole); it
+//                           glows (additive) with the alpha channel or the 3-D device
 //   TDisparoEnemigo2        laser 2: runs left, carving through destructible map objects
 //   TDisparoEnemigo3        laser 3: rises or falls, widening, carving `strength` objects
+//   (every laser is drawn stretched over its width and height; lasers 2 and 3 in their own
+//   mode and alpha)
 //
 // The firing enemy is the shot's Shooter while it lives; when it is freed first the link is
 // cleared, so a shot never reaches a freed enemy.

@@ -138,6 +138,8 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m106", "en la partida ya hay un jugador con el nombre %d."},
     {"Mensajes", "m107", "no se puede abrir la ventana web: la página se abre en el navegador."},
     {"Mensajes", "m108", "escribes demasiado deprisa: algunas de tus líneas no han llegado a los demás."},
+    // The marks after the places 1 ... 8 of the results, separated by commas.
+    {"Mensajes", "m109", "º,º,º,º,º,º,º,º"},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1

@@ -156,6 +156,7 @@ void TJugador::ResetShip(bool strip, bool newGame) {
   FlameLevel = 6;
   MaxSpeed = SpeedLevel * 0.5 + 1.5;
   Y = PlayerIndex * 40 + 80;
+  if (!newGame && IsLocal) Y = FreeHeight(Y);
   ShowShip(true);
   for (platform::ImageSprite* s : {static_cast<platform::ImageSprite*>(this), static_cast<platform::ImageSprite*>(Flame)}) {
     if (!s) continue;
@@ -373,6 +374,12 @@ void TJugador::Step(double moveCount) {
     return;
   }
 
+  // A protected ship is kept out of the terrain: a move that would take it from free space into
+  // solid ground is taken back (the vertical part first), and its protection does not end while
+  // it is inside.
+  const bool guarded = IsLocal && LifeTimer < 0;
+  const double fromX = X, fromY = Y;
+  const bool wasInside = guarded && HitsTerrain();
   if (IsLocal) {
     StepLocalAlive(a);
   } else if (SinceUpdate < 1.2 * net.TiempoTramas) {
@@ -391,7 +398,12 @@ void TJugador::Step(double moveCount) {
   if (LifeTimer < 0) {
     const bool leftHeld = window_.DXInput.IsOn(InvertirDireccion ? InputState::Right : InputState::Left);
     if (IsLocal && LifeTimer < -2500 && (ScreenX() < 0 || !leftHeld)) X += a * MaxSpeed * 0.1;
+    if (guarded && !wasInside && HitsTerrain()) {
+      Y = fromY;
+      if (HitsTerrain()) X = fromX;
+    }
     LifeTimer += a;
+    if (LifeTimer >= 0 && guarded && HitsTerrain()) LifeTimer = -1;   // protected until it is out
     if (LifeTimer >= 0) {
       LifeTimer = 0;
       for (platform::ImageSprite* s : {static_cast<platform::ImageSprite*>(this), static_cast<platform::ImageSprite*>(Flame)}) {
@@ -455,11 +467,11 @@ void TJugador::StepLocalAlive(int a) {
     HTilt = ClampTilt(HTilt - a);
   }
   if (up) {
-    if (ScreenY() > 25) Y -= step;
+    if (ScreenY() > kHighestShipY) Y -= step;
     VTilt = ClampTilt(VTilt + a);
   }
   if (down) {
-    if (ScreenY() < 430) Y += step;
+    if (ScreenY() < kLowestShipY) Y += step;
     VTilt = ClampTilt(VTilt - a);
   }
   if (!up && !down) VTilt = Relax(VTilt, a);
@@ -551,6 +563,38 @@ bool TJugador::HitsTerrain() {
   const auto& scan = window_.Hooks.scanMapObjects;
   if (!scan) return false;
   return scan(X, [this](platform::Sprite& object) { return CollidesWith(*this, object, 0, 0, 0, 0); });
+}
+
+double TJugador::FreeHeight(double preferredY) {
+  if (!window_.Hooks.scanMapObjects) return preferredY;
+  const double x = X, y = Y;
+  // The lane from the ship's place (left of the screen) to well inside the screen: the fly-in
+  // and what the scroll brings during the protection.
+  const auto laneFree = [&](double laneY) {
+    Y = laneY;
+    for (double probe = x; probe <= x + Width + kFreeLaneAhead; probe += 8) {
+      X = probe;
+      if (HitsTerrain()) return false;
+    }
+    return true;
+  };
+  double found = preferredY;
+  const double toWorld = y - ScreenY(), top = kHighestShipY + toWorld, bottom = kLowestShipY + toWorld;
+  // The preferred height, then heights ever further from it, up and down, within the flying band.
+  for (int k = 0; k <= (kLowestShipY - kHighestShipY) / 4; ++k) {
+    const double up = preferredY - 4 * k, down = preferredY + 4 * k;
+    if (up >= top && up <= bottom && laneFree(up)) {
+      found = up;
+      break;
+    }
+    if (k > 0 && down >= top && down <= bottom && laneFree(down)) {
+      found = down;
+      break;
+    }
+  }
+  X = x;
+  Y = y;
+  return found;
 }
 
 void TJugador::Trace(std::string_view event) {

@@ -36,6 +36,11 @@ inline constexpr int kPlayStateFlyingOut = 7;
 inline constexpr int kFirstExtraLife = 100000;
 inline constexpr int kExtraLifeStep = 150000;
 inline constexpr int kRespawnProtectionMs = 4000;
+// The band a ship flies in (screen Y of its top: the HUD lies above, the power-up bar below) and
+// the lane ahead of a respawning ship that must be free of terrain.
+inline constexpr int kHighestShipY = 25;
+inline constexpr int kLowestShipY = 430;
+inline constexpr int kFreeLaneAhead = 400;
 inline constexpr int kDestroyedWaitMs = 2000;       // then respawn or game over
 inline constexpr int kGameOverWaitMs = 11000;       // then the game-over screen is left
 inline constexpr int kMaxPlayers = 9;               // PlayerByIndex places 0..8
@@ -104,7 +109,9 @@ public:
   void ShowShip(bool visible);
   // Puts the ship at its start. `strip`: back to the bare ship (levels, options; the bar cursor
   // goes to slot 1 when it was on any slot). `newGame`: score, lives, NextExtraLife and cursor too,
-  // and X 0 instead of just left of the screen. Then 4 s of protection; queues a weapons message.
+  // and X 0 instead of just left of the screen. A local ship coming back (not a new game) starts
+  // at the height nearest its usual one whose lane ahead is free of terrain. Then 4 s of
+  // protection; queues a weapons message.
   void ResetShip(bool strip, bool newGame);
   // "Nave" + ShipNumber (the smallest number free among Players when `pickNew`); a local ship
   // also hands its keys and joystick settings to the input component.
@@ -148,6 +155,9 @@ private:
   void StepDestroyed(int a);
   void PlaceParts();
   bool HitsTerrain();
+  // The height nearest `preferredY` (within the flying band) at which the ship, from its X, has a
+  // lane of kFreeLaneAhead px free of terrain; `preferredY` when there is none.
+  double FreeHeight(double preferredY);
   void AwardScoreEffects();
   void Trace(std::string_view event);
 

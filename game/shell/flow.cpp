@@ -599,6 +599,7 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
   v.systemName = w_.Lang()->Button(8);
   v.results = &Results;
   v.resultsTitle = w_.Lang()->Message(ResultsTitleKey(Results.status));
+  v.placeMarks = platform::Split(w_.Lang()->Message("m109"), ',');
   return v;
 }
 
@@ -873,6 +874,8 @@ void GameFlow::StageStart() {
   w_.Bases.clear();
   w_.Cursor.Set({false, CursorShape::Arrow});
   w_.GameMessages.clear();
+  for (const std::string& notice : w_.QuietNotices) w_.GameMessages.push_back("CPU: " + notice);
+  w_.QuietNotices.clear();
   if (StageParts.restart) StageParts.restart();
   w_.DXDraw.BeginScene();
   w_.DXDraw.Fill(0x000000);

@@ -28,6 +28,16 @@ void Blit(TF_Principal& w, const char* name, int frame, int x, int y, const plat
     platform::DrawPictureAt(w.DXDraw.Renderer(), *picture, frame, x, y, params);
 }
 
+// Frame 0 of a picture of the main list drawn twice its size, centred where it would stand at
+// (x, y) in its own size: the big words of the game (start, game over).
+void BlitLarge(TF_Principal& w, const char* name, int x, int y) {
+  platform::Picture* picture = w.DXImageList.Find(name);
+  if (!picture) return;
+  const int pw = picture->FrameWidth(), ph = picture->FrameHeight();
+  const SDL_Rect dst{x - pw / 2, y - ph / 2, 2 * pw, 2 * ph};
+  platform::DrawPicture(w.DXDraw.Renderer(), *picture, 0, dst);
+}
+
 // A background picture: with transparencies stretched into w x h at `alpha`, else plain.
 void Backdrop(TF_Principal& w, const char* name, int frame, int x, int y, int width, int height, int alpha) {
   platform::Picture* picture = w.DXImageList.Find(name);
@@ -109,9 +119,9 @@ void Hud::GameFrame(int rawElapsed) {
 
   const int x0 = w_.Frame.LayoutOffset;
   if (TJugador* me = w_.LocalPlayer()) {
-    if (me->LifeTimer < 0) Blit(w_, "start", 0, x0 + 280, 232);
+    if (me->LifeTimer < 0) BlitLarge(w_, "start", x0 + 280, 232);
     if (w_.Frame.GameState == 6 && me->Lives < 0 && me->LifeTimer > 2000)
-      Blit(w_, w_.Frame.SecondsLeft <= 0 ? "TimeOver" : "GameOver", 0, x0 + 260, 232);
+      BlitLarge(w_, w_.Frame.SecondsLeft <= 0 ? "TimeOver" : "GameOver", x0 + 260, 232);
   }
   if (w_.Config.Pantalla.VerFrames) {
     w_.DXPFPeques.TextOut(renderer, x0 + 575, 27, "FPS:" + std::to_string(w_.Frame.FpsAverage));
@@ -246,6 +256,23 @@ void Hud::DrawCounters(int x0) {
     const TJugador* p = Ship(entry);
     Blit(w_, p->IsLocal ? "PosNave1" : "PosNave2", 0, x0 + ProgressMarkX(p->X, length), 23);
   }
+}
+
+void DrawPauseLabel(TF_Principal& w) {
+  if (!w.DXDraw.IsOpen()) return;
+  SDL_Renderer* renderer = w.DXDraw.Renderer();
+  w.DXDraw.BeginScene();   // over the last frame, which the frame texture still holds
+  const int x0 = w.Frame.LayoutOffset;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, kTopShadeAlpha);
+  const SDL_Rect band{0, 216, w.DXDraw.Width(), 48};
+  SDL_RenderFillRect(renderer, &band);
+  SetBigColour(w, "FontsGrandesAmarillo");
+  const std::string label = "PAUSE";
+  w.DXPFGrandes.TextOut(renderer, x0 + 320 - w.DXPFGrandes.TextWidth(label) / 2, 232, label);
+  SetBigColour(w, "FontsGrandesAzul");
+  w.DXDraw.EndScene();
+  w.DXDraw.Present();
 }
 
 }  // namespace game

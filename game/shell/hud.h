@@ -34,6 +34,9 @@ int NameBoxTextX(int characters);
 // and the time restarts.
 void AgeChatLines(std::vector<std::string>& lines, int& firstShownMs, int elapsed);
 
+// Draws "PAUSE" over the frame shown and presents it (the loop draws nothing while paused).
+void DrawPauseLabel(TF_Principal& w);
+
 class Hud {
 public:
   explicit Hud(TF_Principal& window) : w_(window) {}

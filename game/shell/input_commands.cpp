@@ -10,6 +10,7 @@
 #include "game/player/power_bar.h"
 #include "game/player/watch.h"
 #include "game/shell/flow.h"
+#include "game/shell/hud.h"
 #include "game/shell/principal.h"
 #include "platform/key_codes.h"
 #include "platform/md5.h"
@@ -79,16 +80,25 @@ std::vector<char32_t> CodePoints(const char* text) {
 
 }  // namespace
 
-std::string HelpText(const CommandBindings& k) {
+std::string HelpText(const CommandBindings& k, const ShipKeys& ship) {
+  const auto name = [](int key) { return platform::KeyName(key); };
+  std::string text = "HOW TO PLAY\n\n";
+  text += name(ship.TeclaArriba) + " " + name(ship.TeclaAbajo) + " " + name(ship.TeclaIzquierda) + " " +
+          name(ship.TeclaDerecha) + "   FLY\n";
+  text += name(ship.TeclaDisparo) + "   FIRE (HOLD IT)\n";
+  text += name(ship.TeclaArma) + "   TAKE THE POWER-UP UNDER THE BAR CURSOR\n";
+  text += "   (EACH CAPSULE MOVES THE CURSOR ONE SLOT)\n";
+  text += name(ship.TeclaVelocidad) + " + " + name(ship.TeclaIzquierda) + " / " + name(ship.TeclaDerecha) +
+          "   SLOWER / FASTER SCROLL\n\n";
   const std::pair<int, const char*> lines[] = {
       {k.Pause, "   PAUSE"},          {k.Ayuda, "   HELP"},
-      {k.Nombres, "   PLAYER\u00B4S NAME"}, {k.VerChat, "   CHAT VIEW"},
-      {k.Chat, "   CHAT WRITE"},      {k.Captura, "   SNAPSHOOT"},
+      {k.Nombres, "   PLAYER NAMES"}, {k.VerChat, "   CHAT VIEW"},
+      {k.Chat, "   CHAT WRITE"},      {k.Captura, "   SNAPSHOT"},
       {k.VerFrames, "   SHOW FPS"},   {k.Salir, "   EXIT"},
       {k.JugadorAnterior, "   PREVIOUS PLAYER"}, {k.JugadorSiguiente, "   NEXT PLAYER"},
   };
-  std::string text = "KEYS\n\n";
-  for (const auto& [key, label] : lines) text += platform::KeyName(key) + label + "\n";
+  text += "KEYS\n\n";
+  for (const auto& [key, label] : lines) text += name(key) + label + "\n";
   text += "alt + return   FULL SCREEN";
   return text;
 }
@@ -197,7 +207,7 @@ void InputCommands::FormKeyDown(int key, SDL_Keymod shift) {
     window_.e_chat.Shown = !window_.e_chat.Shown;
     if (!window_.e_chat.Shown) window_.e_chat.Clear();
   }
-  if (key == k.Ayuda) window_.ShowMessage(HelpText(k));
+  if (key == k.Ayuda) window_.ShowMessage(HelpText(k, window_.Config.Teclas));
   if (key == k.VerChat) {
     Language* lang = window_.Lang();
     window_.InGameChatShown = !window_.InGameChatShown;
@@ -216,6 +226,7 @@ void InputCommands::TogglePause() {
     pausedAt_ = clock.Ticks();
     if (sound) sound->PauseMusic();
     window_.PlaySoundByName("Pause");
+    if (frame.GameState == 6) DrawPauseLabel(window_);
   } else {
     frame.LoopSuspended = false;
     frame.TimeLimitEnd += static_cast<int64_t>(clock.Ticks() - pausedAt_);

@@ -21,7 +21,7 @@ inline constexpr int kCheatCount = 16;
 inline constexpr double kJoystickMouseTopSpeed = 15;
 
 // The help window's text for the command keys ("KEYS", a blank line, one line per command).
-std::string HelpText(const CommandBindings& keys);
+std::string HelpText(const CommandBindings& keys, const ShipKeys& ship);
 // The first free "Snapshot<n>.jpg" in `folder`, n from 1 with at least three digits
 // (Snapshot001.jpg ... Snapshot999.jpg, Snapshot1000.jpg ...). Existing names are matched
 // without regard to case.

@@ -126,8 +126,17 @@ bool TF_Principal::FormCreate() {
   };
   Hooks.showMessage = [this](const std::string& text) { messages_->ShowMessageBox(text, "", language_->Button(1)); };
 
-  sonido_ = std::make_unique<TSonido>(
-      [this](std::string_view key, std::string_view file) { Notice(language_->Message(key), std::string(file)); });
+  sonido_ = std::make_unique<TSonido>([this](std::string_view key, std::string_view file) {
+    if (key != "m99") {
+      Notice(language_->Message(key), std::string(file));
+      return;
+    }
+    // A machine without a sound device is told once, quietly: the log, and a line of the
+    // in-game chat when the first stage starts.
+    const std::string text(platform::Trim(language_->Message(key)));
+    platform::LogWarning(text);
+    QuietNotices.push_back(text);
+  });
 
   DXImageList.LoadDxg(DataPath("Graficos\\graficos.dxg"));
   DXImageListEnemigos.LoadDxg(DataPath("Enemigos\\enemigos.dxg"));

@@ -173,6 +173,9 @@ public:
   // What the enemies, their shots, explosions and capsules see of the game (enemy_context.h).
   EnemyContext& Enemigos() { return *enemyContext_; }
   std::vector<std::string> GameMessages, ChatLog, FlagNames;
+  // Notices that need no box (no sound device): shown once as in-game chat lines at the next
+  // stage start, then forgotten.
+  std::vector<std::string> QuietNotices;
   platform::ImageSprite* ChatFrame = nullptr;
   ChatEdit e_chat;                        // the chat edit line
   std::string SelectedStage;

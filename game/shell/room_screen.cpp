@@ -266,7 +266,8 @@ void RoomScreen::DrawResults(TF_Principal& window, const RoomView& view) {
     const int y = y0 + 35 * j + 7;
     const int column = r < 4 ? 0 : 245;
     const uint32_t colour = ResultColour(row.ResultCode);
-    const std::string place = std::to_string(r + 1) + "\xC2\xBA";
+    const std::vector<std::string>& marks = view.placeMarks;
+    const std::string place = std::to_string(r + 1) + (marks.empty() ? "" : marks[std::min<size_t>(r, marks.size() - 1)]);
     text_.Draw(renderer, rowStyle, x + 18 + column, y, place, colour);
     text_.Draw(renderer, rowStyle, x + 48 + column, y, row.Name, colour);
     const std::string score = Digits(row.Score, 6);

@@ -48,6 +48,7 @@ struct RoomView {
   std::string localName, systemName;                   // green sender, fuchsia sender (b8)
   const ResultsTable* results = nullptr;
   std::string resultsTitle;
+  std::vector<std::string> placeMarks;   // after the places 1 ... 8 ("º" in Spanish, "st", "nd" ... in English)
 };
 
 class RoomScreen {

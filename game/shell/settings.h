@@ -16,7 +16,7 @@ inline constexpr const char* kDefaultServiceUrl = "http://127.0.0.1:8080/skarnid
 
 struct PantallaSettings {
   bool PantallaCompleta = true;   // saved from the current display mode
-  bool VerFrames = true;
+  bool VerFrames = false;   // the counters are for testers: F11 shows them
   bool Transparencias = true;
   bool VTransparentes = false;
   bool Corte43 = false;           // read, never written

@@ -9,6 +9,7 @@
 #include "game/frontend/window_host.h"
 #include "game/shell/settings.h"
 #include "platform/automation.h"
+#include "platform/log.h"
 #include "platform/machine_mark.h"
 #include "platform/md5.h"
 #include "platform/os.h"
@@ -307,8 +308,9 @@ void WebService::ReadUploadReply() {
   const Language& lang = ctx_.language;
   const std::string failed = lang.Message("m86");
   if (reply.empty()) {
-    const std::string m38 = lang.Message("m38");
-    Show(failed + "\n" + m38.substr(0, m38.find('\n')), "", lang.Button(1), "");
+    // The player did not ask for this upload: a service out of reach (no lobby running) costs
+    // the record and a line in the log, not a box.
+    platform::LogWarning(platform::Trim(failed) + " (" + (result.error.empty() ? "no reply" : result.error) + ")");
     return;
   }
   if (const std::string notice = web::ReadServiceNotice(reply); !notice.empty() && ctx_.serviceNotice)

@@ -214,17 +214,19 @@ TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
   while (player.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   player.web->ReadUploadReply();
   EXPECT_TRUE(player.config.Perfil.Contrasenya.empty()) << "*ERR3* forgets the password";
-  // No service at all: m86 with the first line of m38.
+  // No service at all (no lobby running): the player did not ask for the upload, so no box; the
+  // failed reply is traced (and logged).
   Game offline("http://127.0.0.1:1/skarnid/online/");
   options.trace = tracePath + ".offline";
   ASSERT_TRUE(offline.automation.Configure(options, error)) << error;
   offline.web->UploadRecord(record);
   while (offline.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   offline.web->ReadUploadReply();
-  const std::vector<std::string> shown = lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_message\"");
-  ASSERT_FALSE(shown.empty());
-  EXPECT_NE(shown.back().find("web\\nel servidor de las partidas no responde. intentelo mas tarde.\""), std::string::npos)
-      << shown.back();
+  EXPECT_FALSE(offline.web->UploadPending);
+  EXPECT_TRUE(lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_message\"").empty());
+  const std::vector<std::string> replies = lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_reply\"");
+  ASSERT_FALSE(replies.empty());
+  EXPECT_NE(replies.back().find("\"ok\":false"), std::string::npos) << replies.back();
 }
 
 }  // namespace

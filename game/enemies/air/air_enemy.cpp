@@ -141,8 +141,6 @@ void FireStraight(TEnemigo& enemy, double x, double y, std::initializer_list<Dir
   const EnemyContext& ctx = enemy.Context();
   for (const Direction& d : directions) {
     auto* shot = ctx.engine->Make<TDisparoEnemigoNormal2>(ctx, speedValue, "DisparoEnemigo", 0, d.y, d.x, y, x);
-    shot->X -= shot->Width / 2.0;
-    shot->Y -= shot->Height / 2.0;
     shot->SetShooter(&enemy);
   }
   enemy.ShotFired = true;

@@ -102,8 +102,8 @@ struct Obstacle {
 };
 Obstacle ObstacleAt(const TEnemigo& enemy, double x, double y);
 
-// Straight shots ("DisparoEnemigo", speed value 4 unless given) from world (x, y), one along each
-// direction; the enemy is their shooter.
+// Straight shots ("DisparoEnemigo", speed value 4 unless given) whose top-left corner starts at
+// world (x, y), one along each direction; the enemy is their shooter.
 struct Direction {
   double x, y;
 };

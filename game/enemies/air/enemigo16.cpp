@@ -1,5 +1,6 @@
 // Kind 16, the carrier: keeps to the screen and moves left; every cycle it opens its bay (frame
-// up every 200 ms), launches a fan of five kind-17 blades from its muzzle 200 ms after it is open,
+// up every 200 ms), launches a fan of five kind-17 blades centred on its muzzle offset (as for
+// every air enemy 0, 0: its top-left corner) 200 ms after it is open,
 // closes again and flies on for 2000 ms before the next. It has no animation of its own and no
 // shot. Gone two widths off the left edge. KillScore 500, the big explosion.
 #include "game/enemies/air/air_enemy.h"
@@ -19,8 +20,6 @@ public:
     DeathExplosion = 3;
     AnimSpeed = 0;
     AnimLooped = false;
-    MuzzleX = Width / 2;    // the bay, in the middle of its belly
-    MuzzleY = Height * 3 / 4;
     State = 1;
   }
 

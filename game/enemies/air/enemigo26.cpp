@@ -1,7 +1,8 @@
 // Kind 26, the splitting cell: stays with the stage and lunges at its target ship like kind 23
 // (bursts of 500 ... 1499 ms over a share of the distance, at most 500 px); near the left edge
-// (screen X below its width) it moves right at s instead. After its first 5000 ms, early in a
-// lunge (chance 1 in 100 per step), it splits once: it plays the second half of its frames,
+// (screen X below its width) it moves right at s instead. After its first 5000 ms, early in any
+// lunge (chance 1 in 100 per step), it splits, as often as the draw holds (while fewer than 16
+// cells live, so a swarm left alone cannot swamp the frame): it plays the second half of its frames,
 // shifts down-left and a new cell appears up-right of it, aiming at the nearest ship. Gone 80 px
 // off the left edge. KillScore 200.
 #include <algorithm>
@@ -16,6 +17,14 @@ namespace game {
 namespace {
 
 constexpr int32_t kRipeMs = 5000;
+constexpr int kMostCells = 16;
+
+int LiveCells(const EnemyContext& context) {
+  int n = 0;
+  for (const TEnemigo* enemy : *context.enemies)
+    n += enemy->ClaseLetter() == 'N' && enemy->KindNumber == 26 && !enemy->IsDead() ? 1 : 0;
+  return n;
+}
 
 class TEnemigo26 : public TAirEnemy {
 public:
@@ -42,7 +51,7 @@ public:
     if (ScreenX() < Width) VX = EnemySpeed;
     X += a * VX;
     Y += a * VY;
-    if (!split_ && AuxTimer > kRipeMs && Age < 2000 && Random(100) == 0) {
+    if (AuxTimer > kRipeMs && Age < 2000 && Random(100) == 0 && LiveCells(Context()) < kMostCells) {
       State = 1;
       ShowHalf(half_);
     }
@@ -63,7 +72,6 @@ private:
     AnimSpeed = Record().AnimSpeed;
   }
   void Split() {
-    split_ = true;
     State = 0;
     ShowHalf(0);
     X -= Width / 4.0;
@@ -82,7 +90,6 @@ private:
 
   stage::TEvento event_;   // Valor and Variante for the twin
   int half_ = 0;
-  bool split_ = false;
 };
 
 }  // namespace

@@ -28,6 +28,8 @@ public:
   // no longer collides. True when the base is destroyed: its kind's behaviour stops.
   bool Finished();
   void Die() override;
+  // Whether Die has run since the base was made (or revived).
+  bool HasDied() const { return died_; }
   // The revival of kind 6: alive again, Die may run again.
   void Revive();
 

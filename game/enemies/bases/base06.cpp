@@ -34,7 +34,10 @@ public:
 
   void Step(double a) override {
     if (Dying && !Sinking) {
-      Die();   // explosion, capsule; the skeleton stays to sink
+      // Die once: the hit that destroyed it on this machine already ran it; a guest learns of
+      // the death from the host's Dying flag and runs it here. Explosion, capsule; the skeleton
+      // stays to sink.
+      if (!HasDied()) Die();
       Sinking = true;
     }
     const int before = Frame(), stateBefore = State;

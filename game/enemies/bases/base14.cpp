@@ -14,10 +14,10 @@ constexpr int kHiveReach = 700;
 
 class TBase14 : public TBase {
 public:
-  TBase14(EnemyContext& context, const stage::TEvento& e) : TBase(context, e, 14, true) {
+  TBase14(EnemyContext& context, const stage::TEvento& e) : TBase(context, e, 14) {
     KillScore = 1500;
     AnimCount = std::max(1, AnimCount - 1);   // loops all frames but the last (the wreck)
-    AnimLooped = OnHost() && AnimCount > 1;
+    AnimLooped = AnimCount > 1;   // every machine animates the hive itself
     Portal = MakeBasePiece(2, Z + 1);
     if (TPieza* portal = Portal.get()) {
       portal->Visible = false;

@@ -196,8 +196,7 @@ void TMonstruo::HitCore(int j, TJugador* attacker, double x, int damage, double 
     TExplosion::Create(Context(), HitExplosion, x + Random(16), y + Random(std::max(1, h / 2)) - h / 4.0);
     if (counts) {
       core.Damage = static_cast<int16_t>(std::min<int>(core.Damage + damage, INT16_MAX));
-      if (core.Damage >= core.HitPoints)
-        TExplosion::Create(Context(), CoreExplosion, X + core.XCore + w / 2.0, Y + core.YCore + h / 2.0);
+      if (core.Damage >= core.HitPoints) ExplodeCore(core);
     }
     Trace("core_hit", {{"id", EnemyId}, {"core", j}, {"damage", core.Damage}, {"hits", core.HitPoints}});
   }
@@ -220,6 +219,13 @@ void TMonstruo::HitCore(int j, TJugador* attacker, double x, int damage, double 
     const int precision = mapa ? mapa->Config().PrecisionDisparo : stage::StageConfig{}.PrecisionDisparo;
     Context().engine->Make<TDisparoEnemigoNormal1>(Context(), *this, Random(v) + v, Random(precision), attacker);
   }
+}
+
+void TMonstruo::ExplodeCore(const BossCore& core) {
+  const TPieza* sprite = core.Sprite.get();
+  const int w = sprite ? sprite->Width : 0, h = sprite ? sprite->Height : 0;
+  TExplosion* blast = TExplosion::Create(Context(), CoreExplosion, 0, Y + core.YCore + h / 2.0);
+  blast->X = X + core.XCore + w - blast->Width;   // flush with the core's right edge
 }
 
 int TMonstruo::MessageDamage(int part) const {
@@ -375,8 +381,7 @@ void TMonstruo::TakeReportedDamage(int part, int damage) {
   const TPieza* sprite = core.Sprite.get();
   const int w = sprite ? sprite->Width : 0, h = sprite ? sprite->Height : 0;
   TExplosion::Create(Context(), HitExplosion, X + core.XCore + Random(std::max(1, w)), Y + core.YCore + h / 2.0);
-  if (received >= core.HitPoints && core.Damage < core.HitPoints)
-    TExplosion::Create(Context(), CoreExplosion, X + core.XCore + w / 2.0, Y + core.YCore + h / 2.0);
+  if (received >= core.HitPoints && core.Damage < core.HitPoints) ExplodeCore(core);
   core.Damage = received;
   if (part == 1) Damage = std::max(Damage, received);
 }

@@ -97,6 +97,8 @@ private:
   void CoreStep(double a);
   void DeathStep(double a);
   void HitCore(int j, TJugador* attacker, double x, int damage, double y);
+  // The explosion of a destroyed core: its right edge on the core's, vertically centred on it.
+  void ExplodeCore(const BossCore& core);
   void MissSound();
 };
 

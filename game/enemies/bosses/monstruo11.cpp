@@ -221,12 +221,13 @@ private:
   void StartStrike() {
     Phase = 3;
     Trace("arm_phase", {{"id", EnemyId}, {"phase", 3}});
+    // Each arm picks the ship it strikes from its last segment and makes it the boss's Target:
+    // arm 2 picks last, so its ship stays the Target the claws turn to until the next strike.
     for (int j = 0; j < 2; ++j) {
       TParte& end = *Arms[j][kLast].get();
-      TJugador* ship = PlayerAt(Context(), PickTarget(Context(), end.Y, end.X));
-      if (j == 1) ship = Target ? Target : ship;
-      StrikeX[j] = ship ? ship->X - end.X : -400;
-      StrikeY[j] = ship ? ship->Y - end.Y : 0;
+      Target = PlayerAt(Context(), PickTarget(Context(), end.Y, end.X));
+      StrikeX[j] = Target ? Target->X - end.X : -400;
+      StrikeY[j] = Target ? Target->Y - end.Y : 0;
     }
   }
 

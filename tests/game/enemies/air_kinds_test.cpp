@@ -278,6 +278,60 @@ TEST_F(AirKindTest, KindFourteenClimbsToTheShipThenFliesAtItTwiceAsFast) {
   EXPECT_NEAR(x - fighter->X, 2 * 16 * 0.25, 1e-9);
 }
 
+// A fighter keeps the side it faced when it appeared: a ship that crosses over while it climbs
+// does not turn it when it levels off.
+TEST_F(AirKindTest, KindFourteenKeepsItsFacingWhenItLevelsOff) {
+  struct Case { double shipAtSpawn, shipLater; int facing; } cases[] = {{100, 600, -1}, {600, 100, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shipAtSpawn);
+    stage::TEvento e = Event('N', 14, 400, 400);
+    e.TargetPlayer = 1;
+    PlaceShip(c.shipAtSpawn, 200);
+    auto* fighter = static_cast<TAirEnemy*>(Spawn(e));
+    EXPECT_EQ(fighter->Facing, c.facing);
+    PlaceShip(c.shipLater, 200);
+    Play(3000, 0, 16, [&] { return fighter->State == 2; });
+    ASSERT_EQ(fighter->State, 2);
+    EXPECT_EQ(fighter->Facing, c.facing);
+    const double x = fighter->X;
+    fighter->Step(16);
+    EXPECT_NEAR(fighter->X - x, c.facing * 2 * 16 * 0.25, 1e-9);
+    fighter->Dead();
+    window.DXSpriteEngine.Dead();
+  }
+}
+
+// Straight shots start with their top-left corner on the point the kind fires from (they are not
+// centred on it): kind 25 from its centre, kind 30 from its centre as it bursts.
+TEST_F(AirKindTest, StraightShotsStartWithTheirCornerOnTheFiringPoint) {
+  using game::TDisparoEnemigoNormal2;
+  // Where a shot started: it has flown VX, VY for ShotAge ms since.
+  const auto start = [](const TDisparoEnemigoNormal2& s) {
+    return std::pair{s.X - s.VX * s.ShotAge, s.Y - s.VY * s.ShotAge};
+  };
+  stage::TEvento e = Event('N', 25, 300, 300);
+  e.Param1 = 1;
+  auto* gunner = static_cast<TAirEnemy*>(Spawn(e));
+  Play(3000, 0, 16, [&] { return Live<TDisparoEnemigoNormal2>() > 0; });
+  ASSERT_EQ(Live<TDisparoEnemigoNormal2>(), 6);
+  for (const auto& sprite : window.DXSpriteEngine.Sprites())
+    if (auto* shot = dynamic_cast<TDisparoEnemigoNormal2*>(sprite.get())) {
+      EXPECT_NEAR(start(*shot).first, gunner->CentreX(), 1e-6);
+      EXPECT_NEAR(start(*shot).second, gunner->CentreY(), 1e-6);
+      shot->Dead();
+    }
+  window.DXSpriteEngine.Dead();
+  TEnemigo* orb = Spawn(Event('N', 30, 300, 200));
+  const double cx = orb->CentreX(), cy = orb->CentreY();
+  orb->Hit(ship, orb->X, 9, orb->Y);
+  ASSERT_EQ(Live<TDisparoEnemigoNormal2>(), 4);
+  for (const auto& sprite : window.DXSpriteEngine.Sprites())
+    if (auto* shot = dynamic_cast<TDisparoEnemigoNormal2*>(sprite.get()); shot && !shot->IsDead()) {
+      EXPECT_DOUBLE_EQ(shot->X, cx);
+      EXPECT_DOUBLE_EQ(shot->Y, cy);
+    }
+}
+
 TEST_F(AirKindTest, KindFifteenSoundsAtMostEvery200Ms) {
   window.Frame.SoundThrottle[game::kShotSoundClock] = 200;
   Spawn(Event('N', 15, 300, 200));
@@ -310,6 +364,23 @@ TEST_F(AirKindTest, KindSixteenOpensAndLaunchesAFanOfFiveBlades) {
   for (size_t i = 1; i < slopes.size(); ++i) EXPECT_NEAR(slopes[i] - slopes[i - 1], 0.5 / 8, 1e-9);
   Play(1000);
   EXPECT_EQ(carrier->CurrentFrame(), 0) << "closed again";
+}
+
+// The fan starts centred on the carrier's muzzle offset, which for an air enemy is (0, 0): its
+// top-left corner.
+TEST_F(AirKindTest, KindSixteenLaunchesItsBladesFromItsMuzzleOffset) {
+  auto* carrier = static_cast<TAirEnemy*>(Spawn(Event('N', 16, 500, 200)));
+  EXPECT_EQ(carrier->MuzzleX, 0);
+  EXPECT_EQ(carrier->MuzzleY, 0);
+  for (int t = 0; t < 3000 && carrier->State != 3; t += 16) carrier->Step(16);
+  ASSERT_EQ(carrier->State, 3);
+  for (int t = 0; t < 400 && window.Enemies.size() == 1; t += 16) carrier->Step(16);   // the blades stay put
+  ASSERT_EQ(window.Enemies.size(), 6u);
+  for (TEnemigo* blade : window.Enemies)
+    if (blade != carrier) {
+      EXPECT_DOUBLE_EQ(blade->CentreX(), carrier->X + carrier->MuzzleX);
+      EXPECT_DOUBLE_EQ(blade->CentreY(), carrier->Y + carrier->MuzzleY);
+    }
 }
 
 TEST_F(AirKindTest, KindEighteenRunsToTheTopRightCornerFirst) {
@@ -379,7 +450,9 @@ TEST_F(AirKindTest, KindTwentyFiveHidesThenPopsOutAndFiresSixShots) {
   EXPECT_DOUBLE_EQ(gunner->Y, 300) << "back home, hiding again";
 }
 
-TEST_F(AirKindTest, KindTwentySixSplitsOnceIntoTwo) {
+// A cell splits not once but whenever, past its first 5000 ms, its draw holds early in a lunge:
+// the first cell splits again after its first split.
+TEST_F(AirKindTest, KindTwentySixSplitsAgainAndAgain) {
   stage::TEvento e = Event('N', 26, 400, 200);
   e.TargetPlayer = 1;
   PlaceShip(350, 200);
@@ -390,8 +463,15 @@ TEST_F(AirKindTest, KindTwentySixSplitsOnceIntoTwo) {
   Play(60000, 0, 16, [&] { return window.Enemies.size() > 1 || cell->IsDead(); });
   EXPECT_FALSE(cell->IsDead()) << cell->X << "," << cell->Y;
   ASSERT_EQ(window.Enemies.size(), 2u);
-  EXPECT_EQ(window.Enemies[1]->EnemyId, cell->EnemyId);
-  EXPECT_EQ(window.Enemies[1]->Target, ship);
+  TEnemigo* twin = window.Enemies[1];
+  EXPECT_EQ(twin->EnemyId, cell->EnemyId);
+  EXPECT_EQ(twin->Target, ship);
+  // The twin waits out its own first 5000 ms; the first cell may split again at once.
+  twin->Dead();
+  window.DXSpriteEngine.Dead();
+  Play(60000, 0, 16, [&] { return window.Enemies.size() > 1 || cell->IsDead(); });
+  EXPECT_FALSE(cell->IsDead());
+  EXPECT_EQ(window.Enemies.size(), 2u) << "the first cell split a second time";
 }
 
 TEST_F(AirKindTest, KindTwentySevenEntersByItsVariant) {

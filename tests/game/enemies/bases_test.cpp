@@ -226,6 +226,39 @@ TEST_F(BossTest, ChainStepsFollowTheirGoalAndStayLinked) {
   }
 }
 
+// A skeleton destroyed by a shot runs Die once: one death explosion, then it sinks.
+TEST_F(BossTest, ASkeletonDiesWithOneExplosion) {
+  TEnemigo* skeleton = SpawnKind('B', 6, 300, 300);
+  skeleton->ShotChance = 1;   // the turret opens at once when risen
+  for (int t = 0; t < 4000 && !skeleton->Destructible; t += 15) Play(15);
+  ASSERT_TRUE(skeleton->Destructible);
+  const auto deathBlasts = [&] {
+    int n = 0;
+    for (const auto& s : window.DXSpriteEngine.Sprites())
+      if (auto* x = dynamic_cast<game::TExplosion*>(s.get()); x && !x->IsDead()) n += x->Kind == skeleton->DeathExplosion;
+    return n;
+  };
+  const double cx = skeleton->X + (skeleton->CoreLeft + skeleton->CoreRight) / 2.0;
+  const double cy = skeleton->Y + (skeleton->CoreTop + skeleton->CoreBottom) / 2.0;
+  skeleton->Hit(ship, cx, skeleton->HitPoints, cy);
+  ASSERT_TRUE(skeleton->Dying);
+  Play(45);
+  EXPECT_EQ(deathBlasts(), 1);
+  EXPECT_EQ(TraceLines("enemy_die").size(), 1u);
+}
+
+// A hive animates itself on every machine, unlike the kinds whose frame the host sends.
+TEST_F(BossTest, AHiveAnimatesOnAGuest) {
+  online = true;
+  window.Hosting = false;
+  struct Case { int kind; bool animates; } cases[] = {{14, true}, {12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TEnemigo* base = SpawnKind('B', c.kind, 300, 300);
+    EXPECT_EQ(base->AnimLooped && base->AnimSpeed > 0, c.animates);
+  }
+}
+
 TEST_F(BossTest, AGuestShowsTheHostsFrameAndState) {
   online = true;
   window.Hosting = false;

@@ -164,6 +164,47 @@ TEST_F(BossTest, CoresShieldTheHeartUntilItOpens) {
   EXPECT_EQ(TraceLines("enemy_die").size(), 1u);
 }
 
+// A destroyed core's explosion stands with its right edge on the core's, centred on it vertically,
+// on the machine that destroyed it and on a guest told of it.
+TEST_F(BossTest, ACoreExplodesFlushWithItsRightEdge) {
+  for (bool guest : {false, true}) {
+    SCOPED_TRACE(guest ? "guest" : "host");
+    game::ClearEnemySprites(ctx());
+    window.DXSpriteEngine.Dead();
+    auto* boss = dynamic_cast<TMonstruo*>(SpawnKind('M', 1, 400, 150));
+    boss->ShotChance = 0;
+    const game::BossCore& core = boss->Cores[1];
+    ASSERT_TRUE(core.Exists);
+    if (guest) {
+      boss->TakeReportedDamage(2, core.HitPoints);
+    } else {
+      auto [x, y] = CorePoint(*boss, 2);
+      for (int i = 0; i < core.HitPoints; ++i) boss->Hit(ship, x, 1, y);
+    }
+    ASSERT_GE(core.Damage, core.HitPoints);
+    const game::TExplosion* blast = nullptr;
+    for (const auto& s : window.DXSpriteEngine.Sprites())
+      if (auto* x = dynamic_cast<game::TExplosion*>(s.get()); x && x->Kind == boss->CoreExplosion) blast = x;
+    ASSERT_NE(blast, nullptr);
+    const auto* sprite = core.Sprite.get();
+    EXPECT_DOUBLE_EQ(blast->X + blast->Width, boss->X + core.XCore + sprite->Width);
+    EXPECT_DOUBLE_EQ(blast->Y + blast->Height / 2.0, boss->Y + core.YCore + sprite->Height / 2.0);
+  }
+}
+
+// When the leviathan's arms strike, each picks its ship from its last segment and the boss's
+// Target becomes that ship: the Target it had before (none here) does not stay.
+TEST_F(BossTest, TheLeviathansStrikeRetargetsTheBoss) {
+  stage::TEvento e = Event('M', 11, 400, 150);
+  e.Param1 = 60;
+  e.Param2 = 120;
+  auto* boss = dynamic_cast<TMonstruo*>(Spawn(e));
+  boss->Target = nullptr;
+  for (int t = 0; t < 30000 && TraceLines("arm_phase").size() < 2; t += 300) Play(300);
+  ASSERT_GE(TraceLines("arm_phase").size(), 2u) << "gathered, then struck";
+  EXPECT_EQ(boss->Target, ship);
+}
+
 TEST_F(BossTest, HitsBetweenTheCoresMissWithASoundAtMostEvery200Ms) {
   auto* boss = dynamic_cast<TMonstruo*>(SpawnKind('M', 1, 400, 150));
   for (int& clock : window.Frame.SoundThrottle) clock = 1000;

@@ -7,6 +7,7 @@
 #include "game/player/capsula.h"
 #include "game/player/jugador.h"
 #include "tests/game/enemies/enemy_fixture.h"
+#include "tests/platform/graphics_canvas.h"
 
 namespace enemy_test {
 namespace {
@@ -173,6 +174,39 @@ TEST_F(EnemyTest, LasersStretchFollowTheirEmitterAndCarryTheirMargins) {
     EXPECT_EQ(m.left, c.m.left) << c.type << "/" << c.h;
     EXPECT_EQ(m.bottom, c.m.bottom) << c.type << "/" << c.h;
     EXPECT_EQ(m.right, c.m.right) << c.type << "/" << c.h;
+  }
+}
+
+// With the alpha channel on, laser 1 glows (adds to what lies under it); lasers 2 and 3 are drawn
+// as any sprite, covering it.
+TEST_F(EnemyTest, OnlyLaserOneIsDrawnAdditively) {
+  window.Config.Pantalla.CanalAlpha = 1;
+  constexpr uint32_t kUnder = 0x404040, kBeam = 0x802000;
+  std::vector<uint32_t> pixels(16, 0xFF000000 | kBeam);
+  pixels[12] = 0xFF000000;   // the bottom-left pixel names the transparent colour
+  for (const char* name : {"Laser2", "Laser3", "Laser1x"})
+    window.DXImageListEnemigos.Add(graphics_test::MakePicture(name, 4, 4, pixels));
+  struct Case { int type; uint32_t drawn; } cases[] = {{1, 0xC06040}, {2, kBeam}, {3, kBeam}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    game::TDisparoEnemigo* laser = nullptr;
+    if (c.type == 1) {
+      laser = window.DXSpriteEngine.Make<game::TDisparoEnemigo1>(ctx(), false, 50, 1, 4, 4);
+      laser->SetPicture(window.DXImageListEnemigos.Find("Laser1x"));
+    } else if (c.type == 2) {
+      laser = window.DXSpriteEngine.Make<game::TDisparoEnemigo2>(ctx(), false, 50, 1, 4, 4);
+    } else {
+      laser = window.DXSpriteEngine.Make<game::TDisparoEnemigo3>(ctx(), false, 50, 1, true);
+    }
+    laser->X = laser->Y = 2;
+    laser->Width = laser->Height = 4;
+    graphics_test::Canvas canvas(8, 8);
+    canvas.Fill(kUnder);
+    laser->Render({canvas.Renderer(), 0, 0, 8, 8});
+    EXPECT_EQ(canvas.Pixel(3, 3), c.drawn);
+    laser->GetPicture()->ReleaseTextures(canvas.Renderer());
+    laser->Dead();
+    window.DXSpriteEngine.Dead();
   }
 }
 

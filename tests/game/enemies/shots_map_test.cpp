@@ -23,6 +23,7 @@ protected:
     mapa = std::make_unique<game::TMapa>(ctx, stageName);
     ASSERT_TRUE(mapa->Loaded());
     images.Add(player_test::MakePicture("DisparoEnemigo", 10, 10, 4));
+    enemyImages.Add(player_test::MakePicture("Laser1", 40, 12, 1));
     enemyImages.Add(player_test::MakePicture("Laser2", 40, 12, 1));
     enemyImages.Add(player_test::MakePicture("Laser3", 20, 12, 1));
     enemies.engine = &engine;
@@ -80,6 +81,30 @@ TEST_F(ShotsOnTheMap, ALaserOfType2CarvesThroughWallsAndStopsAtRock) {
   EXPECT_TRUE(stopped->IsDead());
   EXPECT_NEAR(stopped->X, 664, 3) << "it ends at the rock's right edge";
   EXPECT_LT(lived, 200);
+}
+
+// Only a laser of type 2 carves: a laser of type 1 passes the destructible wall whole (and still
+// stops at rock, as the type-2 test shows for its kind).
+TEST_F(ShotsOnTheMap, OnlyALaserOfType2CarvesWalls) {
+  struct Case { int type; int wallsLeft; } cases[] = {{1, 3}, {2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    mapa.reset();
+    engine.Dead();
+    mapa = std::make_unique<game::TMapa>(ctx, stageName);
+    ASSERT_EQ(LiveWallTiles(), 3);
+    game::TDisparoEnemigo* laser = nullptr;
+    if (c.type == 1) laser = engine.Make<game::TDisparoEnemigo1>(enemies, false, 50, 5, 0, 40);
+    else laser = engine.Make<game::TDisparoEnemigo2>(enemies, false, 50, 5, 0, 0);
+    laser->X = 1000;
+    laser->Y = 110;
+    Run(*laser, 400);
+    EXPECT_FALSE(laser->IsDead()) << "the wall does not stop it";
+    EXPECT_LT(laser->X, 900);
+    EXPECT_EQ(LiveWallTiles(), c.wallsLeft);
+    laser->Dead();
+    engine.Dead();
+  }
 }
 
 TEST_F(ShotsOnTheMap, AnAimedShotIgnoresTheMapForItsFirst200Ms) {

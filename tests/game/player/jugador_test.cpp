@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "game/player/collision.h"
 #include "game/player/power_bar.h"
 #include "tests/game/player/ship_fixture.h"
@@ -10,7 +14,7 @@ namespace player_test {
 namespace {
 
 using game::TJugador;
-constexpr int kRight = 39, kLeft = 37, kSpeedKey = 16;
+constexpr int kRight = 39, kLeft = 37, kUp = 38, kDown = 40, kSpeedKey = 16;
 
 TEST_F(ShipTest, ANewShipIsListedHiddenAndResetForANewGame) {
   EXPECT_EQ(window.Frame.Players.size(), 1u);
@@ -239,6 +243,74 @@ TEST_F(ShipTest, TheHullHitsSolidTerrainPixelsOnlyDuringPlay) {
   window.Hooks.scanMapObjects = [&](double, const std::function<bool(platform::Sprite&)>& hit) { return hit(*wall); };
   Frame();
   EXPECT_GE(ship->LifeTimer, 1);
+}
+
+// Solid blocks of 64 x 64 that the stage's scan reports to the ship.
+class TerrainTest : public ShipTest {
+protected:
+  void SetUp() override {
+    ShipTest::SetUp();
+    block = window.DXImageList.Add(MakePicture("Rock", 64, 64, 1));
+    window.Hooks.scanMapObjects = [this](double, const std::function<bool(platform::Sprite&)>& hit) {
+      for (platform::ImageSprite* rock : rocks)
+        if (hit(*rock)) return true;
+      return false;
+    };
+  }
+  void Rock(double x, double y) {
+    platform::ImageSprite* rock = window.DXSpriteEngine.Make<platform::ImageSprite>(block);
+    rock->X = x;
+    rock->Y = y;
+    rocks.push_back(rock);
+  }
+  platform::Picture* block = nullptr;
+  std::vector<platform::ImageSprite*> rocks;
+};
+
+// While protected the ship cannot fly into the terrain (the ceiling here), and its protection
+// does not end while terrain holds it: it leaves the protection alive.
+TEST_F(TerrainTest, AProtectedShipIsKeptOutOfTheTerrain) {
+  ship->ResetShip(true, true);
+  ship->X = 200;
+  ship->Y = 150;
+  for (int x = 0; x < 640; x += 64) Rock(x, 40);   // a ceiling down to y 104
+  Key(kUp, true);
+  Run(3900);
+  EXPECT_LT(ship->LifeTimer, 0);
+  EXPECT_GE(ship->Y + 11, 104) << "held under the ceiling (its hull starts 11 px down)";
+  Key(kUp, false);
+  Run(300);
+  EXPECT_EQ(ship->LifeTimer, 0) << "the protection ended and the ship lives";
+
+  // Put inside the terrain while protected, it stays protected until it is out.
+  ship->ResetShip(true, true);
+  ship->X = 200;
+  ship->Y = 60;
+  Run(4500);
+  EXPECT_LT(ship->LifeTimer, 0) << ship->Y;
+  Key(kDown, true);
+  Run(1000);
+  EXPECT_EQ(ship->LifeTimer, 0);
+  EXPECT_GE(ship->Y + 11, 104);
+}
+
+// A ship coming back starts at the height nearest its usual one whose lane ahead is free: twice
+// in a row in front of a column, it never starts in line with it.
+TEST_F(TerrainTest, ARespawnStartsAtAFreeHeight) {
+  window.DXSpriteEngine.WorldX = -1000;
+  const double usualY = ship->PlayerIndex * 40 + 80;
+  Rock(1200, usualY - 20);   // a column across the usual height, 200 px into the screen
+  Rock(1200, usualY + 44);
+  for (int life = 0; life < 2; ++life) {
+    SCOPED_TRACE(life);
+    ship->ResetShip(true, false);
+    // The hull (rows 11 ... 17 of the ship) passes above or below the column.
+    EXPECT_TRUE(ship->Y + 17 < usualY - 20 || ship->Y + 11 > usualY + 108) << ship->Y;
+    EXPECT_LT(std::fabs(ship->Y - usualY), 120) << "near its usual height";
+  }
+  rocks.clear();
+  ship->ResetShip(true, false);
+  EXPECT_DOUBLE_EQ(ship->Y, usualY) << "a free lane keeps the usual height";
 }
 
 TEST(PointHits, RectangleMarginsAndTransparentPixels) {

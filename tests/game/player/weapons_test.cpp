@@ -305,6 +305,42 @@ TEST_F(WeaponsTest, MissilesFallCrawlAndClimbByLevel) {
   }
 }
 
+// Whichever of its two test points touches an enemy, a missile reports its first point (P1) to
+// the enemy's Hit: for a falling missile its bottom-right corner.
+TEST_F(WeaponsTest, AMissileReportsItsFirstPointToTheEnemyItHits) {
+  struct Recorder : TEnemigo {
+    using TEnemigo::TEnemigo;
+    double hitX = -1, hitY = -1;
+    int Hit(game::TJugador*, double x, int damage, double y) override {
+      hitX = x;
+      hitY = y;
+      return damage;
+    }
+  };
+  struct Case { double x, y; const char* touching; } cases[] = {
+      {320, 210, "P2, the top-left corner"},     // the enemy (300...332 x 200...224) lies under the
+      {290, 190, "P1, the bottom-right corner"},  // missile's (16 x 16) top-left only, or bottom-right only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.touching);
+    auto* enemy = window.DXSpriteEngine.Make<Recorder>(window.Enemigos(), 9, "A", 4, 'N');
+    enemy->SetPicture(window.DXImageListEnemigos.Find("Enemy04A"));
+    enemy->X = 300;
+    enemy->Y = 200;
+    ship->MissileLevel = 1;
+    auto* missile = window.DXSpriteEngine.Make<TDisparoMissile>(ship, ship->Options[0]);
+    missile->X = c.x;
+    missile->Y = c.y;
+    ASSERT_EQ(missile->MissileState, TDisparoMissile::kFalling);
+    Tick(1);
+    EXPECT_FALSE(Alive(missile));
+    EXPECT_NEAR(enemy->hitX, c.x + missile->Width, 0.5);
+    EXPECT_NEAR(enemy->hitY, c.y + missile->Height, 0.5);
+    enemy->Dead();
+    Tick();
+  }
+}
+
 TEST_F(WeaponsTest, UpLaserExpandWidensEvenlyAndLeavesAboveTheScreen) {
   auto* laser = window.DXSpriteEngine.Make<TDisparoUpLaser>(ship, 2, ship->Options[0]);
   laser->X = 200;
@@ -452,6 +488,9 @@ TEST_F(WeaponsTest, AHomingMissileSteersIntoTheNearestBaseWithin500Pixels) {
   ship->MissileLevel = 4;
   TEnemigo* far = Enemy('B', 20, 620, 420);    // more than 500 px away
   TEnemigo* near = Enemy('B', 20, 380, 400);
+  // The missile reports its upper front corner, up to its own height above the base's top
+  // when its lower corner touches: the core box reaches that high.
+  near->CoreTop = -16;
   TEnemigo* dying = Enemy('B', 20, 200, 300);
   dying->Dying = true;
   auto* missile = Centred(window.DXSpriteEngine.Make<TDisparoMissile>(ship, ship->Options[0]));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/player/watch.h"
+#include "platform/key_codes.h"
 #include "platform/paths.h"
 #include "tests/game/player/ship_fixture.h"
 
@@ -14,15 +15,22 @@ namespace {
 
 using game::InputCommands;
 
-TEST(HelpText, ListsEveryCommandKeyByName) {
-  EXPECT_EQ(game::HelpText(game::kDefaultCommandKeys),
+TEST(HelpText, TellsHowToPlayAndListsEveryCommandKeyByName) {
+  EXPECT_EQ(game::HelpText(game::kDefaultCommandKeys, game::ShipKeys{}),
+            "HOW TO PLAY\n\n"
+            "up down left right   FLY\nspace   FIRE (HOLD IT)\nM   TAKE THE POWER-UP UNDER THE BAR CURSOR\n"
+            "   (EACH CAPSULE MOVES THE CURSOR ONE SLOT)\nshift + left / right   SLOWER / FASTER SCROLL\n\n"
             "KEYS\n\n"
-            "f1   PAUSE\nf2   HELP\nf3   PLAYER\u00B4S NAME\nf4   CHAT VIEW\nf5   CHAT WRITE\n"
-            "f12   SNAPSHOOT\nf11   SHOW FPS\nesc   EXIT\npage up   PREVIOUS PLAYER\npage down   NEXT PLAYER\n"
+            "f1   PAUSE\nf2   HELP\nf3   PLAYER NAMES\nf4   CHAT VIEW\nf5   CHAT WRITE\n"
+            "f12   SNAPSHOT\nf11   SHOW FPS\nesc   EXIT\npage up   PREVIOUS PLAYER\npage down   NEXT PLAYER\n"
             "alt + return   FULL SCREEN");
   game::CommandBindings keys = game::kDefaultCommandKeys;
   keys.Pause = 77;
-  EXPECT_EQ(game::HelpText(keys).substr(0, 15), "KEYS\n\nM   PAUSE");
+  game::ShipKeys ship;
+  ship.TeclaDisparo = 17;
+  const std::string text = game::HelpText(keys, ship);
+  EXPECT_NE(text.find("\nM   PAUSE"), std::string::npos);
+  EXPECT_NE(text.find(platform::KeyName(17) + "   FIRE"), std::string::npos);
 }
 
 TEST(Snapshots, TakeTheFirstFreeNumberWithAtLeastThreeDigits) {

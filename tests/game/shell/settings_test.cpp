@@ -197,7 +197,7 @@ TEST_F(SettingsFile, GarbageValuesGiveDefaultsAndRangesAreClamped) {
   EXPECT_EQ(s.Configuracion.Intervalo, 0);
   EXPECT_EQ(s.Configuracion.Skin, "");  // an empty text is a value, not a missing key
   EXPECT_EQ(s.Pantalla.CanalAlpha, 0);
-  EXPECT_TRUE(s.Pantalla.VerFrames);
+  EXPECT_FALSE(s.Pantalla.VerFrames) << "garbage gives the default: the counters hidden";
   EXPECT_EQ(s.Teclas.TeclaArriba, 38);
 }
 
