@@ -236,8 +236,12 @@ void Display::EndScene() {
   inScene_ = false;
   if (!renderer_ || !frame_) return;
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The software renderer's window keeps its pixels between presents: the borders around the
+  // scaled frame are black already when the window still shows the last frame.
+  if (!software_ || !showsLastFrame_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 

@@ -13,7 +13,8 @@
 #
 # Environment: DISPLAY_NUMBER (default 30), SECONDS_MEASURED (20), REPEAT (3 runs of each),
 # STAGE (the stage flown, default Orbita), SDL_RENDER_DRIVER (forces a renderer on both programs),
-# SDL_AUDIODRIVER (default dummy), SCENES (default "bare menu room stage").
+# SDL_AUDIODRIVER (default dummy), SCENES (default "bare bare-sw menu room stage"; bare is SDL's own
+# choice of renderer, bare-sw the software renderer the game takes without a GPU).
 set -u
 cd "$(dirname "$0")/.."
 BUILD=${1:-build/release}
@@ -24,7 +25,7 @@ DISPLAY_NUMBER=${DISPLAY_NUMBER:-30}
 MEASURED=${SECONDS_MEASURED:-20}
 REPEAT=${REPEAT:-3}
 STAGE=${STAGE:-Orbita}
-SCENES=${SCENES:-bare menu room stage}
+SCENES=${SCENES:-bare bare-sw menu room stage}
 for f in "$DIST/SkarnidOnline" "$BARE"; do
   [[ -x $f ]] || { echo "missing $f: build first (cmake --build $BUILD)" >&2; exit 1; }
 done
@@ -80,8 +81,12 @@ game_folder() {
 run_scene() {
   local scene=$1 dir pid warmup args=()
   case $scene in
-    bare)
+    bare)   # SDL's own choice of renderer (OpenGL, on Mesa's llvmpipe without a GPU)
       "$BARE" --fullscreen --seconds $((MEASURED + 8)) >"$WORK/bare.log" 2>&1 &
+      pid=$!; warmup=3 ;;
+    bare-sw)   # the software renderer drawing into the window's X11 image, as the game without a GPU
+      SDL_FRAMEBUFFER_ACCELERATION=0 "$BARE" --fullscreen --seconds $((MEASURED + 8)) --renderer software \
+        >"$WORK/bare-sw.log" 2>&1 &
       pid=$!; warmup=3 ;;
     menu)
       # The items show from the skin's menu time; the demo would start after 30 s without a key.
@@ -108,11 +113,11 @@ run_scene() {
 echo "Frame cost at full screen 1280x800 on $DISPLAY (Xvfb + openbox, no GPU), ${MEASURED} s measured per run," \
      "$REPEAT runs each; CPU = process CPU time (all threads) in % of one core; RSS at the end of the run."
 echo "SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-(unset: the game chooses)}  cores: $(nproc)  load: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-6s %-4s %8s %8s %8s\n' scene run "cpu%" "rss MB" threads
+printf '%-8s %-4s %8s %8s %8s\n' scene run "cpu%" "rss MB" threads
 for scene in $SCENES; do
   for run in $(seq "$REPEAT"); do
     read -r cpu rss thr <<<"$(run_scene "$scene")"
-    printf '%-6s %-4s %8s %8s %8s\n' "$scene" "$run" "$cpu" "$rss" "$thr"
+    printf '%-8s %-4s %8s %8s %8s\n' "$scene" "$run" "$cpu" "$rss" "$thr"
   done
 done
-grep -h "^renderer" "$WORK/bare.log" 2>/dev/null | sed 's/^/bare_present: /'
+for f in "$WORK"/bare*.log; do [[ -e $f ]] && echo "$(basename "$f" .log): $(grep -h "^renderer" "$f")"; done
