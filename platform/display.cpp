@@ -109,10 +109,14 @@ bool Display::CreateRenderer(std::string* error) {
   // SDL honours SDL_RENDER_DRIVER by itself when it is set; the settings' name comes next.
   const bool named = !SDL_getenv("SDL_RENDER_DRIVER") && !options_.renderer.empty();
   if (named) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
-  const bool accelerated = SDL_getenv("SDL_RENDER_DRIVER") || named || (options_.hardware && HasGpu());
-  renderer_ = SDL_CreateRenderer(window_, -1, (accelerated ? 0 : SDL_RENDERER_SOFTWARE) | vsync);
+  Uint32 kind = SDL_RENDERER_SOFTWARE;
+  if (SDL_getenv("SDL_RENDER_DRIVER") || named)
+    kind = 0;   // the named one
+  else if (options_.hardware && HasGpu())
+    kind = SDL_RENDERER_ACCELERATED;
+  renderer_ = SDL_CreateRenderer(window_, -1, kind | vsync);
   if (named) SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-  if (!renderer_ && accelerated) {
+  if (!renderer_ && kind != SDL_RENDERER_SOFTWARE) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
   }
   if (!renderer_) {
