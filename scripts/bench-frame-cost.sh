@@ -5,8 +5,8 @@
 #
 # Prints, for the menu left idle, the room left idle and a stage flown by the autopilot, the CPU
 # time the process used (all its threads, user + system, from /proc/PID/stat) as a percentage of
-# one core over the measured seconds, its thread count and its resident memory (VmRSS) at the
-# end. CPU time, not wall-clock time, so other work on the machine changes the figures little.
+# one core over the measured seconds, its thread count, its resident memory (VmRSS) at the end and
+# whether an OpenGL driver is loaded in it. CPU time, not wall-clock time, so other work on the machine changes the figures little.
 # Figures only: nothing passes or fails here.
 #
 #   scripts/bench-frame-cost.sh [BUILD_DIR]      (default build/release; the game is in its dist)
@@ -55,8 +55,11 @@ TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 rss_mb() { awk '/^VmRSS/ {printf "%.0f", $2 / 1024}' "/proc/$1/status" 2>/dev/null; }
 threads() { awk '/^Threads/ {print $2}' "/proc/$1/status" 2>/dev/null; }
+# Whether the process has an OpenGL driver loaded (Mesa's llvmpipe draws with it without a GPU).
+gl_loaded() { grep -q -E '_dri\.so|libLLVM' "/proc/$1/maps" 2>/dev/null && echo yes || echo no; }
 
-# measure PID WARMUP: waits WARMUP seconds, then measures for MEASURED seconds; prints "cpu% rss threads".
+# measure PID WARMUP: waits WARMUP seconds, then measures for MEASURED seconds; prints
+# "cpu% rss threads gl".
 measure() {
   local pid=$1 warmup=$2
   sleep "$warmup"
@@ -64,8 +67,8 @@ measure() {
   t0=$(date +%s.%N); c0=$(cpu_ticks "$pid")
   sleep "$MEASURED"
   t1=$(date +%s.%N); c1=$(cpu_ticks "$pid")
-  if [[ -z $c0 || -z $c1 ]]; then echo "ended-early - -"; return; fi
-  echo "$(awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v hz="$TICKS" 'BEGIN {printf "%.1f", (b - a) / hz / (e - s) * 100}') $(rss_mb "$pid") $(threads "$pid")"
+  if [[ -z $c0 || -z $c1 ]]; then echo "ended-early - - -"; return; fi
+  echo "$(awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v hz="$TICKS" 'BEGIN {printf "%.1f", (b - a) / hz / (e - s) * 100}') $(rss_mb "$pid") $(threads "$pid") $(gl_loaded "$pid")"
 }
 
 # A fresh copy of the program folder at full screen, wide, with a profile (no first-start window).
@@ -113,11 +116,11 @@ run_scene() {
 echo "Frame cost at full screen 1280x800 on $DISPLAY (Xvfb + openbox, no GPU), ${MEASURED} s measured per run," \
      "$REPEAT runs each; CPU = process CPU time (all threads) in % of one core; RSS at the end of the run."
 echo "SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-(unset: the game chooses)}  cores: $(nproc)  load: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %-4s %8s %8s %8s\n' scene run "cpu%" "rss MB" threads
+printf '%-8s %-4s %8s %8s %8s %8s\n' scene run "cpu%" "rss MB" threads "GL lib"
 for scene in $SCENES; do
   for run in $(seq "$REPEAT"); do
-    read -r cpu rss thr <<<"$(run_scene "$scene")"
-    printf '%-8s %-4s %8s %8s %8s\n' "$scene" "$run" "$cpu" "$rss" "$thr"
+    read -r cpu rss thr gl <<<"$(run_scene "$scene")"
+    printf '%-8s %-4s %8s %8s %8s %8s\n' "$scene" "$run" "$cpu" "$rss" "$thr" "$gl"
   done
 done
 for f in "$WORK"/bare*.log; do [[ -e $f ]] && echo "$(basename "$f" .log): $(grep -h "^renderer" "$f")"; done
