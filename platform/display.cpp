@@ -228,6 +228,7 @@ void Display::BeginScene() {
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   inScene_ = true;
   sceneSincePresent_ = true;
+  ++scenes_;
 }
 
 void Display::Fill(uint32_t rgb) {

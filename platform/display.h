@@ -93,6 +93,9 @@ class Display {
   // since, and no Present of other drawing (a modal window's) nor a window event that loses or
   // resizes the window's contents. A screen that did not change need not be drawn again then.
   bool ShowsLastFrame() const { return showsLastFrame_; }
+  // Frames begun so far (BeginScene calls): a screen that skips its frames can tell whether
+  // another one has drawn since its own last frame.
+  uint64_t SceneCount() const { return scenes_; }
   // Window events (exposed, resized, restored ...) that make the next frame be drawn again.
   void HandleEvent(const SDL_Event& event);
 
@@ -113,6 +116,7 @@ class Display {
   bool software_ = false;
   bool inScene_ = false;
   bool sceneSincePresent_ = false;   // BeginScene since the last Present
+  uint64_t scenes_ = 0;
   bool showsLastFrame_ = false;
   std::string rendererName_;
   bool videoInitialised_ = false;

@@ -59,13 +59,17 @@ void MenuScreen::Step(TF_Principal& window, int rawElapsed, int cursor,
   }
   if (itemsShown)
     for (const std::string& item : items) key.push_back(static_cast<int>(std::hash<std::string>{}(item)));
-  // A frame like the one the window still shows is not drawn again; the wait box is drawn over
-  // the window, so with it every frame is drawn. (The overlay hook draws over play only.)
-  const bool still = key == lastKey_ && window.DXDraw.ShowsLastFrame() && !window.WaitBoxShown();
+  // A frame like the one the window still shows (the menu's own last one) is not drawn again; the
+  // wait box is drawn over the window, so with it every frame is drawn. (The overlay hook draws
+  // over play only.)
+  const platform::Display& display = window.DXDraw;
+  const bool still = key == lastKey_ && display.SceneCount() == lastScene_ && display.ShowsLastFrame() &&
+                     !window.WaitBoxShown();
   lastKey_ = std::move(key);
   if (still) return;
 
   window.DXDraw.BeginScene();
+  lastScene_ = display.SceneCount();
   window.DXDraw.Fill(timeline_.MenuBackColour);
   SDL_Renderer* renderer = window.DXDraw.Renderer();
   for (const ShownPicture& p : shown_) platform::DrawPictureAt(renderer, *p.picture, p.frame, p.x, p.y, p.params);

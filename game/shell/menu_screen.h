@@ -2,6 +2,7 @@
 // The menu screen (game flow state 2): the skin's timeline of pictures over the background
 // colour, its music entries, the six items in the skin's font and the version text.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ private:
   MenuTimeline timeline_;
   std::vector<ShownPicture> shown_;   // this frame's pictures, in drawing order
   std::vector<int> lastKey_;          // what the last frame showed
+  uint64_t lastScene_ = 0;            // the display's scene count of the menu's last frame
 };
 
 // The version text drawn in the menu's corner: "V0.44B".
