@@ -1,14 +1,16 @@
 // The running stage: a generated stage of 5000 map objects (tiled rocks, wall tiles, animated
 // crystals and additive lights, decoration on parallax planes 1-3) loaded through TMapa and
 // scrolled for 10000 frames of 15 ms at the normal scroll speed, moved and drawn into a 640 x 480
-// software renderer target. Prints the microseconds per frame of the move pass (with the dead
-// pass) and of the draw pass, without and with the star, cloud and background layers (target:
-// move + draw under 1000 us per frame).
+// software renderer target. Prints the microseconds per frame (CPU time of the thread) of the move
+// pass (with the dead pass) and of the draw pass, without and with the star, cloud and background
+// layers (targets: move + draw under 500 us per frame for the objects alone, under 1000 us with the
+// layers).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -29,6 +31,17 @@ constexpr int kFrames = 10000;
 constexpr int kFrameMs = 15;
 constexpr double kScrollPerFrame = 6.0 / 128 * kFrameMs;   // FlameLevel 6 at factor 1.0
 constexpr int kViewW = 640, kViewH = 480;
+
+// This thread's CPU time as a std::chrono clock.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadCpuClock>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec));
+  }
+};
 
 std::unique_ptr<platform::Picture> Sky(const char* name, uint32_t argb) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -73,7 +86,8 @@ void Scroll(benchmark::State& state, bool layers) {
         mapa.Fondos[0]->Opacity = 255;
       }
       const size_t sprites = engine.Count();
-      using Clock = std::chrono::steady_clock;
+      // Times are this thread's CPU time: other work on the machine does not count.
+      using Clock = ThreadCpuClock;
       Clock::duration move{}, draw{};
       size_t drawn = 0;
       for (auto _ : state) {
@@ -99,9 +113,9 @@ void Scroll(benchmark::State& state, bool layers) {
       state.counters["drawn"] = static_cast<double>(drawn) / frames;
       state.counters["scrolled_px"] = -engine.WorldX;
       std::printf("%s: %zu sprites (%.0f drawn per frame), %.0f px scrolled: move %.1f us + draw %.1f us = %.1f us "
-                  "per frame (target < 1000)\n",
+                  "per frame of CPU time (target < %d)\n",
                   layers ? "with stars, clouds and a background layer" : "map objects only", sprites,
-                  static_cast<double>(drawn) / frames, -engine.WorldX, moveUs, drawUs, moveUs + drawUs);
+                  static_cast<double>(drawn) / frames, -engine.WorldX, moveUs, drawUs, moveUs + drawUs, layers ? 1000 : 500);
     }
   }
   SDL_DestroyRenderer(renderer);

@@ -1,6 +1,10 @@
 #include "platform/display.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <optional>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,12 +22,66 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
   return s.size() >= suffix.size() && EqualsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
+// Whether OpenGL draws on a GPU: Mesa's software rasterisers do not count, llvmpipe's threads
+// cost more than SDL's software renderer for the same frame (docs/platform-graphics.md). Asked on
+// a hidden window of its own.
+bool ProbeGpu() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!probe) return false;
+  bool gpu = false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (name) {
+      const std::string renderer = ToLowerAscii(reinterpret_cast<const char*>(name));
+      gpu = true;
+      for (std::string_view soft : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (renderer.find(soft) != std::string::npos) gpu = false;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return gpu;
+}
+
+// The probe's answer, asked once. Before the video system starts it is asked in a child process
+// with a display connection of its own, so the OpenGL library (some 60 MB with Mesa's compiler)
+// is loaded here only when it will draw.
+std::optional<bool> gpuKnown;
+
+bool HasGpu() {
+  if (!gpuKnown) gpuKnown = ProbeGpu();
+  return *gpuKnown;
+}
+
+void ProbeGpuInChild() {
+  if (gpuKnown || SDL_WasInit(SDL_INIT_VIDEO)) return;
+  const pid_t child = fork();
+  if (child == 0) _exit(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && ProbeGpu() ? 0 : 1);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child) gpuKnown = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 Display::~Display() { Close(); }
 
+void Display::PrepareVideo() {
+  // The software renderer writes into the window's own X11 image rather than through an OpenGL
+  // texture, which without a GPU Mesa's threads would draw once more (SDL_FRAMEBUFFER_ACCELERATION
+  // set outside still wins).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Only an accelerated renderer chosen by the display needs to know about the GPU.
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  const bool windowless = driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen");
+  if (!SDL_getenv("SDL_RENDER_DRIVER") && !windowless) ProbeGpuInChild();
+}
+
 bool Display::Open(const std::string& title, const DisplayOptions& options, std::string* error) {
   Close();
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) PrepareVideo();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SetError(error, std::string("Cannot start the video system: ") + SDL_GetError());
     return false;
@@ -48,10 +106,17 @@ bool Display::Open(const std::string& title, const DisplayOptions& options, std:
 
 bool Display::CreateRenderer(std::string* error) {
   const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  // SDL honours SDL_RENDER_DRIVER by itself when it is set.
-  renderer_ = SDL_CreateRenderer(window_, -1,
-                                 (options_.hardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) | vsync);
-  if (!renderer_ && options_.hardware) {
+  // SDL honours SDL_RENDER_DRIVER by itself when it is set; the settings' name comes next.
+  const bool named = !SDL_getenv("SDL_RENDER_DRIVER") && !options_.renderer.empty();
+  if (named) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
+  Uint32 kind = SDL_RENDERER_SOFTWARE;
+  if (SDL_getenv("SDL_RENDER_DRIVER") || named)
+    kind = 0;   // the named one
+  else if (options_.hardware && HasGpu())
+    kind = SDL_RENDERER_ACCELERATED;
+  renderer_ = SDL_CreateRenderer(window_, -1, kind | vsync);
+  if (named) SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  if (!renderer_ && kind != SDL_RENDERER_SOFTWARE) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
   }
   if (!renderer_) {
@@ -59,8 +124,9 @@ bool Display::CreateRenderer(std::string* error) {
     return false;
   }
   SDL_RendererInfo info;
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-              ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string_view(info.name) == "software");
+  const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+  rendererName_ = known ? info.name : "";
+  software_ = known && ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || rendererName_ == "software");
   SDL_RenderSetLogicalSize(renderer_, Width(), Height());
   if (!CreateFrame()) {
     SetError(error, std::string("Cannot create the frame: ") + SDL_GetError());
@@ -74,10 +140,13 @@ bool Display::CreateFrame() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
   inScene_ = false;
+  showsLastFrame_ = false;
   SDL_SetRenderTarget(renderer_, nullptr);
   if (!SDL_RenderTargetSupported(renderer_)) return true;   // drawing goes straight to the window
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Width(), Height());
   if (!frame_) return false;
+  // The frame is opaque: it is copied to the window without blending.
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
   SDL_SetRenderTarget(renderer_, frame_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -93,10 +162,12 @@ void Display::DestroyRenderer() {
   SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
   inScene_ = false;
+  showsLastFrame_ = false;
 }
 
 bool Display::ApplyWindowMode() {
   bool ok = true;
+  showsLastFrame_ = false;
   if (options_.fullScreen && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     options_.fullScreen = false;
     ok = false;
@@ -156,6 +227,8 @@ void Display::BeginScene() {
   if (!renderer_) return;
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   inScene_ = true;
+  sceneSincePresent_ = true;
+  ++scenes_;
 }
 
 void Display::Fill(uint32_t rgb) {
@@ -168,8 +241,12 @@ void Display::EndScene() {
   inScene_ = false;
   if (!renderer_ || !frame_) return;
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The software renderer's window keeps its pixels between presents: the borders around the
+  // scaled frame are black already when the window still shows the last frame.
+  if (!software_ || !showsLastFrame_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 
@@ -177,6 +254,24 @@ void Display::Present() {
   if (!renderer_) return;
   if (inScene_) EndScene();
   SDL_RenderPresent(renderer_);
+  showsLastFrame_ = sceneSincePresent_;
+  sceneSincePresent_ = false;
+}
+
+void Display::HandleEvent(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT || !window_ || event.window.windowID != SDL_GetWindowID(window_)) return;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      showsLastFrame_ = false;
+      break;
+    default:
+      break;
+  }
 }
 
 bool Display::Screenshot(const std::string& path, int jpegQuality, std::string* error) const {

@@ -13,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace platform {
 
@@ -21,7 +22,8 @@ namespace platform {
 struct DisplayOptions {
   bool fullScreen = false;   // desktop full screen, scaled
   bool wide = false;         // 720 x 480 instead of 640 x 480
-  bool hardware = true;      // accelerated renderer (else the software renderer)
+  bool hardware = true;      // accelerated renderer where a GPU draws it (else the software renderer)
+  std::string renderer;      // an SDL renderer by name ("software", "opengl", ...): overrides `hardware`
   bool vsync = false;        // wait for the vertical blank when presenting
   // Kept only (no SDL equivalent).
   bool do3D = true;
@@ -38,15 +40,21 @@ class Display {
   static constexpr int kNarrowWidth = 640;
   static constexpr int kWideWidth = 720;
 
+  // Settings SDL reads when its video system starts: call before the first SDL_InitSubSystem of
+  // the video (Open does when it starts the video itself).
+  static void PrepareVideo();
+
   Display() = default;
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
   // Creates the window (hidden until Show) and the renderer. The renderer is the one
-  // SDL_RENDER_DRIVER names when set, else accelerated (options.hardware) or software; an
-  // accelerated renderer that cannot be made falls back to software. False with `error`
-  // when neither works. Opening again first closes.
+  // SDL_RENDER_DRIVER names when set, else the one options.renderer names, else accelerated
+  // when options.hardware is set and a GPU draws for OpenGL, else software (Mesa's software
+  // rasterisers cost more than SDL's own renderer drawing into the window's X11 image). A renderer
+  // that cannot be made falls back to software. False with `error` when none works. Opening again
+  // first closes.
   bool Open(const std::string& title, const DisplayOptions& options, std::string* error = nullptr);
   // Applies changed options. Full screen, width and vsync change in place; a change of
   // `hardware` re-creates the renderer (the release handler runs first). False with `error`
@@ -71,6 +79,7 @@ class Display {
   int Width() const { return options_.wide ? kWideWidth : kNarrowWidth; }
   int Height() const { return kHeight; }
   bool IsSoftware() const { return software_; }
+  const std::string& RendererName() const { return rendererName_; }
 
   // Directs drawing to the logical frame.
   void BeginScene();
@@ -80,6 +89,15 @@ class Display {
   void EndScene();
   // Ends the scene when still open and shows the window's contents.
   void Present();
+  // Whether the window still shows the last frame as it was drawn: a Present of a scene happened
+  // since, and no Present of other drawing (a modal window's) nor a window event that loses or
+  // resizes the window's contents. A screen that did not change need not be drawn again then.
+  bool ShowsLastFrame() const { return showsLastFrame_; }
+  // Frames begun so far (BeginScene calls): a screen that skips its frames can tell whether
+  // another one has drawn since its own last frame.
+  uint64_t SceneCount() const { return scenes_; }
+  // Window events (exposed, resized, restored ...) that make the next frame be drawn again.
+  void HandleEvent(const SDL_Event& event);
 
   // Writes the last logical frame: PNG when the name ends in ".png", JPEG (quality 1..100)
   // when it ends in ".jpg" or ".jpeg". False with `error` otherwise or when writing fails.
@@ -97,6 +115,10 @@ class Display {
   SDL_Texture* frame_ = nullptr;    // the logical frame (nullptr: drawing goes to the window)
   bool software_ = false;
   bool inScene_ = false;
+  bool sceneSincePresent_ = false;   // BeginScene since the last Present
+  uint64_t scenes_ = 0;
+  bool showsLastFrame_ = false;
+  std::string rendererName_;
   bool videoInitialised_ = false;
   std::function<void(SDL_Renderer*)> releaseHandler_;
 };

@@ -16,6 +16,11 @@ SDL_BlendMode SubtractiveBlendMode() {
                                     SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 }
 
+bool ScalesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 }  // namespace
 
 bool SupportsExactSubtractive(SDL_Renderer* renderer) {
@@ -61,11 +66,19 @@ bool DrawPicture(SDL_Renderer* renderer, Picture& picture, int frame, const SDL_
   // An opaque frame at full strength blends to itself: a plain copy gives the same pixels, faster.
   if (blend == SDL_BLENDMODE_BLEND && alpha == 255 && params.angle == 0 && picture.FrameOpaque(frame))
     blend = SDL_BLENDMODE_NONE;
+
+  SDL_Rect src = picture.FrameRect(frame);
+  if (params.angle == 0 && (src.w != dst.w || src.h != dst.h) && texture == picture.Texture(renderer) &&
+      ScalesInSoftware(renderer)) {
+    // The software renderer would scale the frame again on every draw: its scaled copy is kept.
+    if (SDL_Texture* scaled = picture.ScaledFrameTexture(renderer, frame, dst.w, dst.h)) {
+      texture = scaled;
+      src = SDL_Rect{0, 0, dst.w, dst.h};
+    }
+  }
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, red, green, blue);
-
-  const SDL_Rect src = picture.FrameRect(frame);
   if (params.angle != 0) {
     return SDL_RenderCopyEx(renderer, texture, &src, &dst, params.angle * 360.0 / 256.0, nullptr,
                             SDL_FLIP_NONE) == 0;

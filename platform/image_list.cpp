@@ -191,21 +191,49 @@ SDL_Texture* Picture::NegativeTexture(SDL_Renderer* renderer) {
   return slot.negative;
 }
 
+SDL_Texture* Picture::ScaledFrameTexture(SDL_Renderer* renderer, int frame, int w, int h) {
+  if (!renderer || w <= 0 || h <= 0) return nullptr;
+  const int f = WrappedFrame(frame);
+  if (!Texture(renderer)) return nullptr;   // the keyed pixels and the opaque frames first
+  RendererTextures& slot = Slot(renderer);
+  for (const ScaledFrame& s : slot.scaled)
+    if (s.frame == f && s.w == w && s.h == h) return s.texture;
+  SDL_Surface* keyed = KeyedCopy(false);
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* texture = nullptr;
+  if (keyed && scaled) {
+    SDL_SetSurfaceBlendMode(keyed, SDL_BLENDMODE_NONE);
+    SDL_Rect src = FrameRect(f);
+    if (SDL_BlitScaled(keyed, &src, scaled, nullptr) == 0) texture = SDL_CreateTextureFromSurface(renderer, scaled);
+  }
+  SDL_FreeSurface(keyed);
+  SDL_FreeSurface(scaled);
+  if (!texture) return nullptr;
+  if (slot.scaled.size() >= kMaxScaledFrames) {
+    SDL_DestroyTexture(slot.scaled.front().texture);
+    slot.scaled.erase(slot.scaled.begin());
+  }
+  slot.scaled.push_back({f, w, h, texture});
+  return texture;
+}
+
+void Picture::DestroyTextures(RendererTextures& slot) {
+  if (slot.texture) SDL_DestroyTexture(slot.texture);
+  if (slot.negative) SDL_DestroyTexture(slot.negative);
+  for (const ScaledFrame& s : slot.scaled) SDL_DestroyTexture(s.texture);
+}
+
 void Picture::ReleaseTextures(SDL_Renderer* renderer) {
   for (auto it = textures_.begin(); it != textures_.end(); ++it) {
     if (it->renderer != renderer) continue;
-    if (it->texture) SDL_DestroyTexture(it->texture);
-    if (it->negative) SDL_DestroyTexture(it->negative);
+    DestroyTextures(*it);
     textures_.erase(it);
     return;
   }
 }
 
 void Picture::ReleaseAllTextures() {
-  for (RendererTextures& slot : textures_) {
-    if (slot.texture) SDL_DestroyTexture(slot.texture);
-    if (slot.negative) SDL_DestroyTexture(slot.negative);
-  }
+  for (RendererTextures& slot : textures_) DestroyTextures(slot);
   textures_.clear();
   opaqueFrames_.clear();
 }

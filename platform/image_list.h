@@ -67,17 +67,29 @@ class Picture {
   // The light-removing texture DrawPicture uses for Subtractive on renderers without a
   // subtracting blend mode: each pixel is 255 - colour * alpha, keyed pixels white.
   SDL_Texture* NegativeTexture(SDL_Renderer* renderer);
+  // Frame `frame` (wrapped) scaled to w x h (nearest pixel, as the renderers scale), made on first
+  // use and kept with the renderer's textures: a renderer that scales in software then copies it
+  // unscaled on every later draw. At most kMaxScaledFrames per renderer (the oldest goes);
+  // nullptr when it cannot be made.
+  SDL_Texture* ScaledFrameTexture(SDL_Renderer* renderer, int frame, int w, int h);
+  static constexpr size_t kMaxScaledFrames = 8;
   void ReleaseTextures(SDL_Renderer* renderer);
   void ReleaseAllTextures();
 
  private:
+  struct ScaledFrame {
+    int frame, w, h;
+    SDL_Texture* texture;
+  };
   struct RendererTextures {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Texture* negative = nullptr;
+    std::vector<ScaledFrame> scaled;   // oldest first
   };
   Picture(std::string name, SDL_Surface* surface);
   RendererTextures& Slot(SDL_Renderer* renderer);
+  static void DestroyTextures(RendererTextures& slot);
   SDL_Surface* KeyedCopy(bool negative) const;
   int WrappedFrame(int frame) const;   // 0...FrameCount() - 1
   void NoteOpaqueFrames(SDL_Surface* keyed);

@@ -36,24 +36,45 @@ void MenuScreen::Step(TF_Principal& window, int rawElapsed, int cursor,
         sound->StopMusic(c.fadeMs);
     }
   }
-  window.DXDraw.BeginScene();
-  window.DXDraw.Fill(timeline_.MenuBackColour);
-  SDL_Renderer* renderer = window.DXDraw.Renderer();
+  // The pictures move first; what they and the items show makes the frame's key.
   const int offset = window.Frame.LayoutOffset;
   const bool blend = window.Config.Pantalla.Transparencias;
-  for (TSkinGrafico& g : skin_.menuPictures) {
+  const bool itemsShown = timeline_.InMenuPhase();
+  shown_.clear();
+  // The menu moves no sprite: those the engine holds change only when one is added or removed.
+  const platform::SpriteEngine& engine = window.DXSpriteEngine;
+  std::vector<int> key{static_cast<int>(timeline_.MenuBackColour), offset, itemsShown, cursor,
+                       static_cast<int>(engine.Count()), static_cast<int>(engine.WorldX), static_cast<int>(engine.WorldY)};
+  for (size_t i = 0; i < skin_.menuPictures.size(); ++i) {
+    TSkinGrafico& g = skin_.menuPictures[i];
     if (!timeline_.StepPicture(g, rawElapsed) || !g.picture) continue;
-    platform::DrawParams params;
+    ShownPicture p{g.picture, MenuTimeline::FrameOf(g), static_cast<int>(std::lround(g.posX)) + offset,
+                   static_cast<int>(std::lround(g.posY)), {}};
     if (blend && g.currentAlpha < 255) {
-      params.mode = platform::DrawMode::Alpha;
-      params.alpha = static_cast<int>(std::lround(g.currentAlpha));
+      p.params.mode = platform::DrawMode::Alpha;
+      p.params.alpha = static_cast<int>(std::lround(g.currentAlpha));
     }
-    platform::DrawPictureAt(renderer, *g.picture, MenuTimeline::FrameOf(g),
-                            static_cast<int>(std::lround(g.posX)) + offset, static_cast<int>(std::lround(g.posY)),
-                            params);
+    key.insert(key.end(), {static_cast<int>(i), p.frame, p.x, p.y, p.params.alpha});
+    shown_.push_back(p);
   }
+  if (itemsShown)
+    for (const std::string& item : items) key.push_back(static_cast<int>(std::hash<std::string>{}(item)));
+  // A frame like the one the window still shows (the menu's own last one) is not drawn again; the
+  // wait box is drawn over the window, so with it every frame is drawn. (The overlay hook draws
+  // over play only.)
+  const platform::Display& display = window.DXDraw;
+  const bool still = key == lastKey_ && display.SceneCount() == lastScene_ && display.ShowsLastFrame() &&
+                     !window.WaitBoxShown();
+  lastKey_ = std::move(key);
+  if (still) return;
+
+  window.DXDraw.BeginScene();
+  lastScene_ = display.SceneCount();
+  window.DXDraw.Fill(timeline_.MenuBackColour);
+  SDL_Renderer* renderer = window.DXDraw.Renderer();
+  for (const ShownPicture& p : shown_) platform::DrawPictureAt(renderer, *p.picture, p.frame, p.x, p.y, p.params);
   window.DXSpriteEngine.Draw(renderer);
-  if (timeline_.InMenuPhase()) {
+  if (itemsShown) {
     const TSkinFont& f = skin_.menuFont;
     const TextStyle style{f.name, f.size, f.bold};
     for (int i = 0; i < kMenuItems; ++i) {

@@ -82,6 +82,7 @@ bool TF_Principal::FormCreate() {
   firstShow_ = true;
   Frame.Quitting = false;
   Frame.LoopSuspended = true;
+  platform::Display::PrepareVideo();
   videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!videoStarted_) platform::LogWarning(std::string("No video system: ") + SDL_GetError());
 
@@ -290,6 +291,7 @@ void TF_Principal::SetDisplayMode(bool fullScreen) {
   options.fullScreen = fullScreen;
   options.wide = p.Panoramico;
   options.hardware = p.AceleracionHardware;
+  options.renderer = p.Renderizador;
   options.vsync = p.doWaitVBlank;
   options.do3D = p.do3D;
   options.doSelectDriver = p.doSelectDriver;
@@ -412,7 +414,7 @@ void TF_Principal::MoveSprites(bool stageChosen) {
 void TF_Principal::PresentFrame() {
   if (Hooks.overlay) Hooks.overlay();
   DXDraw.EndScene();
-  if (messages_ && messages_->WaitBoxOpen() && Ui.Ready()) {
+  if (WaitBoxShown() && Ui.Ready()) {
     Ui.NewFrame(Frame.RawElapsed / 1000.0f);
     messages_->DrawWaitBox();
     Ui.Render();
@@ -482,6 +484,7 @@ void TF_Principal::PumpMessages() {
 }
 
 void TF_Principal::HandleEvent(const SDL_Event& event) {
+  DXDraw.HandleEvent(event);
   if (Hooks.eventFilter && Hooks.eventFilter(event)) return;
   e_chat.HandleEvent(event);
   DXInput.HandleEvent(event);
@@ -563,9 +566,9 @@ void TF_Principal::SuspendedPass() {
 }
 
 // The logical frame holds the whole picture unless the wait box is drawn over the window.
-SDL_Texture* TF_Principal::ScreenshotFrame() const {
-  return messages_ && messages_->WaitBoxOpen() ? nullptr : DXDraw.FrameTexture();
-}
+SDL_Texture* TF_Principal::ScreenshotFrame() const { return WaitBoxShown() ? nullptr : DXDraw.FrameTexture(); }
+
+bool TF_Principal::WaitBoxShown() const { return messages_ && messages_->WaitBoxOpen(); }
 
 // Game flow state 0: the display mode from the settings, then on to the menu.
 void TF_Principal::StartupCheck() {

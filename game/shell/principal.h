@@ -159,6 +159,7 @@ public:
   TSonido* Sonido() { return sonido_.get(); }
   Language* Lang() { return language_.get(); }
   MessageWindows* TF_Mensaje() { return messages_.get(); }   // the message and wait windows
+  bool WaitBoxShown() const;                                  // the wait box is drawn over the frames
   TJugador* LocalPlayer() { return localPlayer_; }
   void SetLocalPlayer(TJugador* ship) { localPlayer_ = ship; }
   std::array<TJugador*, 9> PlayerByIndex{};   // by PlayerIndex; references only

@@ -49,6 +49,7 @@ void VisitDisplayOptions(P& p, V& v) {
   v.Bool("Pantalla", "doAllowPalette256", p.doAllowPalette256, Saved::Yes);
   v.Bool("Pantalla", "doRetainedMode", p.doRetainedMode, Saved::Yes);
   v.Bool("Pantalla", "doZBuffer", p.doZBuffer, Saved::Yes);
+  v.Text("Pantalla", "Renderizador", p.Renderizador, Saved::No, Case::Lower);
 }
 
 template <class V, class B>

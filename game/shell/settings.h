@@ -32,6 +32,8 @@ struct PantallaSettings {
   bool doAllowPalette256 = true;
   bool doRetainedMode = false;
   bool doZBuffer = false;
+  // An SDL renderer by name ("software", "opengl", ...), read only: empty lets the display choose.
+  std::string Renderizador;
 };
 
 struct VolumenSettings {

@@ -149,4 +149,57 @@ TEST_F(DisplayTest, EndSceneWithoutANewSceneShowsTheLastFrameAgain) {
   display.Present();
 }
 
+TEST_F(DisplayTest, TheWindowShowsTheLastFrameUntilOtherDrawingOrAWindowEventLosesIt) {
+  Display display;
+  ASSERT_TRUE(display.Open("t", {}));
+  EXPECT_FALSE(display.ShowsLastFrame());   // nothing presented yet
+  DrawFrame(display);
+  EXPECT_TRUE(display.ShowsLastFrame());
+  // A modal window presents the frame with its own drawing over it.
+  display.EndScene();
+  display.Present();
+  EXPECT_FALSE(display.ShowsLastFrame());
+  DrawFrame(display);
+  ASSERT_TRUE(display.ShowsLastFrame());
+
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(display.Window());
+  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;   // the contents stay
+  display.HandleEvent(event);
+  EXPECT_TRUE(display.ShowsLastFrame());
+  event.window.windowID = SDL_GetWindowID(display.Window()) + 1;   // another window's
+  event.window.event = SDL_WINDOWEVENT_EXPOSED;
+  display.HandleEvent(event);
+  EXPECT_TRUE(display.ShowsLastFrame());
+  for (Uint8 lost : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {
+    DrawFrame(display);
+    event.window.windowID = SDL_GetWindowID(display.Window());
+    event.window.event = lost;
+    display.HandleEvent(event);
+    EXPECT_FALSE(display.ShowsLastFrame()) << int{lost};
+  }
+  // A change of the window's mode loses it too.
+  DrawFrame(display);
+  DisplayOptions wide;
+  wide.wide = true;
+  ASSERT_TRUE(display.Apply(wide));
+  EXPECT_FALSE(display.ShowsLastFrame());
+}
+
+TEST_F(DisplayTest, TheSettingsRendererNameIsUsedUnlessTheEnvironmentNamesOne) {
+  unsetenv("SDL_RENDER_DRIVER");
+  DisplayOptions options;
+  options.renderer = "software";
+  Display display;
+  std::string error;
+  ASSERT_TRUE(display.Open("t", options, &error)) << error;
+  EXPECT_EQ(display.RendererName(), "software");
+  // A name SDL does not know falls back to the software renderer.
+  options.renderer = "no-such-renderer";
+  ASSERT_TRUE(display.Open("t", options, &error)) << error;
+  EXPECT_TRUE(display.IsSoftware());
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
 }  // namespace

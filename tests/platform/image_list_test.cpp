@@ -307,6 +307,49 @@ TEST(Picture, OpaqueFramesAreKnownFromTheKeyedPixelsAndDrawTheSame) {
   }
 }
 
+TEST(Picture, ScaledFramesDrawAsTheRendererWouldScaleThem) {
+  // A 7 x 5 frame (the second of two) with keyed, translucent and opaque pixels, drawn stretched
+  // and shrunk in every mode, twice (the second time from the kept scaled copy), against SDL's own
+  // scaling of the frame from a texture of the same keyed pixels.
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 14; ++x)
+      pixels.push_back((x + y) % 4 == 0 ? 0xFF000000u : (x * y) % 3 == 0 ? 0x80306090u : 0xFF000000u | (x * 18) << 16 | (y * 50) << 8 | 0x40);
+  pixels[4 * 14] = 0xFF000000u;   // frame 0's bottom-left pixel: black is the key
+  auto p = graphics_test::MakePicture("s", 14, 5, pixels, 7, 5);
+  SDL_Surface* keyed = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const uint32_t v = pixels[y * 14 + 7 + x];
+      static_cast<uint32_t*>(keyed->pixels)[y * keyed->pitch / 4 + x] = (v & 0xFFFFFFu) == 0 ? 0 : v;
+    }
+  const SDL_Rect sizes[] = {{3, 2, 23, 11}, {1, 1, 4, 3}, {-5, 2, 30, 9}};
+  const platform::DrawMode modes[] = {platform::DrawMode::Normal, platform::DrawMode::Alpha, platform::DrawMode::Additive};
+  for (const SDL_Rect& dst : sizes) {
+    for (platform::DrawMode mode : modes) {
+      SCOPED_TRACE(std::to_string(dst.w) + "x" + std::to_string(dst.h) + " mode " + std::to_string(static_cast<int>(mode)));
+      platform::DrawParams params;
+      params.mode = mode;
+      params.alpha = 150;
+      graphics_test::Canvas ours(32, 16), theirs(32, 16);
+      SDL_Texture* texture = SDL_CreateTextureFromSurface(theirs.Renderer(), keyed);
+      SDL_SetTextureBlendMode(texture, mode == platform::DrawMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureAlphaMod(texture, mode == platform::DrawMode::Normal ? 255 : 150);
+      for (int pass = 0; pass < 2; ++pass) {
+        ours.Fill(0x406080);
+        theirs.Fill(0x406080);
+        ASSERT_TRUE(platform::DrawPicture(ours.Renderer(), *p, 1, dst, params));
+        ASSERT_EQ(SDL_RenderCopy(theirs.Renderer(), texture, nullptr, &dst), 0);
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 32; ++x) ASSERT_EQ(ours.Pixel(x, y), theirs.Pixel(x, y)) << x << "," << y << " pass " << pass;
+      }
+      SDL_DestroyTexture(texture);
+      p->ReleaseTextures(ours.Renderer());   // before its renderer goes
+    }
+  }
+  SDL_FreeSurface(keyed);
+}
+
 std::vector<platform::DxgEntry> DxgSample() {
   platform::DxgEntry a;
   a.name = "Nave1";
