@@ -1,11 +1,6 @@
 #include "lobby/service.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 
 #include "lobby/pages.h"
@@ -139,7 +134,13 @@ Reply Service::GameReachable(const Request& r) {
   // Only ever the address the request came from, whatever the query says.
   int port = 0;
   if (!Number(r, "port", 1, 65535, port)) return Error("no port");
-  return hooks_.reachable(PlainAddress(r.remoteAddress), port) ? Reply{200, "OKFFIINN"} : Error("unreachable");
+  const std::string address = PlainAddress(r.remoteAddress);
+  if (hooks_.reachable) return hooks_.reachable(address, port) ? Reply{200, "OKFFIINN"} : Error("unreachable");
+  Reply reply{200, "OKFFIINN"};
+  reply.probeAddress = address;
+  reply.probePort = port;
+  reply.unreachableText = Error("unreachable").text;
+  return reply;
 }
 
 Reply Service::ListGames(const Request&) {
@@ -241,32 +242,6 @@ Reply Service::RecordsPage(const Request& r) {
   if (!storage_.ListRecords(stage ? stage->folder : "", player, kRecordsShown, rows))
     return {500, "ERROR storage"};
   return {200, pages::Records(rows, player), true};
-}
-
-bool TcpReachable(const std::string& address, int port, int timeoutMs) {
-  addrinfo hints{};
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return false;
-  bool ok = false;
-  const int s = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s >= 0) {
-    int rc = connect(s, found->ai_addr, found->ai_addrlen);
-    if (rc == 0) {
-      ok = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd p{s, POLLOUT, 0};
-      if (poll(&p, 1, timeoutMs) == 1) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-      }
-    }
-    close(s);
-  }
-  freeaddrinfo(found);
-  return ok;
 }
 
 }  // namespace lobby

@@ -31,11 +31,17 @@ struct Reply {
   int status = 200;
   std::string text;
   bool html = false;                           // a page (UTF-8) rather than a script's reply
+  // A reply that depends on a reachability probe the HTTP side runs without blocking: `text` when
+  // probeAddress:probePort accepts a TCP connection, `unreachableText` otherwise.
+  std::string probeAddress{};
+  int probePort = 0;
+  std::string unreachableText{};
 };
 
 struct ServiceHooks {
   std::function<int64_t()> now;                                // seconds since the epoch
-  // Tries a TCP connection to address:port within the time-out; true when it was accepted.
+  // Tries a TCP connection to address:port within the time-out; true when it was accepted. When
+  // empty, partidaexistente answers with the probe for the HTTP side to run (Reply::probePort).
   std::function<bool(const std::string& address, int port)> reachable;
 };
 
@@ -80,7 +86,5 @@ private:
   ServiceSetup setup_;
 };
 
-// Tries a TCP connection to `address`:`port` (numeric IPv4 or IPv6) for at most `timeoutMs`.
-bool TcpReachable(const std::string& address, int port, int timeoutMs);
 
 }  // namespace lobby

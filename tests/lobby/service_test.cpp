@@ -113,20 +113,6 @@ TEST(LobbyService, ReachabilityProbesOnlyTheRequestingAddress) {
             std::string::npos);
   EXPECT_EQ(lobby.probed, "10.4.4.4:7000");
 
-  // The real probe: a listening loopback port answers, a closed one does not, quickly.
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(s, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  const int open = ntohs(a.sin_port);
-  EXPECT_TRUE(lobby::TcpReachable("127.0.0.1", open, 1000));
-  close(s);
-  EXPECT_FALSE(lobby::TcpReachable("127.0.0.1", open, 1000));
-  EXPECT_FALSE(lobby::TcpReachable("not an address", open, 1000));
 }
 
 }  // namespace
