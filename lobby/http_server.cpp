@@ -561,6 +561,8 @@ struct HttpServer::Impl {
     std::vector<uint64_t> all;
     for (const auto& entry : connections) all.push_back(entry.first);
     for (uint64_t id : all) Close(*connections[id]);
+    close(listener);   // connections still in its queue are refused
+    listener = -1;
     return true;
   }
 };
