@@ -157,10 +157,21 @@ Reply Service::ListGames(const Request&) {
   return {200, text};
 }
 
-int Service::CheckAccount(const std::string& name, const std::string& digest) {
+int Service::CheckAccount(const std::string& name, const std::string& digest, const std::string& address,
+                          bool recentDoes) {
+  const int64_t now = hooks_.now();
+  if (throttle_.Locked(name, address, now)) return 4;
   Account account;
   if (name.empty() || !storage_.FindAccount(name, account)) return 3;
-  return VerifyPasswordDigest(platform::ToLowerAscii(platform::Trim(digest)), account.passwordHash) ? 0 : 4;
+  const std::string given = platform::ToLowerAscii(platform::Trim(digest));
+  if (recentDoes && verified_.Recall(name, given, account.passwordHash, now)) return 0;
+  if (!IsPasswordDigest(given) || !hasher_.Verify(given, account.passwordHash)) {
+    throttle_.Failed(name, address, now);
+    return 4;
+  }
+  throttle_.Succeeded(name, address);
+  verified_.Remember(name, given, account.passwordHash, now);
+  return 0;
 }
 
 // actualizarrecord: the account first (*ERR3*, *ERR4* end the checks), then every check that
@@ -171,7 +182,7 @@ int Service::CheckAccount(const std::string& name, const std::string& digest) {
 // kept, and not when it was played with cheats ("trk" S; the game already told the player).
 Reply Service::UploadRecord(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
-  if (const int refused = CheckAccount(name, Value(r, "Pas")))
+  if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
     return {200, "*ERR" + std::to_string(refused) + "*FFIINN"};
   std::string markers;
   int score = 0, total = 0;
@@ -201,8 +212,8 @@ Reply Service::ChangePassword(const Request& r) {
   const std::string newDigest = platform::ToLowerAscii(platform::Trim(Value(r, "NPa")));
   if (name.empty() || platform::Trim(Value(r, "Pas")).empty() || !IsPasswordDigest(newDigest))
     return {200, "ERR3FFIINN"};
-  if (CheckAccount(name, Value(r, "Pas")) != 0) return {200, "ERR2FFIINN"};
-  const std::string hash = HashPasswordDigest(newDigest);
+  if (CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), false) != 0) return {200, "ERR2FFIINN"};
+  const std::string hash = hasher_.Hash(newDigest);
   if (hash.empty() || !storage_.SetPasswordHash(name, hash)) return {200, "ERR1FFIINN"};
   return {200, "OKFFIINN"};
 }
@@ -226,7 +237,7 @@ Reply Service::RegistrationPage(const Request& r) {
   else if (password.find(' ') != std::string::npos) error = "la contraseña no puede contener espacios.";
   else if (password != Value(r, "clave2")) error = "las contraseñas no coinciden.";
   if (error.empty()) {
-    const std::string hash = HashPasswordDigest(platform::Md5Hex(password));
+    const std::string hash = hasher_.Hash(platform::Md5Hex(password));
     if (hash.empty()) error = "error al crear la cuenta.";
     else if (!storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()}))
       error = "ese nombre ya está registrado.";

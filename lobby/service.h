@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "lobby/catalog.h"
+#include "lobby/passwords.h"
 #include "lobby/storage.h"
 
 namespace lobby {
@@ -78,12 +79,17 @@ private:
   Reply RegistrationPage(const Request& r);
   Reply RecordsPage(const Request& r);
   // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
-  // or 4 (wrong password).
-  int CheckAccount(const std::string& name, const std::string& digest);
+  // or 4 (wrong password, or the account or `address` still locked after wrong ones; no check is
+  // made then). `recentDoes`: a digest verified for the account in the last minutes is taken
+  // without a full check.
+  int CheckAccount(const std::string& name, const std::string& digest, const std::string& address, bool recentDoes);
 
   Storage& storage_;
   ServiceHooks hooks_;
   ServiceSetup setup_;
+  PasswordHasher hasher_;
+  LoginThrottle throttle_;
+  VerifiedDigests verified_;
 };
 
 

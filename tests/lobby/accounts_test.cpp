@@ -129,7 +129,10 @@ TEST(LobbyAccounts, PasswordChangeAndNoClearPasswordOrDigestInTheDatabase) {
       {"Jug=ANA&Pas=" + oldDigest + "&NPa=" + newDigest, "OKFFIINN"},
       {"Jug=ana&Pas=" + oldDigest + "&NPa=" + newDigest, "ERR2FFIINN"},    // the old one no longer works
   };
-  for (const Case& c : cases) EXPECT_EQ(http.Get("cambiarcontrasenya.php?" + c.query), c.reply) << c.query;
+  for (const Case& c : cases) {
+    lobby.now += lobby::LoginThrottle::kMaxLockSeconds;   // past the lock a wrong password left
+    EXPECT_EQ(http.Get("cambiarcontrasenya.php?" + c.query), c.reply) << c.query;
+  }
   lobby::Account ana, bob;
   ASSERT_TRUE(lobby.storage->FindAccount("ana", ana) && lobby.storage->FindAccount("bob", bob));
   EXPECT_TRUE(lobby::VerifyPasswordDigest(newDigest, ana.passwordHash));
@@ -193,7 +196,10 @@ TEST(LobbyRecords, UploadChecksRepliesAndTheRecordsPage) {
       {"wrong password", with([](Upload& u) { u.password = "nope"; }), "*ERR4*FFIINN"},
       {"cheats: not kept", with([](Upload& u) { u.cheats = "S", u.total = 9999; }), "OK" + notice + "FFIINN"},
   };
-  for (const Case& c : cases) EXPECT_EQ(http.Get(c.upload.Query()), c.reply) << c.what;
+  for (const Case& c : cases) {
+    lobby.now += lobby::LoginThrottle::kMaxLockSeconds;   // past the lock a wrong password left
+    EXPECT_EQ(http.Get(c.upload.Query()), c.reply) << c.what;
+  }
 
   std::vector<lobby::RecordRow> rows;
   ASSERT_TRUE(lobby.storage->ListRecords("", "", 10, rows));

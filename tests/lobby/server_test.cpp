@@ -211,7 +211,9 @@ TEST(LobbyServer, HeadersAndBodiesAreCountedAsTheyArrive) {
     const std::string reply = ReadAll(s);
     close(s);
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 " + std::to_string(c.status))) << c.what << ": " << reply.substr(0, 60);
-    if (c.endless) EXPECT_TRUE(cutOff) << c.what;
+    if (c.endless) {
+      EXPECT_TRUE(cutOff) << c.what;
+    }
   }
 }
 
@@ -296,7 +298,9 @@ TEST(LobbyServer, ATrustedProxyIsKnownInItsIpv4MappedFormAndItsForwardedAddressM
     auto r = client.Get("/skarnid/online/crearpartida.php?Ser=ana&Ver=44&Por=6500", {{"X-Forwarded-For", c.forwarded}});
     ASSERT_TRUE(r) << c.forwarded;
     EXPECT_EQ(r->status, c.status) << c.forwarded;
-    if (c.status == 200) EXPECT_EQ(r->body, "OK&&" + c.address + "#FFIINN") << c.forwarded;
+    if (c.status == 200) {
+      EXPECT_EQ(r->body, "OK&&" + c.address + "#FFIINN") << c.forwarded;
+    }
   }
 }
 
