@@ -119,6 +119,7 @@ std::string CanonicalAddress(std::string_view text) {
 struct HttpServer::Impl {
   Handler handler;
   HttpLimits limits;
+  Classifier slow;
   int listener = -1, epoll = -1, wake = -1;
   std::atomic<bool> stopping{false};
 
@@ -129,13 +130,14 @@ struct HttpServer::Impl {
   uint64_t nextId = kFirstConnection;
 
   // Requests for the workers, their replies back to the event thread.
+  // Two queues: [0] for most requests, [1] for the slow ones.
   std::mutex mutex;
-  std::condition_variable work;
-  std::deque<std::pair<uint64_t, HttpRequest>> jobs;
+  std::condition_variable work[2];
+  std::deque<std::pair<uint64_t, HttpRequest>> jobs[2];
   std::deque<std::pair<uint64_t, HttpResponse>> done;
   std::vector<std::thread> workers;
 
-  Impl(Handler h, HttpLimits l) : handler(std::move(h)), limits(std::move(l)) {
+  Impl(Handler h, HttpLimits l, Classifier c) : handler(std::move(h)), limits(std::move(l)), slow(std::move(c)) {
     epoll = epoll_create1(EPOLL_CLOEXEC);
     wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   }
@@ -397,23 +399,24 @@ struct HttpServer::Impl {
   void HandOn(Connection& c) {
     c.phase = Phase::Working;
     Watch(c.fd, c.id, 0, false);
+    const int queue = slow && slow(c.request) ? 1 : 0;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      jobs.emplace_back(c.id, std::move(c.request));
+      jobs[queue].emplace_back(c.id, std::move(c.request));
     }
     c.request = HttpRequest();
-    work.notify_one();
+    work[queue].notify_one();
   }
 
-  void Worker() {
+  void Worker(int queue) {
     for (;;) {
       std::pair<uint64_t, HttpRequest> job;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        work.wait(lock, [this] { return stopping || !jobs.empty(); });
+        work[queue].wait(lock, [this, queue] { return stopping || !jobs[queue].empty(); });
         if (stopping) return;
-        job = std::move(jobs.front());
-        jobs.pop_front();
+        job = std::move(jobs[queue].front());
+        jobs[queue].pop_front();
       }
       HttpResponse response;
       try {
@@ -515,7 +518,8 @@ struct HttpServer::Impl {
     if (listener < 0 || epoll < 0 || wake < 0) return false;
     Watch(listener, kListenerTag, EPOLLIN, true);
     Watch(wake, kWakeTag, EPOLLIN, true);
-    for (int i = 0; i < std::max(1, limits.workers); ++i) workers.emplace_back([this] { Worker(); });
+    for (int i = 0; i < std::max(1, limits.workers); ++i) workers.emplace_back([this] { Worker(0); });
+    for (int i = 0; slow && i < std::max(1, limits.slowWorkers); ++i) workers.emplace_back([this] { Worker(1); });
     epoll_event events[256];
     int64_t lastSweep = NowMs();
     while (!stopping) {
@@ -553,9 +557,9 @@ struct HttpServer::Impl {
     }
     {
       std::lock_guard<std::mutex> lock(mutex);
-      jobs.clear();
+      for (auto& queue : jobs) queue.clear();
     }
-    work.notify_all();
+    for (auto& w : work) w.notify_all();
     for (std::thread& t : workers) t.join();
     workers.clear();
     std::vector<uint64_t> all;
@@ -567,8 +571,8 @@ struct HttpServer::Impl {
   }
 };
 
-HttpServer::HttpServer(Handler handler, HttpLimits limits)
-    : impl_(std::make_unique<Impl>(std::move(handler), std::move(limits))) {}
+HttpServer::HttpServer(Handler handler, HttpLimits limits, Classifier slow)
+    : impl_(std::make_unique<Impl>(std::move(handler), std::move(limits), std::move(slow))) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -598,8 +602,11 @@ int HttpServer::Bind(const std::string& address, int port) {
 bool HttpServer::Run() { return impl_->Run(); }
 
 void HttpServer::Stop() {
-  impl_->stopping = true;
-  impl_->work.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  for (auto& w : impl_->work) w.notify_all();
   impl_->Wake();
 }
 

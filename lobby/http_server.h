@@ -9,7 +9,8 @@
 //     arrive), are checked against their limits as they arrive;
 //   - at most `connectionsPerAddress` connections per client address (`unlimitedAddress`, the
 //     trusted proxy, is exempt) and `maxConnections` in all; more are closed at once.
-// Workers (a fixed pool) only run the handler. A reply can ask for a reachability probe: the
+// Workers (a fixed pool) only run the handler; requests that the `slow` test picks (password
+// checks) go to a pool of `slowWorkers` of their own, so they never keep the others waiting. A reply can ask for a reachability probe: the
 // server connects to the address without blocking anything, at most `probesPerAddress` at a time
 // per address and `maxProbes` in all (more are answered 503 at once), and sends the reply's text
 // for a connection accepted within `probeMs`, its `unreachableText` otherwise.
@@ -25,6 +26,7 @@ namespace lobby {
 
 struct HttpLimits {
   int workers = 32;
+  int slowWorkers = 4;
   int requestMs = 10000;
   int replyMs = 10000;
   size_t maxHeaderBytes = 8192;
@@ -66,7 +68,8 @@ std::string CanonicalAddress(std::string_view text);
 class HttpServer {
 public:
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  HttpServer(Handler handler, HttpLimits limits);
+  using Classifier = std::function<bool(const HttpRequest&)>;
+  HttpServer(Handler handler, HttpLimits limits, Classifier slow = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -68,7 +68,13 @@ Server::Server(Service& service, int threads, std::string trustedProxy, HttpLimi
     }
     return res;
   };
-  http_ = std::make_unique<HttpServer>(handle, std::move(limits));
+  // The scripts and pages that check or make a password hash wait for an Argon2 workspace.
+  const auto slow = [](const HttpRequest& req) {
+    const std::string script = ScriptOf(req.path);
+    return script == "actualizarrecord.php" || script == "cambiarcontrasenya.php" ||
+           (script == "registro.php" && req.method == "POST");
+  };
+  http_ = std::make_unique<HttpServer>(handle, std::move(limits), slow);
 }
 
 Server::~Server() = default;
