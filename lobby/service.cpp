@@ -39,6 +39,14 @@ std::string State(const Request& r) { return platform::Trim(Value(r, "Ses")) == 
 
 Reply Error(std::string_view why) { return {200, "ERROR " + std::string(why) + "FFIINN"}; }
 
+// A name the game can send: every character in the Windows western code page (so no zero-width or
+// direction-changing character), and no blank of another kind (no-break space, soft hyphen) that
+// would make it look like another player's name.
+bool GameCanSend(const std::string& name) {
+  if (name.find("\xC2\xA0") != std::string::npos || name.find("\xC2\xAD") != std::string::npos) return false;
+  return platform::ToUtf8(platform::FromUtf8(name, "CP1252"), "CP1252") == name;
+}
+
 // The address a request came from, as the game will be told it (IPv4 without the IPv6 prefix).
 std::string PlainAddress(std::string address) {
   if (address.starts_with("::ffff:") && address.find('.') != std::string::npos) address.erase(0, 7);
@@ -231,25 +239,29 @@ Reply Service::RegistrationPage(const Request& r) {
   for (unsigned char c : form.nombre) chars += (c & 0xC0) != 0x80;
   if (form.nombre.empty()) error = "debe especificar el nombre de usuario.";
   else if (chars > kMaxNameChars || Clean(form.nombre, kMaxNameChars) != form.nombre ||
-           form.nombre.find(' ') != std::string::npos)
-    error = "el nombre no es válido: hasta 15 caracteres, sin espacios ni los signos # $ @ *.";
+           form.nombre.find(' ') != std::string::npos || !GameCanSend(form.nombre))
+    error = "el nombre no es válido: hasta 15 caracteres del alfabeto occidental, sin espacios ni los signos # $ @ *.";
   else if (password.empty()) error = "debe especificar la contraseña.";
   else if (password.find(' ') != std::string::npos) error = "la contraseña no puede contener espacios.";
   else if (password != Value(r, "clave2")) error = "las contraseñas no coinciden.";
   if (error.empty()) {
     const std::string hash = hasher_.Hash(platform::Md5Hex(password));
     if (hash.empty()) error = "error al crear la cuenta.";
-    else if (!storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()}))
-      error = "ese nombre ya está registrado.";
+    else if (const AddResult added = storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()});
+             added != AddResult::Added)
+      error = added == AddResult::Taken ? "ese nombre ya está registrado." : "error al crear la cuenta.";
   }
   return {200, pages::Registration(form, error, error.empty()), true};
 }
 
-// jugadores.php: the records of every stage, or of one player ("jugador") or stage ("fase").
+// jugadores.php: the records of every stage, or of one player ("jugador") or stage ("fase"), at
+// most kRecordsShown per stage; a stage the lobby does not know shows none.
 Reply Service::RecordsPage(const Request& r) {
   const std::string player = platform::ToLowerUtf8(platform::Trim(Value(r, "jugador")));
-  const KnownStage* stage = setup_.stages.Find(Value(r, "fase"));
+  const std::string fase = platform::Trim(Value(r, "fase"));
+  const KnownStage* stage = setup_.stages.Find(fase);
   std::vector<RecordRow> rows;
+  if (!fase.empty() && !stage) return {200, pages::Records(rows, player), true};
   if (!storage_.ListRecords(stage ? stage->folder : "", player, kRecordsShown, rows))
     return {500, "ERROR storage"};
   return {200, pages::Records(rows, player), true};

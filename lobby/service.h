@@ -52,7 +52,7 @@ struct ServiceSetup {
   ServiceNotice notice;
 };
 
-inline constexpr int kRecordsShown = 500;        // records on one page
+inline constexpr int kRecordsShown = 500;        // records of one stage on one page
 inline constexpr size_t kMaxNameChars = 15;      // as the game's log-in field
 
 class Service {

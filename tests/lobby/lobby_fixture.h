@@ -98,5 +98,7 @@ inline std::vector<std::string> ReadLinesWith(const std::string& path, const std
 // Hostile values in every field of every script: the database keeps its tables and the listing
 // keeps its shape, with no marker of the game's replies inside any field (service_test.cpp).
 void CheckInjectionChangesNothing(Lobby& lobby);
+// A value with a NUL byte is refused by the storage, neither cut there nor kept (accounts_test.cpp).
+void CheckNulIsRefused(Lobby& lobby);
 
 }  // namespace lobbytest

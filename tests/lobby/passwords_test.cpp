@@ -36,8 +36,8 @@ TEST(LobbyPasswords, WrongPasswordsLockTheAccountAndTheAddressWithAGrowingCapped
   Lobby lobby;
   ASSERT_TRUE(lobby.service);
   const std::string right = platform::Md5Hex("s3cret"), wrong = platform::Md5Hex("guess");
-  ASSERT_TRUE(lobby.storage->AddAccount({"ana", lobby::HashPasswordDigest(right), "es", 0}));
-  ASSERT_TRUE(lobby.storage->AddAccount({"bob", lobby::HashPasswordDigest(right), "es", 0}));
+  ASSERT_EQ(lobby.storage->AddAccount({"ana", lobby::HashPasswordDigest(right), "es", 0}), lobby::AddResult::Added);
+  ASSERT_EQ(lobby.storage->AddAccount({"bob", lobby::HashPasswordDigest(right), "es", 0}), lobby::AddResult::Added);
   const auto change = [&](const std::string& name, const std::string& digest, const std::string& from) {
     return lobby.Call("cambiarcontrasenya.php", {{"Jug", name}, {"Pas", digest}, {"NPa", digest}}, from).text;
   };
