@@ -45,10 +45,17 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// One request over a fresh connection (as the game makes them); the status, 0 on failure.
+// One request over a fresh connection with a full TLS handshake (as the game makes them); the
+// status, 0 on failure. Each thread keeps its client handle, so that the authority file is read
+// once per thread rather than once per request (OpenSSL's loading of it, not the server, would
+// be measured otherwise).
 long Request(const std::string& url, const std::string& source, std::string* body = nullptr,
              const std::string& post = {}) {
-  CURL* c = curl_easy_init();
+  thread_local CURL* c = curl_easy_init();
+  curl_easy_reset(c);
+  curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   std::string sink;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -61,7 +68,6 @@ long Request(const std::string& url, const std::string& source, std::string* bod
   if (!post.empty()) curl_easy_setopt(c, CURLOPT_POSTFIELDS, post.c_str());
   long status = 0;
   if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(c);
   return status;
 }
 
