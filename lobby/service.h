@@ -92,5 +92,4 @@ private:
   VerifiedDigests verified_;
 };
 
-
 }  // namespace lobby
