@@ -173,7 +173,8 @@ int Service::CheckAccount(const std::string& name, const std::string& digest, co
   if (name.empty() || !storage_.FindAccount(name, account)) return 3;
   const std::string given = platform::ToLowerAscii(platform::Trim(digest));
   if (recentDoes && verified_.Recall(name, given, account.passwordHash, now)) return 0;
-  if (!IsPasswordDigest(given) || !hasher_.Verify(given, account.passwordHash)) {
+  if (!IsPasswordDigest(given)) return 4;   // no password (e.g. the game forgot it): not a guess
+  if (!hasher_.Verify(given, account.passwordHash)) {
     throttle_.Failed(name, address, now);
     return 4;
   }

@@ -59,6 +59,11 @@ TEST(LobbyPasswords, WrongPasswordsLockTheAccountAndTheAddressWithAGrowingCapped
     lobby.now += 1;
     EXPECT_EQ(change("ana", right, "10.0.0.1"), "OKFFIINN") << c.failures;   // and a success clears the count
   }
+  // An upload without a password (the game forgot it) is refused but locks nothing.
+  lobby.now += 120;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(lobby.Call("actualizarrecord.php", {{"Jug", "ana"}, {"Pas", ""}}, "10.0.0.1").text, "*ERR4*FFIINN");
+  EXPECT_EQ(change("ana", right, "10.0.0.1"), "OKFFIINN");
   // A record upload while locked is answered *ERR4*.
   lobby.now += 120;
   ASSERT_EQ(change("ana", wrong, "10.0.0.1"), "ERR2FFIINN");
