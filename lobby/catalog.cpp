@@ -41,7 +41,7 @@ std::string ServiceNotice::Reply() const {
 }
 
 bool ServiceNotice::Load(const std::string& path, ServiceNotice& notice) {
-  platform::IniFile ini(path);
+  platform::IniFile ini(path, platform::kUtf8Profile);   // UTF-8 when valid, else the western code page
   if (!ini.Load()) return false;
   notice.hours = ini.ReadInteger("Aviso", "Horas", 0);
   if (notice.hours < 0) notice.hours = 0;

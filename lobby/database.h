@@ -12,6 +12,14 @@ namespace lobby {
 using Row = std::vector<std::string>;
 using Params = std::vector<std::string>;
 
+// True when a value holds a NUL byte: both databases refuse such a statement (PostgreSQL would cut
+// the value there, SQLite keep it whole).
+inline bool HasNul(const Params& params) {
+  for (const std::string& p : params)
+    if (p.find('\0') != std::string::npos) return true;
+  return false;
+}
+
 class Database {
 public:
   virtual ~Database() = default;

@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   lobby::Service service(*storage,
-                         {[] { return static_cast<int64_t>(std::time(nullptr)); },
-                          [](const std::string& address, int p) { return lobby::TcpReachable(address, p, 3000); }},
+                         {[] { return static_cast<int64_t>(std::time(nullptr)); }, {}},
                          std::move(setup));
   lobby::Server server(service, threads, trustedProxy);
   const int bound = server.Bind(bind, port);

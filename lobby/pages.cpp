@@ -52,6 +52,11 @@ std::string Cell(const std::string& text, bool number = false) {
 std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
+    // Control characters are not allowed in the page's XML: each one shows as U+FFFD.
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

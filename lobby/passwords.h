@@ -2,16 +2,88 @@
 // How the lobby keeps a password: the game only ever sends the MD5 digest of it (32 lower-case
 // hexadecimal characters), and the lobby stores that digest hashed again by Argon2id with a salt
 // of its own per account, in Argon2's self-describing text form ("$argon2id$v=19$m=...").
+//
+// Checks run in PasswordHasher's small fixed pool of Argon2 workspaces, allocated once and reused,
+// so the lobby's memory stays the same however many checks arrive at once. LoginThrottle slows
+// wrong passwords down per account and per address; VerifiedDigests lets an account's next uploads
+// within a few minutes skip the full check, keeping only a keyed hash of the verified digest in
+// memory.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace lobby {
 
 // True for 32 lower-case hexadecimal characters.
 bool IsPasswordDigest(std::string_view digest);
-// The stored form of `digest` with a fresh random salt; empty on failure.
+// The stored form of `digest` with a fresh random salt, by libargon2 itself; empty on failure.
 std::string HashPasswordDigest(std::string_view digest);
-// True when `digest` is the one `stored` was made from.
+// True when `digest` is the one `stored` was made from (libargon2 itself).
 bool VerifyPasswordDigest(std::string_view digest, const std::string& stored);
+
+class PasswordHasher {
+public:
+  explicit PasswordHasher(int workspaces = 2);
+  ~PasswordHasher();
+  PasswordHasher(const PasswordHasher&) = delete;
+  PasswordHasher& operator=(const PasswordHasher&) = delete;
+
+  // As HashPasswordDigest and VerifyPasswordDigest, in a workspace of the pool (waiting for one).
+  // A stored form that asks for more memory than a workspace holds does not verify.
+  std::string Hash(std::string_view digest);
+  bool Verify(std::string_view digest, const std::string& stored);
+
+private:
+  struct Workspace;
+  bool Run(const std::string_view digest, const std::vector<uint8_t>& salt, uint32_t passes, uint32_t memoryKiB,
+           std::vector<uint8_t>& hash);
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Workspace>> free_;
+};
+
+// Exponential back-off after wrong passwords: each failure locks the account and the address for
+// 1, 2, 4 ... seconds, at most kMaxLockSeconds; a success clears both. Thread-safe.
+class LoginThrottle {
+public:
+  static constexpr int64_t kMaxLockSeconds = 60;
+  bool Locked(const std::string& account, const std::string& address, int64_t now);
+  void Failed(const std::string& account, const std::string& address, int64_t now);
+  void Succeeded(const std::string& account, const std::string& address);
+
+private:
+  struct Entry {
+    int failures = 0;
+    int64_t lockedUntil = 0;
+  };
+  void Fail(std::unordered_map<std::string, Entry>& table, const std::string& key, int64_t now);
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> accounts_, addresses_;
+};
+
+// Accounts whose digest was verified lately: per account an HMAC-SHA-256, under a key made at
+// start and never stored, of the digest and the stored hash (so a password change forgets it).
+class VerifiedDigests {
+public:
+  static constexpr int64_t kLifetimeSeconds = 10 * 60;
+  VerifiedDigests();
+  void Remember(const std::string& account, std::string_view digest, const std::string& stored, int64_t now);
+  bool Recall(const std::string& account, std::string_view digest, const std::string& stored, int64_t now);
+
+private:
+  std::string Mac(const std::string& account, std::string_view digest, const std::string& stored) const;
+  struct Entry {
+    std::string mac;
+    int64_t until = 0;
+  };
+  std::string key_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
 
 }  // namespace lobby

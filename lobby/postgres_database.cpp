@@ -11,6 +11,10 @@ public:
   ~PostgresDatabase() override { PQfinish(connection_); }
 
   long Exec(std::string_view sql, const Params& params, std::string* error) override {
+    if (HasNul(params)) {
+      if (error) *error = "a value holds a NUL byte";
+      return -1;
+    }
     PGresult* result = Run(sql, params);
     long changed = -1;
     const ExecStatusType status = PQresultStatus(result);
@@ -25,6 +29,10 @@ public:
   }
 
   bool Query(std::string_view sql, const Params& params, std::vector<Row>& rows, std::string* error) override {
+    if (HasNul(params)) {
+      if (error) *error = "a value holds a NUL byte";
+      return false;
+    }
     PGresult* result = Run(sql, params);
     const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
     if (ok) {

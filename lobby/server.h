@@ -1,24 +1,23 @@
 #pragma once
-// The lobby's HTTP side (cpp-httplib): GET /skarnid/online/<script>.php with the query decoded from
-// the Windows western code page, handed to the Service, the reply sent back in that code page.
-// The pages (Service::IsPage) also take POST (a form, application/x-www-form-urlencoded), read
-// their values as UTF-8 and answer HTML in UTF-8.
+// The lobby's HTTP side: GET /skarnid/online/<script>.php with the query decoded from the Windows
+// western code page, handed to the Service, the reply sent back in that code page. The pages
+// (Service::IsPage) also take POST (a form, application/x-www-form-urlencoded), read their values
+// as UTF-8 and answer HTML in UTF-8. The connection-level limits are HttpServer's
+// (lobby/http_server.h).
 #include <memory>
 #include <string>
 
+#include "lobby/http_server.h"
 #include "lobby/service.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace lobby {
 
 class Server {
 public:
-  // `trustedProxy`: the address of a reverse proxy or load balancer in front of several lobby
-  // processes; for its requests the caller is the last address of X-Forwarded-For. Empty: none.
-  Server(Service& service, int threads, std::string trustedProxy = {});
+  // `trustedProxy`: the address of a reverse proxy in front of the lobby (numeric; an IPv4 address
+  // also matches its IPv4-mapped IPv6 form); for its requests the caller is the last address of
+  // X-Forwarded-For, and a request whose last entry is not an address is refused. Empty: none.
+  Server(Service& service, int threads, std::string trustedProxy = {}, HttpLimits limits = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -30,8 +29,12 @@ public:
   void Stop();
 
 private:
-  std::unique_ptr<httplib::Server> http_;
-  int listener_ = -1;   // the listening socket
+  std::unique_ptr<HttpServer> http_;
 };
+
+// The caller of a request: the peer, or behind the trusted proxy (canonical form) the last entry
+// of X-Forwarded-For in canonical form; empty when that entry is not an address.
+std::string CallerAddress(const std::string& peer, const std::string& forwardedFor, bool hasForwarded,
+                          const std::string& trustedProxy);
 
 }  // namespace lobby

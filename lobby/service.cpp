@@ -1,11 +1,6 @@
 #include "lobby/service.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 
 #include "lobby/pages.h"
@@ -43,6 +38,14 @@ bool Number(const Request& r, std::string_view key, int low, int high, int& out)
 std::string State(const Request& r) { return platform::Trim(Value(r, "Ses")) == "in stage" ? "in stage" : "waiting"; }
 
 Reply Error(std::string_view why) { return {200, "ERROR " + std::string(why) + "FFIINN"}; }
+
+// A name the game can send: every character in the Windows western code page (so no zero-width or
+// direction-changing character), and no blank of another kind (no-break space, soft hyphen) that
+// would make it look like another player's name.
+bool GameCanSend(const std::string& name) {
+  if (name.find("\xC2\xA0") != std::string::npos || name.find("\xC2\xAD") != std::string::npos) return false;
+  return platform::ToUtf8(platform::FromUtf8(name, "CP1252"), "CP1252") == name;
+}
 
 // The address a request came from, as the game will be told it (IPv4 without the IPv6 prefix).
 std::string PlainAddress(std::string address) {
@@ -139,7 +142,13 @@ Reply Service::GameReachable(const Request& r) {
   // Only ever the address the request came from, whatever the query says.
   int port = 0;
   if (!Number(r, "port", 1, 65535, port)) return Error("no port");
-  return hooks_.reachable(PlainAddress(r.remoteAddress), port) ? Reply{200, "OKFFIINN"} : Error("unreachable");
+  const std::string address = PlainAddress(r.remoteAddress);
+  if (hooks_.reachable) return hooks_.reachable(address, port) ? Reply{200, "OKFFIINN"} : Error("unreachable");
+  Reply reply{200, "OKFFIINN"};
+  reply.probeAddress = address;
+  reply.probePort = port;
+  reply.unreachableText = Error("unreachable").text;
+  return reply;
 }
 
 Reply Service::ListGames(const Request&) {
@@ -156,10 +165,22 @@ Reply Service::ListGames(const Request&) {
   return {200, text};
 }
 
-int Service::CheckAccount(const std::string& name, const std::string& digest) {
+int Service::CheckAccount(const std::string& name, const std::string& digest, const std::string& address,
+                          bool recentDoes) {
+  const int64_t now = hooks_.now();
+  if (throttle_.Locked(name, address, now)) return 4;
   Account account;
   if (name.empty() || !storage_.FindAccount(name, account)) return 3;
-  return VerifyPasswordDigest(platform::ToLowerAscii(platform::Trim(digest)), account.passwordHash) ? 0 : 4;
+  const std::string given = platform::ToLowerAscii(platform::Trim(digest));
+  if (recentDoes && verified_.Recall(name, given, account.passwordHash, now)) return 0;
+  if (!IsPasswordDigest(given)) return 4;   // no password (e.g. the game forgot it): not a guess
+  if (!hasher_.Verify(given, account.passwordHash)) {
+    throttle_.Failed(name, address, now);
+    return 4;
+  }
+  throttle_.Succeeded(name, address);
+  verified_.Remember(name, given, account.passwordHash, now);
+  return 0;
 }
 
 // actualizarrecord: the account first (*ERR3*, *ERR4* end the checks), then every check that
@@ -170,7 +191,7 @@ int Service::CheckAccount(const std::string& name, const std::string& digest) {
 // kept, and not when it was played with cheats ("trk" S; the game already told the player).
 Reply Service::UploadRecord(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
-  if (const int refused = CheckAccount(name, Value(r, "Pas")))
+  if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
     return {200, "*ERR" + std::to_string(refused) + "*FFIINN"};
   std::string markers;
   int score = 0, total = 0;
@@ -200,8 +221,8 @@ Reply Service::ChangePassword(const Request& r) {
   const std::string newDigest = platform::ToLowerAscii(platform::Trim(Value(r, "NPa")));
   if (name.empty() || platform::Trim(Value(r, "Pas")).empty() || !IsPasswordDigest(newDigest))
     return {200, "ERR3FFIINN"};
-  if (CheckAccount(name, Value(r, "Pas")) != 0) return {200, "ERR2FFIINN"};
-  const std::string hash = HashPasswordDigest(newDigest);
+  if (CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), false) != 0) return {200, "ERR2FFIINN"};
+  const std::string hash = hasher_.Hash(newDigest);
   if (hash.empty() || !storage_.SetPasswordHash(name, hash)) return {200, "ERR1FFIINN"};
   return {200, "OKFFIINN"};
 }
@@ -219,54 +240,32 @@ Reply Service::RegistrationPage(const Request& r) {
   for (unsigned char c : form.nombre) chars += (c & 0xC0) != 0x80;
   if (form.nombre.empty()) error = "debe especificar el nombre de usuario.";
   else if (chars > kMaxNameChars || Clean(form.nombre, kMaxNameChars) != form.nombre ||
-           form.nombre.find(' ') != std::string::npos)
-    error = "el nombre no es válido: hasta 15 caracteres, sin espacios ni los signos # $ @ *.";
+           form.nombre.find(' ') != std::string::npos || !GameCanSend(form.nombre))
+    error = "el nombre no es válido: hasta 15 caracteres del alfabeto occidental, sin espacios ni los signos # $ @ *.";
   else if (password.empty()) error = "debe especificar la contraseña.";
   else if (password.find(' ') != std::string::npos) error = "la contraseña no puede contener espacios.";
   else if (password != Value(r, "clave2")) error = "las contraseñas no coinciden.";
   if (error.empty()) {
-    const std::string hash = HashPasswordDigest(platform::Md5Hex(password));
+    const std::string hash = hasher_.Hash(platform::Md5Hex(password));
     if (hash.empty()) error = "error al crear la cuenta.";
-    else if (!storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()}))
-      error = "ese nombre ya está registrado.";
+    else if (const AddResult added = storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()});
+             added != AddResult::Added)
+      error = added == AddResult::Taken ? "ese nombre ya está registrado." : "error al crear la cuenta.";
   }
   return {200, pages::Registration(form, error, error.empty()), true};
 }
 
-// jugadores.php: the records of every stage, or of one player ("jugador") or stage ("fase").
+// jugadores.php: the records of every stage, or of one player ("jugador") or stage ("fase"), at
+// most kRecordsShown per stage; a stage the lobby does not know shows none.
 Reply Service::RecordsPage(const Request& r) {
   const std::string player = platform::ToLowerUtf8(platform::Trim(Value(r, "jugador")));
-  const KnownStage* stage = setup_.stages.Find(Value(r, "fase"));
+  const std::string fase = platform::Trim(Value(r, "fase"));
+  const KnownStage* stage = setup_.stages.Find(fase);
   std::vector<RecordRow> rows;
+  if (!fase.empty() && !stage) return {200, pages::Records(rows, player), true};
   if (!storage_.ListRecords(stage ? stage->folder : "", player, kRecordsShown, rows))
     return {500, "ERROR storage"};
   return {200, pages::Records(rows, player), true};
-}
-
-bool TcpReachable(const std::string& address, int port, int timeoutMs) {
-  addrinfo hints{};
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return false;
-  bool ok = false;
-  const int s = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s >= 0) {
-    int rc = connect(s, found->ai_addr, found->ai_addrlen);
-    if (rc == 0) {
-      ok = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd p{s, POLLOUT, 0};
-      if (poll(&p, 1, timeoutMs) == 1) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-      }
-    }
-    close(s);
-  }
-  freeaddrinfo(found);
-  return ok;
 }
 
 }  // namespace lobby

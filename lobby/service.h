@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "lobby/catalog.h"
+#include "lobby/passwords.h"
 #include "lobby/storage.h"
 
 namespace lobby {
@@ -31,11 +32,17 @@ struct Reply {
   int status = 200;
   std::string text;
   bool html = false;                           // a page (UTF-8) rather than a script's reply
+  // A reply that depends on a reachability probe the HTTP side runs without blocking: `text` when
+  // probeAddress:probePort accepts a TCP connection, `unreachableText` otherwise.
+  std::string probeAddress{};
+  int probePort = 0;
+  std::string unreachableText{};
 };
 
 struct ServiceHooks {
   std::function<int64_t()> now;                                // seconds since the epoch
-  // Tries a TCP connection to address:port within the time-out; true when it was accepted.
+  // Tries a TCP connection to address:port within the time-out; true when it was accepted. When
+  // empty, partidaexistente answers with the probe for the HTTP side to run (Reply::probePort).
   std::function<bool(const std::string& address, int port)> reachable;
 };
 
@@ -45,7 +52,7 @@ struct ServiceSetup {
   ServiceNotice notice;
 };
 
-inline constexpr int kRecordsShown = 500;        // records on one page
+inline constexpr int kRecordsShown = 500;        // records of one stage on one page
 inline constexpr size_t kMaxNameChars = 15;      // as the game's log-in field
 
 class Service {
@@ -72,15 +79,17 @@ private:
   Reply RegistrationPage(const Request& r);
   Reply RecordsPage(const Request& r);
   // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
-  // or 4 (wrong password).
-  int CheckAccount(const std::string& name, const std::string& digest);
+  // or 4 (wrong password, or the account or `address` still locked after wrong ones; no check is
+  // made then). `recentDoes`: a digest verified for the account in the last minutes is taken
+  // without a full check.
+  int CheckAccount(const std::string& name, const std::string& digest, const std::string& address, bool recentDoes);
 
   Storage& storage_;
   ServiceHooks hooks_;
   ServiceSetup setup_;
+  PasswordHasher hasher_;
+  LoginThrottle throttle_;
+  VerifiedDigests verified_;
 };
-
-// Tries a TCP connection to `address`:`port` (numeric IPv4 or IPv6) for at most `timeoutMs`.
-bool TcpReachable(const std::string& address, int port, int timeoutMs);
 
 }  // namespace lobby

@@ -38,6 +38,10 @@ public:
 
 private:
   bool Run(std::string_view sql, const Params& params, std::vector<Row>* rows, std::string* error) {
+    if (HasNul(params)) {
+      if (error) *error = "a value holds a NUL byte";
+      return false;
+    }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK ||
         !Bind(statement, params)) {

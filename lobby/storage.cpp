@@ -168,12 +168,15 @@ long Storage::PurgeGames(int64_t before) {
   });
 }
 
-bool Storage::AddAccount(const Account& a) {
-  return With([&](Database& db) {
-    return db.Exec("INSERT INTO accounts (name, password_hash, country, created) VALUES ($1, $2, $3, $4)"
-                   " ON CONFLICT (name) DO NOTHING",
-                   {a.name, a.passwordHash, a.country, std::to_string(a.created)}) == 1;
+AddResult Storage::AddAccount(const Account& a) {
+  long added = -1;
+  With([&](Database& db) {
+    added = db.Exec("INSERT INTO accounts (name, password_hash, country, created) VALUES ($1, $2, $3, $4)"
+                    " ON CONFLICT (name) DO NOTHING",
+                    {a.name, a.passwordHash, a.country, std::to_string(a.created)});
+    return added >= 0;
   });
+  return added == 1 ? AddResult::Added : added == 0 ? AddResult::Taken : AddResult::Failed;
 }
 
 bool Storage::FindAccount(const std::string& name, Account& account) {
@@ -207,15 +210,17 @@ bool Storage::PutRecord(const RecordUpload& u) {
   });
 }
 
-bool Storage::ListRecords(const std::string& stage, const std::string& player, int limit,
+bool Storage::ListRecords(const std::string& stage, const std::string& player, int perStage,
                           std::vector<RecordRow>& out) {
   std::vector<Row> rows;
   const bool ok = With([&](Database& db) {
     return db.Query("SELECT r.stage, r.player, COALESCE(a.country, ''), r.score, r.total, r.plays, r.victories,"
-                    " r.online_victories, r.updated FROM records r LEFT JOIN accounts a ON a.name = r.player"
-                    " WHERE ($1 = '' OR r.stage = $1) AND ($2 = '' OR r.player = $2)"
-                    " ORDER BY r.stage, r.total DESC, r.player LIMIT CAST($3 AS INTEGER)",
-                    {stage, player, std::to_string(limit)}, rows);
+                    " r.online_victories, r.updated FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY stage"
+                    " ORDER BY total DESC, player) AS place FROM records"
+                    " WHERE ($1 = '' OR stage = $1) AND ($2 = '' OR player = $2)) r"
+                    " LEFT JOIN accounts a ON a.name = r.player WHERE r.place <= CAST($3 AS INTEGER)"
+                    " ORDER BY r.stage, r.total DESC, r.player",
+                    {stage, player, std::to_string(perStage)}, rows);
   });
   if (!ok) return false;
   for (const Row& r : rows) {

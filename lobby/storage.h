@@ -78,6 +78,8 @@ struct StorageOptions {
   int connections = 1;
 };
 
+enum class AddResult { Added, Taken, Failed };
+
 class Storage {
 public:
   // Opens the connections and brings the schema to the newest version; null with `error` set.
@@ -98,15 +100,16 @@ public:
   // Removes the games last updated before `before`; how many, -1 on failure.
   long PurgeGames(int64_t before);
 
-  // Creates an account; false when the name is taken (or on failure).
-  bool AddAccount(const Account& account);
+  // Creates an account: Added, Taken (the name has one), or Failed (the database could not write).
+  AddResult AddAccount(const Account& account);
   // The account of `name`; false when there is none.
   bool FindAccount(const std::string& name, Account& account);
   bool SetPasswordHash(const std::string& name, const std::string& passwordHash);
   // Keeps the player's best total on the stage (with that upload's score) and counts the play.
   bool PutRecord(const RecordUpload& upload);
-  // The records, best total first; `stage` and `player` empty for all. At most `limit`.
-  bool ListRecords(const std::string& stage, const std::string& player, int limit, std::vector<RecordRow>& rows);
+  // The records per stage, best total first; `stage` and `player` empty for all. At most
+  // `perStage` of each stage.
+  bool ListRecords(const std::string& stage, const std::string& player, int perStage, std::vector<RecordRow>& rows);
 
   ~Storage();
 

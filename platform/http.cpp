@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
+
+#include "platform/log.h"
 
 namespace platform {
 namespace {
@@ -86,6 +89,11 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  const char* caEnv = std::getenv("SKARNID_CA_FILE");
+  const std::string caFile = !options.caFile.empty() ? options.caFile : caEnv ? caEnv : "";
+  if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
   // Cookies always on; kept in the file when one is named.
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, options.cookieFile.c_str());
   if (!options.cookieFile.empty()) curl_easy_setopt(c, CURLOPT_COOKIEJAR, options.cookieFile.c_str());
@@ -94,9 +102,14 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
   if (t.timedOut) result.error = "read time-out";
   else if (t.tooBig) result.error = "reply too large";
+  else if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
+    result.error = "the server's certificate does not verify" +
+                   std::string(caFile.empty() ? " against the system's authorities" : " against " + caFile) + ": " +
+                   (errorText[0] ? errorText : curl_easy_strerror(rc));
   else if (rc != CURLE_OK) result.error = errorText[0] ? errorText : curl_easy_strerror(rc);
   else if (result.status < 200 || result.status > 299) result.error = "HTTP status " + std::to_string(result.status);
   else result.ok = true;
+  if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE) LogWarning(result.error);
   curl_easy_cleanup(c);  // also writes the cookie file
   if (result.ok) result.body = std::move(t.body);
   return result;

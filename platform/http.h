@@ -1,6 +1,8 @@
 #pragma once
 // HTTP GET with libcurl: connect and read time-outs, cookies (in memory, or kept in a file), no
-// redirects, http and https only. WebRequest runs one GET on a short-lived thread; the caller
+// redirects, http and https only. An https address is only used when its certificate verifies
+// against the system's authorities (or the file of authorities named by `caFile`, or else by the
+// environment variable SKARNID_CA_FILE, as a test or private deployment needs) and names the host. WebRequest runs one GET on a short-lived thread; the caller
 // polls Busy() (an atomic flag) and reads the result after it turned false.
 #include <atomic>
 #include <string>
@@ -20,6 +22,7 @@ struct HttpOptions {
   int readTimeoutMs = 15000;     // longest time without receiving anything (checked about every second)
   std::string cookieFile;        // empty: cookies kept in memory for this request only
   size_t maxBodyBytes = 16u << 20;
+  std::string caFile;            // trusted authorities (PEM); empty: $SKARNID_CA_FILE, else the system's
 };
 
 // Runs a GET on the calling thread.

@@ -9,7 +9,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libfontconfig-dev fonts-dejavu-core libimgui-dev libstb-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libbenchmark-dev zlib1g-dev libcairo2-dev lame libminiupnpc-dev libnatpmp-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql xvfb openbox xdotool
-  libargon2-dev libwebkit2gtk-4.1-dev ccache)
+  libargon2-dev libwebkit2gtk-4.1-dev ccache nginx)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/line_reader.h"
+#include "webview/page_rules.h"
 #include "webview/web_protocol.h"
 
 namespace {
@@ -385,29 +386,45 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   }
 }
 
-// A page that asks for a new window: the game makes it; no window is made here.
+// A page that asks for a new window: the game makes it (for an http or https page); no window is
+// made here.
 GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (uri && *uri) Send("newwindow", {uri});
+  if (uri && webview::IsPageAddress(uri)) Send("newwindow", {uri});
   return nullptr;
 }
 
-gboolean Silent(WebKitWebView*, WebKitScriptDialog*, gpointer) { return TRUE; }
-
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+// Only http and https pages are navigated to, and nothing is ever downloaded.
+gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* d = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(d);
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    if (!webkit_response_policy_decision_is_mime_type_supported(d) ||
+        (disposition && webview::IsAttachment(disposition))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
+    return FALSE;
   }
-  return out;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // The form page that posts the game's data is loaded as HTML (about:blank) and may navigate on.
+  if (!uri || (!webview::IsPageAddress(uri) && std::string_view(uri) != "about:blank")) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
 }
+
+// A download the policy did not catch is cancelled at once.
+void OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
+
+gboolean Silent(WebKitWebView*, WebKitScriptDialog*, gpointer) { return TRUE; }
 
 std::string FormDecode(const std::string& text) {
   std::string out;
@@ -425,7 +442,7 @@ std::string FormDecode(const std::string& text) {
 // WebKit has no call that posts data: a page of its own holds the fields as a form and submits
 // it, so the request carries "Content-Type: application/x-www-form-urlencoded".
 void PostForm(WebKitWebView* view, const std::string& url, const std::string& data) {
-  std::string html = "<html><body style='background:#000'><form id='f' method='post' action='" + HtmlEscape(url) + "'>";
+  std::string html = "<html><body style='background:#000'><form id='f' method='post' action='" + webview::HtmlEscape(url) + "'>";
   size_t start = 0;
   while (start <= data.size()) {
     size_t end = data.find('&', start);
@@ -433,8 +450,8 @@ void PostForm(WebKitWebView* view, const std::string& url, const std::string& da
     const std::string pair = data.substr(start, end - start);
     if (!pair.empty()) {
       const size_t eq = pair.find('=');
-      html += "<input type='hidden' name='" + HtmlEscape(FormDecode(pair.substr(0, eq))) + "' value='" +
-              HtmlEscape(eq == std::string::npos ? "" : FormDecode(pair.substr(eq + 1))) + "'>";
+      html += "<input type='hidden' name='" + webview::HtmlEscape(FormDecode(pair.substr(0, eq))) + "' value='" +
+              webview::HtmlEscape(eq == std::string::npos ? "" : FormDecode(pair.substr(eq + 1))) + "'>";
     }
     start = end + 1;
   }
@@ -482,6 +499,9 @@ void OpenWindow(const webview::Message& m) {
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &black);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(OnCreate), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecide), nullptr);
+  g_signal_connect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view)), "download-started", G_CALLBACK(OnDownload),
+                   nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(Silent), nullptr);
   gtk_widget_set_size_request(view, viewWidth, kViewHeight);
   gtk_fixed_put(GTK_FIXED(fixed), view, 4, kViewTop);

@@ -2,14 +2,18 @@
 // records page of a real skarnid-lobby from its menu; skarnid-web shows it over the game window
 // and, driven by its automation script, takes a picture of the screen and presses the exit
 // button (the picture stays in contact_sheets/web_records.png of the build folder). The same page opened again loses its helper (stopped, then killed) while the game's
-// frame loop goes on to its end. One X display and one lobby serve every test of this file.
+// frame loop goes on to its end. A site whose page leads to downloads and local files gets
+// neither saved nor opened. One X display and one lobby serve every test of this file.
 // Skipped when Xvfb, openbox or the helper (WebKitGTK) is missing.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -185,6 +189,61 @@ TEST_F(WebWindow, ANewPlayerRegistersInTheWebWindowLogsInAndSeesTheRecordsWhileH
   EXPECT_EQ(e2e::FindLines(end, {"\"event\":\"web_window\"", "\"action\":\"lost\""}).size(), 1u);
   ASSERT_FALSE(end.empty());
   EXPECT_GE(Number(end.back(), "frame"), 1449) << end.back();   // the frame loop ran to its last frame
+}
+
+// A site whose records page links to downloads and to a local file: the web window asks for them
+// but saves nothing and stays on the page.
+TEST_F(WebWindow, TheWebWindowNeverDownloadsAndOpensOnlyWebPages) {
+  httplib::Server site;
+  std::atomic<int> asked{0};
+  site.Get("/skarnid/online/jugadores.php", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><head><title>stub</title></head><body><p>records</p></body></html>", "text/html");
+  });
+  site.Get(R"(/skarnid/online/(file\.exe|notes\.txt))", [&](const httplib::Request& req, httplib::Response& res) {
+    ++asked;
+    const bool exe = req.matches[1] == "file.exe";
+    res.set_header("Content-Disposition", std::string("attachment; filename=\"") + req.matches[1].str() + "\"");
+    res.set_content(exe ? "MZ not a program" : "some notes", exe ? "application/octet-stream" : "text/plain");
+  });
+  const int sitePort = site.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { site.listen_after_bind(); });
+  const std::string dist = *temp_ / "downloads";
+  ASSERT_EQ(std::system(("rm -rf '" + dist + "' && cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=nova\r\n[Conexiones]\r\nURL=http://127.0.0.1:" +
+                                           std::to_string(sitePort) + "/skarnid/online/\r\n"));
+  const std::string home = Temp("home"), trace = Temp("downloads.trace");
+  platform::CreateDirectories(home + "/Downloads");
+  ASSERT_TRUE(platform::WriteFileBytes(Temp("downloads.script"), "at 400 key PRESS Down\nat 404 key PRESS Down\n"
+                                                                  "at 408 key PRESS Down\nat 420 key PRESS Space\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(
+      Temp("downloads.web"),
+      "wait-load jugadores.php\n"
+      "js location.href = 'file.exe'; 'asked'\nsleep 1500\n"
+      "js location.href = 'notes.txt'; 'asked'\nsleep 1500\n"
+      "js location.href = 'file:///etc/hostname'; 'asked'\nsleep 1500\n"
+      "js window.open('file:///etc/hostname'); 'asked'\nsleep 500\n"
+      "wait-js location.href.indexOf('jugadores.php') >= 0 && document.title == 'stub'\n"
+      "click-exit\nwait-closed\n"));
+  e2e::RunningProgram game(dist + "/SkarnidOnline",
+                           {"--root", dist, "--frames", "1100", "--script", Temp("downloads.script"), "--web-script",
+                            Temp("downloads.web"), "--trace", trace},
+                           "", {"DISPLAY=" + display_->Name(), "SDL_VIDEODRIVER=x11", "HOME=" + home,
+                                "XDG_DOWNLOAD_DIR=" + home + "/Downloads"});
+  const std::string done = WaitForTrace(trace, {"\"event\":\"web_auto\"", "\"step\":\"done\""}, 90);
+  game.Kill();
+  site.stop();
+  serving.join();
+  ASSERT_FALSE(done.empty()) << testing::PrintToString(e2e::FindLines(e2e::ReadLines(trace), {"web"}))
+                             << e2e::ReadLines(trace).size() << " lines; " << game.OutputSoFar();
+  EXPECT_NE(done.find("\"result\":\"ok\""), std::string::npos)
+      << done << "\n" << testing::PrintToString(e2e::FindLines(e2e::ReadLines(trace), {"web_auto"}));
+  EXPECT_EQ(asked.load(), 2) << "both downloads were asked for";
+  size_t saved = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+    saved += entry.path().filename() == "file.exe" || entry.path().filename() == "notes.txt";
+  EXPECT_EQ(saved, 0u) << "nothing was downloaded";
+  EXPECT_TRUE(e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"web_page\"", "file:"}).empty());
 }
 
 }  // namespace

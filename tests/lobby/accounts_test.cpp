@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <sqlite3.h>
+
 #include <regex>
 
 #include "lobby/passwords.h"
@@ -11,6 +13,7 @@
 #include "platform/machine_mark.h"
 #include "platform/md5.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 using lobbytest::Lobby;
 
@@ -129,7 +132,10 @@ TEST(LobbyAccounts, PasswordChangeAndNoClearPasswordOrDigestInTheDatabase) {
       {"Jug=ANA&Pas=" + oldDigest + "&NPa=" + newDigest, "OKFFIINN"},
       {"Jug=ana&Pas=" + oldDigest + "&NPa=" + newDigest, "ERR2FFIINN"},    // the old one no longer works
   };
-  for (const Case& c : cases) EXPECT_EQ(http.Get("cambiarcontrasenya.php?" + c.query), c.reply) << c.query;
+  for (const Case& c : cases) {
+    lobby.now += lobby::LoginThrottle::kMaxLockSeconds;   // past the lock a wrong password left
+    EXPECT_EQ(http.Get("cambiarcontrasenya.php?" + c.query), c.reply) << c.query;
+  }
   lobby::Account ana, bob;
   ASSERT_TRUE(lobby.storage->FindAccount("ana", ana) && lobby.storage->FindAccount("bob", bob));
   EXPECT_TRUE(lobby::VerifyPasswordDigest(newDigest, ana.passwordHash));
@@ -193,7 +199,10 @@ TEST(LobbyRecords, UploadChecksRepliesAndTheRecordsPage) {
       {"wrong password", with([](Upload& u) { u.password = "nope"; }), "*ERR4*FFIINN"},
       {"cheats: not kept", with([](Upload& u) { u.cheats = "S", u.total = 9999; }), "OK" + notice + "FFIINN"},
   };
-  for (const Case& c : cases) EXPECT_EQ(http.Get(c.upload.Query()), c.reply) << c.what;
+  for (const Case& c : cases) {
+    lobby.now += lobby::LoginThrottle::kMaxLockSeconds;   // past the lock a wrong password left
+    EXPECT_EQ(http.Get(c.upload.Query()), c.reply) << c.what;
+  }
 
   std::vector<lobby::RecordRow> rows;
   ASSERT_TRUE(lobby.storage->ListRecords("", "", 10, rows));
@@ -250,6 +259,126 @@ TEST(LobbyRecords, MachineMarksAndStageCatalogOfAProgramFolder) {
   EXPECT_EQ(orbita->digest.size(), 32u);
   EXPECT_EQ(catalog.Find("Nada"), nullptr);
   EXPECT_EQ(lobby::StageCatalog::Load("").Size(), 0u);
+}
+
+TEST(LobbyAccounts, OnlyNamesTheGameCanSendAreRegistered) {
+  Lobby lobby;
+  ASSERT_TRUE(lobby.service && lobby.Serve(4));
+  Http http(lobby.port);
+  struct Case {
+    const char* what;
+    std::string name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"western letters", "ñandú", true},
+      {"the euro sign (in the code page)", "pago€", true},
+      {"a no-break space", "ana\u00A0maria", false},
+      {"a soft hyphen", "ana\u00ADmaria", false},
+      {"a zero-width space", "ana\u200B", false},
+      {"a right-to-left override", "\u202Eana", false},
+      {"a Cyrillic a", "\u0430na", false},
+      {"a control byte", "an\x01" "a", false},
+  };
+  for (const Case& c : cases) {
+    const std::string page = Register(http, c.name, "s3cret");
+    EXPECT_EQ(page.find("Cuenta creada") != std::string::npos, c.accepted) << c.what;
+    if (!c.accepted) {
+      EXPECT_NE(page.find("el nombre no es válido"), std::string::npos) << c.what;
+    }
+    lobby::Account account;
+    EXPECT_EQ(lobby.storage->FindAccount(platform::ToLowerUtf8(c.name), account), c.accepted) << c.what;
+  }
+}
+
+TEST(LobbyAccounts, AStorageFailureIsNotANameTaken) {
+  Lobby lobby;
+  ASSERT_TRUE(lobby.service && lobby.Serve(4));
+  Http http(lobby.port);
+  ASSERT_NE(Register(http, "ana", "s3cret").find("Cuenta creada"), std::string::npos);
+  EXPECT_NE(Register(http, "ana", "other").find("ese nombre ya está registrado"), std::string::npos);
+  // The database can no longer write (as on a full disk): another way of failing than a taken name.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(lobby.dbPath.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER full BEFORE INSERT ON accounts BEGIN SELECT RAISE(FAIL, 'disk is full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string page = Register(http, "bob", "s3cret");
+  EXPECT_EQ(page.find("ya está registrado"), std::string::npos);
+  EXPECT_NE(page.find("error al crear la cuenta"), std::string::npos);
+}
+
+TEST(LobbyRecords, TheRecordsPageKeepsItsRowsPerStageAndShowsNothingForAnUnknownStage) {
+  lobby::ServiceSetup setup;
+  setup.stages.Add({"Orbita", kStageDigest, "3", ""});
+  setup.stages.Add({"Cueva", kStageDigest, "3", ""});
+  Lobby lobby({}, std::move(setup));
+  ASSERT_TRUE(lobby.service && lobby.Serve(4));
+  // A busy stage with more rows than a page shows, and a quiet one.
+  for (int i = 0; i < lobby::kRecordsShown + 20; ++i)
+    ASSERT_TRUE(lobby.storage->PutRecord({"Orbita", "p" + std::to_string(i), 10, 1000 + i, false, false, "m", 1}));
+  ASSERT_TRUE(lobby.storage->PutRecord({"Cueva", "quiet", 10, 5, false, false, "m", 1}));
+  std::vector<lobby::RecordRow> rows;
+  ASSERT_TRUE(lobby.storage->ListRecords("", "", lobby::kRecordsShown, rows));
+  EXPECT_EQ(rows.size(), static_cast<size_t>(lobby::kRecordsShown) + 1);
+  Http http(lobby.port);
+  const std::string all = http.Get("jugadores.php?publi=n");
+  EXPECT_NE(all.find(">quiet<"), std::string::npos);
+  EXPECT_NE(all.find(">p519<"), std::string::npos);   // the best of the busy stage
+  EXPECT_EQ(all.find(">p0<"), std::string::npos);     // its 520th is past the page
+  for (const char* query : {"jugadores.php?fase=Nada", "jugadores.php?fase=%20x"}) {
+    const std::string page = http.Get(query);
+    std::string why;
+    EXPECT_TRUE(WellFormed(page, why)) << why;
+    EXPECT_EQ(page.find(">quiet<"), std::string::npos) << query;
+    EXPECT_EQ(page.find(">p519<"), std::string::npos) << query;
+  }
+  EXPECT_NE(http.Get("jugadores.php?fase=cueva").find(">quiet<"), std::string::npos);
+}
+
+TEST(LobbyRecords, ControlBytesNeverReachAPage) {
+  Lobby lobby;
+  ASSERT_TRUE(lobby.service && lobby.Serve(4));
+  Http http(lobby.port);
+  for (const char* query : {"jugadores.php?jugador=a%01b%1Bc%7F", "registro.php?pais=%02x"}) {
+    const std::string page = http.Get(query);
+    std::string why;
+    EXPECT_TRUE(WellFormed(page, why)) << why;
+    for (unsigned char c : page) EXPECT_TRUE(c >= 0x20 || c == '\n' || c == '\t' || c == '\r') << query << int(c);
+  }
+  EXPECT_NE(http.Get("jugadores.php?jugador=a%01b").find("a\xEF\xBF\xBD" "b"), std::string::npos);
+}
+
+TEST(LobbyRecords, TheNoticeFileIsReadInUtf8OrTheWesternCodePage) {
+  for (const std::string& bytes : {std::string("[Aviso]\nHoras=2\nTexto=A\xC3\xB1o nuevo\n"),
+                                   std::string("[Aviso]\nHoras=2\nTexto=A\xF1o nuevo\n")}) {
+    const std::string path = lobbytest::TempPath("notice.ini");
+    ASSERT_TRUE(platform::WriteFileBytes(path, bytes));
+    lobby::ServiceNotice notice;
+    ASSERT_TRUE(lobby::ServiceNotice::Load(path, notice));
+    EXPECT_EQ(notice.text, "Año nuevo");
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+
+void lobbytest::CheckNulIsRefused(Lobby& lobby) {
+  ASSERT_EQ(lobby.storage->AddAccount({"nulcheck", lobby::HashPasswordDigest(platform::Md5Hex("s")), "es", 0}),
+            lobby::AddResult::Added);
+  lobby::Account account;
+  EXPECT_FALSE(lobby.storage->FindAccount(std::string("nulcheck\0junk", 13), account));
+  EXPECT_EQ(lobby.storage->AddAccount({std::string("nulcheck2\0x", 11), "h", "es", 0}), lobby::AddResult::Failed);
+  EXPECT_FALSE(lobby.storage->FindAccount("nulcheck2", account));
+}
+
+namespace {
+
+TEST(LobbyStorage, ANulByteIsRefusedAsInPostgreSql) {
+  Lobby lobby;
+  ASSERT_TRUE(lobby.storage);
+  lobbytest::CheckNulIsRefused(lobby);
 }
 
 }  // namespace

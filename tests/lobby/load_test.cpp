@@ -150,6 +150,7 @@ TEST(LobbyLoad, Postgres) {
   {
     Lobby hostile(options);
     lobbytest::CheckInjectionChangesNothing(hostile);
+    lobbytest::CheckNulIsRefused(hostile);
     hostile.storage->PurgeGames(INT64_MAX);
   }
   Lobby lobby(options);

@@ -29,7 +29,9 @@ inline std::string TempPath(const std::string& name) {
 }
 
 struct Lobby {
-  explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}) {
+  // `realProbes`: partidaexistente probes the caller over TCP (the HTTP side's own probe) instead of
+  // asking `reachable`.
+  explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}, bool realProbes = false) {
     if (options.postgres.empty()) {
       dbPath = TempPath("test.db");
       options.sqlitePath = dbPath;
@@ -39,10 +41,13 @@ struct Lobby {
     if (!storage) std::fprintf(stderr, "storage: %s\n", error.c_str());
     if (storage)
       service = std::make_unique<lobby::Service>(
-          *storage, lobby::ServiceHooks{[this] { return now.load(); }, [this](const std::string& address, int port) {
-                                          probed = address + ":" + std::to_string(port);
-                                          return reachable.load();
-                                        }},
+          *storage,
+          lobby::ServiceHooks{[this] { return now.load(); },
+                              realProbes ? lobby::ServiceHooks{}.reachable
+                                         : [this](const std::string& address, int port) {
+                                             probed = address + ":" + std::to_string(port);
+                                             return reachable.load();
+                                           }},
           std::move(setup));
   }
   ~Lobby() {
@@ -55,9 +60,10 @@ struct Lobby {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath + suffix);
   }
   // Starts the HTTP side on 127.0.0.1 and a free port.
-  bool Serve(int threads = 32, std::string trustedProxy = {}) {
-    server = std::make_unique<lobby::Server>(*service, threads, std::move(trustedProxy));
-    port = server->Bind("127.0.0.1", 0);
+  bool Serve(int threads = 32, std::string trustedProxy = {}, lobby::HttpLimits limits = {},
+             const std::string& address = "127.0.0.1") {
+    server = std::make_unique<lobby::Server>(*service, threads, std::move(trustedProxy), std::move(limits));
+    port = server->Bind(address, 0);
     if (port <= 0) return false;
     thread = std::thread([this] { server->Listen(); });
     return true;
@@ -92,5 +98,7 @@ inline std::vector<std::string> ReadLinesWith(const std::string& path, const std
 // Hostile values in every field of every script: the database keeps its tables and the listing
 // keeps its shape, with no marker of the game's replies inside any field (service_test.cpp).
 void CheckInjectionChangesNothing(Lobby& lobby);
+// A value with a NUL byte is refused by the storage, neither cut there nor kept (accounts_test.cpp).
+void CheckNulIsRefused(Lobby& lobby);
 
 }  // namespace lobbytest

@@ -164,7 +164,7 @@ TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
   setup.stages.Add({"Orbita", digest, "1", ""});
   Lobby lobby({}, std::move(setup));
   ASSERT_TRUE(lobby.service && lobby.Serve(4));
-  ASSERT_TRUE(lobby.storage->AddAccount({"ana maria", lobby::HashPasswordDigest(platform::Md5Hex("secret")), "es", 0}));
+  ASSERT_EQ(lobby.storage->AddAccount({"ana maria", lobby::HashPasswordDigest(platform::Md5Hex("secret")), "es", 0}), lobby::AddResult::Added);
   Game player(lobby.BaseUrl());
   const std::string tracePath = lobbytest::TempPath("upload.trace");
   std::string error;
