@@ -102,14 +102,14 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
   if (t.timedOut) result.error = "read time-out";
   else if (t.tooBig) result.error = "reply too large";
-  else if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
+  else if ((result.certificateRefused = rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE))
     result.error = "the server's certificate does not verify" +
                    std::string(caFile.empty() ? " against the system's authorities" : " against " + caFile) + ": " +
                    (errorText[0] ? errorText : curl_easy_strerror(rc));
   else if (rc != CURLE_OK) result.error = errorText[0] ? errorText : curl_easy_strerror(rc);
   else if (result.status < 200 || result.status > 299) result.error = "HTTP status " + std::to_string(result.status);
   else result.ok = true;
-  if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE) LogWarning(result.error);
+  if (result.certificateRefused) LogWarning(result.error);
   curl_easy_cleanup(c);  // also writes the cookie file
   if (result.ok) result.body = std::move(t.body);
   return result;

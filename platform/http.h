@@ -15,6 +15,7 @@ struct HttpResult {
   long status = 0;          // HTTP status, 0 when none arrived
   std::string body;         // the reply's bytes; empty on any failure
   std::string error;        // why it failed
+  bool certificateRefused = false;   // an https server whose certificate did not verify
 };
 
 struct HttpOptions {

@@ -85,6 +85,14 @@ int WebService::Show(std::string_view text, std::string_view c1, std::string_vie
   return ctx_.messages ? ctx_.messages->ShowMessageBox(text, c1, c2, c3) : 0;
 }
 
+// A message for a reply that did not come; a certificate that did not verify is named, since
+// waiting and trying again will not mend it.
+std::string WebService::Unreachable(std::string_view key) {
+  const platform::HttpResult& result = request_.Result();
+  const std::string text = ctx_.language.Message(key);
+  return result.certificateRefused ? text + "\n" + result.error : text;
+}
+
 void WebService::ShowWait(std::string_view key) {
   if (ctx_.messages) ctx_.messages->ShowWaitBox(ctx_.language.Message(key));
 }
@@ -129,7 +137,7 @@ bool WebService::CreateGame(int port) {
   const std::string reply = SendAndWait(query, kCreateTimeoutMs, "m61");
   if (reply.empty()) {
     CloseWait();
-    Show(ctx_.language.Message("m38"), "", ctx_.language.Button(1), "");
+    Show(Unreachable("m38"), "", ctx_.language.Button(1), "");
     Published = false;
     return false;
   }
@@ -215,7 +223,7 @@ GamesReply WebService::ReadGames(std::vector<web::TPartida>& entries) {
   const std::string reply = SendAndWait(query, kListTimeoutMs, {});
   const Language& lang = ctx_.language;
   if (reply.empty()) {
-    Show(lang.Message("m72"), "", lang.Button(1), "");
+    Show(Unreachable("m72"), "", lang.Button(1), "");
     return GamesReply::Failed;
   }
   if (const std::string notice = web::ReadServiceNotice(reply); !notice.empty() && ctx_.serviceNotice)

@@ -133,6 +133,7 @@ private:
   std::string SendAndWait(const std::string& query, int timeoutMs, std::string_view waitKey);
   void WaitWhileBusy();
   int Show(std::string_view text, std::string_view c1, std::string_view c2, std::string_view c3);
+  std::string Unreachable(std::string_view key);
   void ShowWait(std::string_view key);
   void CloseWait();
   bool OpenLink(const std::string& link);

@@ -169,6 +169,10 @@ TEST(LobbyFront, AHostPublishesAndUploadsAndAGuestJoinsThroughTheTlsFront) {
                               {"\"event\":\"web_reply\"", "leerpartidas", "\"ok\":false",
                                "certificate does not verify against the system"})
                    .empty());
+  // The player is told the reason too, not only that the server does not answer.
+  EXPECT_FALSE(e2e::FindLines(e2e::ReadLines(temp / "untrusted.trace"),
+                              {"\"event\":\"web_message\"", "certificate does not verify"})
+                   .empty());
 }
 
 }  // namespace
