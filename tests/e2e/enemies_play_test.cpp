@@ -91,10 +91,10 @@ protected:
 };
 
 bool Lit(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 240; }
-// The pale magenta of the enemy shots' glowing core.
-bool Pink(uint32_t rgb) {
+// The acid yellow-green of the enemy bullets' body, a colour nothing else on screen holds.
+bool Acid(uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  return r > 150 && r - g >= 35 && b - g >= 15;
+  return g > 200 && r > 150 && g - b >= 120;
 }
 
 TEST_F(EnemiesPlay, SpawnsShotsRammingAndAShotDestroyTheShip) {
@@ -162,7 +162,7 @@ TEST_F(EnemiesPlay, SpawnsShotsRammingAndAShotDestroyTheShip) {
     ASSERT_TRUE(p.Load(Shot(g)));
     const Spawn& s = spawns[4][0];
     const int x = static_cast<int>(ScreenX(s.x, g));
-    seen = seen || p.Count(x - 40, s.y - 10, x + 6, s.y + 14, Pink) >= 6;
+    seen = seen || p.Count(x - 40, s.y - 10, x + 6, s.y + 14, Acid) >= 6;
   }
   EXPECT_TRUE(seen) << "no aimed shot drawn beside the green watcher";
 }

@@ -91,7 +91,9 @@ void TDisparoMissile::Step(double a) {
   if (MissileState == kHoming) p1x = startX + Width, p1y = startY, p2x = startX, p2y = startY + Height;
   for (const auto& p : {std::pair{p1x, p1y}, std::pair{p2x, p2y}}) {
     if (TEnemigo* enemy = EnemyAt(p.first, p.second)) {
-      HitEnemy(*enemy, p1x, Level, p1y);   // whichever point touched, P1 is reported
+      // The point that touched is reported: P1 alone can lie outside a base's core box when P2
+      // touched, and homing missiles then did a base no damage.
+      HitEnemy(*enemy, p.first, Level, p.second);
       Dead();
       TDisparo::Step(a);
       return;

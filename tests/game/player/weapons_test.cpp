@@ -305,9 +305,10 @@ TEST_F(WeaponsTest, MissilesFallCrawlAndClimbByLevel) {
   }
 }
 
-// Whichever of its two test points touches an enemy, a missile reports its first point (P1) to
-// the enemy's Hit: for a falling missile its bottom-right corner.
-TEST_F(WeaponsTest, AMissileReportsItsFirstPointToTheEnemyItHits) {
+// A missile reports to the enemy's Hit the test point that touched it (for a falling missile P1
+// is its bottom-right corner, P2 its top-left): reporting P1 whatever touched put the point outside
+// a ground base's core box, so homing missiles did a base no damage.
+TEST_F(WeaponsTest, AMissileReportsThePointThatTouchedTheEnemyItHits) {
   struct Recorder : TEnemigo {
     using TEnemigo::TEnemigo;
     double hitX = -1, hitY = -1;
@@ -317,9 +318,9 @@ TEST_F(WeaponsTest, AMissileReportsItsFirstPointToTheEnemyItHits) {
       return damage;
     }
   };
-  struct Case { double x, y; const char* touching; } cases[] = {
-      {320, 210, "P2, the top-left corner"},     // the enemy (300...332 x 200...224) lies under the
-      {290, 190, "P1, the bottom-right corner"},  // missile's (16 x 16) top-left only, or bottom-right only
+  struct Case { double x, y; bool p1; const char* touching; } cases[] = {
+      {320, 210, false, "P2, the top-left corner"},    // the enemy (300...332 x 200...224) lies under the
+      {290, 190, true, "P1, the bottom-right corner"},  // missile's (16 x 16) top-left only, or bottom-right only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.touching);
@@ -334,8 +335,8 @@ TEST_F(WeaponsTest, AMissileReportsItsFirstPointToTheEnemyItHits) {
     ASSERT_EQ(missile->MissileState, TDisparoMissile::kFalling);
     Tick(1);
     EXPECT_FALSE(Alive(missile));
-    EXPECT_NEAR(enemy->hitX, c.x + missile->Width, 0.5);
-    EXPECT_NEAR(enemy->hitY, c.y + missile->Height, 0.5);
+    EXPECT_NEAR(enemy->hitX, c.x + (c.p1 ? missile->Width : 0), 0.5);
+    EXPECT_NEAR(enemy->hitY, c.y + (c.p1 ? missile->Height : 0), 0.5);
     enemy->Dead();
     Tick();
   }
