@@ -131,12 +131,24 @@ bool TakesSlot(const TJugador& ship, int cursor, int maxOptions, bool bossOnScre
 }
 
 void Autopilot::Reset() {
+  clock_ = aimErrorUntil_ = aimError_ = 0;
   tracked_.clear();
   threats_.clear();
   frame_ = 0;
   weaponHeld_ = false;
   last_ = {0, 0, 0};
   lastDanger_ = 0;
+}
+
+// Whether any of the sprite is in the view: nothing else is seen.
+bool Autopilot::OnScreen(const platform::Sprite& s) const {
+  const double sx = s.X + w_.DXSpriteEngine.WorldX, sy = s.Y + w_.DXSpriteEngine.WorldY;
+  return sx < 640 * w_.Frame.LayoutScale && sx + s.Width > 0 && sy < 480 && sy + s.Height > 0;
+}
+
+bool Autopilot::Noticed(const platform::Sprite* s) const {
+  const auto seen = tracked_.find(s);
+  return seen != tracked_.end() && seen->second.sequence == s->Sequence() && clock_ - seen->second.seenSince >= kReactionMs;
 }
 
 // The world speed of every enemy and enemy shot from where it was in the previous frame, and
@@ -148,10 +160,11 @@ void Autopilot::Measure(double elapsedMs) {
   std::unordered_map<const platform::Sprite*, Tracked> seen;
   threats_.clear();
   auto follow = [&](platform::Sprite* s) {
-    Tracked now{s->X, s->Y, 0, 0, s->Sequence(), false};
+    Tracked now{s->X, s->Y, 0, 0, s->Sequence(), false, clock_};
     const auto before = tracked_.find(s);
     if (before != tracked_.end() && before->second.sequence == s->Sequence()) {
       const Tracked& b = before->second;
+      now.seenSince = b.seenSince;
       // Smoothed over two frames; a jump (a part placed anew) is not a speed.
       const double vx = (s->X - b.x) / ms, vy = (s->Y - b.y) / ms;
       if (std::abs(vx) < 2 && std::abs(vy) < 2) {
@@ -161,12 +174,12 @@ void Autopilot::Measure(double elapsedMs) {
       }
     }
     seen[s] = now;
-    threats_.push_back({s, now.vx, now.vy, false});
+    if (clock_ - now.seenSince >= kReactionMs) threats_.push_back({s, now.vx, now.vy, false});
   };
   for (TEnemigo* e : w_.Enemies)
-    if (Alive(e) && !e->Intangible) follow(e);
+    if (Alive(e) && !e->Intangible && OnScreen(*e)) follow(e);
   for (const auto& s : w_.DXSpriteEngine.Sprites())
-    if (Alive(s.get()) && s->Visible && dynamic_cast<TDisparoEnemigo*>(s.get())) follow(s.get());
+    if (Alive(s.get()) && s->Visible && dynamic_cast<TDisparoEnemigo*>(s.get()) && OnScreen(*s)) follow(s.get());
   tracked_ = std::move(seen);
 }
 
@@ -174,7 +187,8 @@ void Autopilot::Measure(double elapsedMs) {
 void Autopilot::CollectTerrain(const TJugador& ship) {
   const auto& scan = w_.Hooks.scanMapObjects;
   if (!scan) return;
-  const double left = ship.X - 80, right = ship.X + 480, top = ship.Y - 300, bottom = ship.Y + 300;
+  const double viewRight = 640 * w_.Frame.LayoutScale - w_.DXSpriteEngine.WorldX;
+  const double left = ship.X - 80, right = std::min(ship.X + 480, viewRight), top = ship.Y - 300, bottom = ship.Y + 300;
   scan(ship.X, [&](platform::Sprite& object) {
     if (object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top)
       threats_.push_back({&object, 0, 0, true});
@@ -231,7 +245,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
   const double viewRight = 640 * w_.Frame.LayoutScale;
   double nearest = std::numeric_limits<double>::max();
   for (TEnemigo* e : w_.Enemies) {
-    if (!Alive(e) || e->Intangible || e->Dying) continue;
+    if (!Alive(e) || e->Intangible || e->Dying || !Noticed(e)) continue;
     const double sx = e->ScreenX();
     if (sx > viewRight || sx + e->Width < 0) continue;
     if (IsBoss(*e)) {
@@ -289,11 +303,21 @@ platform::InputStates Autopilot::Decide() {
   platform::InputStates states;
   TJugador* ship = w_.LocalPlayer();
   ++frame_;
-  Measure(w_.Frame.MoveCount);
-  if (!ship || ship->LifeTimer >= 1 || !ship->Visible) return states;
+  const double ms = std::max(1, w_.Frame.MoveCount);
+  clock_ += ms;
+  Measure(ms);
+  // An invulnerable ship (the tester's cheat) is never down: the scenery it touches only marks it.
+  const bool down = ship && ship->LifeTimer >= 1 && !w_.Config.Trucos.Invulnerable;
+  if (!ship || down || !ship->Visible) return states;
   CollectTerrain(*ship);
 
-  const Target target = Aim(*ship);
+  Target target = Aim(*ship);
+  // The hand's aim: off by a normal error that holds a while.
+  if (clock_ >= aimErrorUntil_) {
+    aimError_ = std::normal_distribution<double>(0, kAimErrorPx)(aimRandom_);
+    aimErrorUntil_ = clock_ + kAimHoldMs;
+  }
+  target.y += aimError_;
 
   // The nearest capsule on the screen draws the ship to it.
   capsule_ = false;
@@ -343,8 +367,10 @@ platform::InputStates Autopilot::Decide() {
     states.Set(invert ? InputState::Left : InputState::Right, true);
     states.Set(invert ? InputState::Right : InputState::Left, false);
   }
-  // Fire is tapped: a held button refires the main weapon only once its shots are gone.
-  states.Set(platform::ButtonState(1), frame_ % 2 == 0);
+  // Fire is tapped kTapsPerSecond times a second, half the time down: a held button refires the
+  // main weapon only once its shots are gone, so tapping fires faster, as players do.
+  const double tapMs = 1000.0 / kTapsPerSecond;
+  states.Set(platform::ButtonState(1), std::fmod(clock_, tapMs) < tapMs / 2);
   const bool take = !weaponHeld_ && TakesSlot(*ship, ship->BarCursor, w_.Config.Trucos.MaxOptions, target.boss);
   states.Set(platform::ButtonState(2), take);
   weaponHeld_ = take;
