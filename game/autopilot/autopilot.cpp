@@ -11,6 +11,7 @@
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
+#include "game/player/shots/shot_kinds.h"
 #include "game/shell/principal.h"
 #include "platform/image_list.h"
 
@@ -59,41 +60,70 @@ double MuzzleDY(const TJugador& ship) {
 constexpr int kHurryFlame = 9;       // the scroll speed an invulnerable ship flies at (6 at start)
 constexpr double kTopLimit = 25, kBottomLimit = 430, kRightLimit = 590;   // the ship's screen limits
 
-// Half the height of the ship's beam shot.
-double ShotHalfHeight(TF_Principal& w) {
-  const platform::Picture* shot = w.DXImageList.Find("DisparoNormal");
-  return shot ? shot->FrameHeight() / 2.0 : 3;
+// The points a main-weapon shot tests, from its top-left corner, and the point it reports to the
+// boss it touches (docs: the shots' test points): the beam's, or the laser kind's across its head.
+struct ShotShape {
+  double height = 8;
+  std::vector<std::pair<double, double>> points{{17, 0}, {0, 3}};
+  std::pair<double, double> reported{17, 0};
+};
+
+ShotShape ShapeOf(TF_Principal& w, const TJugador& ship) {
+  ShotShape shape;
+  const uint8_t kind = static_cast<uint8_t>(ship.MainWeapon);
+  if (kind != kLaserKind && kind != kMeteoKind && kind != kScrewKind) {
+    if (const platform::Picture* beam = w.DXImageList.Find("DisparoNormal")) shape.height = beam->FrameHeight();
+    return shape;
+  }
+  const char* name = kind == kScrewKind ? "DisparoScreewDer" : kind == kMeteoKind ? "DisparoMeteoDer" : "DisparoLaserDer";
+  const platform::Picture* head = w.DXImageList.Find(name);
+  const double width = head ? head->FrameWidth() : 16;
+  shape.height = head ? head->FrameHeight() : 8;
+  const double c = shape.height / 2;
+  const double ys[3][4] = {{c, c - 1, c + 1, c}, {12, 14, 16, 18}, {13, 23, 33, 43}};
+  const double* y = ys[kind - kLaserKind];
+  shape.points = {{0, y[0]}, {width / 3, y[1]}, {2 * width / 3, y[2]}, {width - 1, y[3]}};
+  shape.reported = shape.points[1];
+  return shape;
 }
 
 bool Alive(const platform::Sprite* s) { return s && !s->IsDead(); }
 
 bool IsBoss(const TEnemigo& e) { return e.ClaseLetter() == 'M' && !e.Dying; }
 
-// Where a beam shot flying right along the row `y` (world, the shot's top) from world x `fromX`
-// first meets the boss: the shot tests its front and its back corner at each step of `stepPx`.
-// The depth of that point into the picture (x - boss X), or -1 when it passes.
-double FirstContact(const TMonstruo& boss, double fromX, double y, double stepPx) {
-  for (double x = std::max(fromX, boss.X - stepPx); x < boss.X + boss.Width + stepPx; x += stepPx)
-    if (PointHits(boss, x, y, 0, 0, 0, 0) || PointHits(boss, x - 17, y + 3, 0, 0, 0, 0)) return x - boss.X;
-  return -1;
+// Where a shot of `shape` flying right with its top on the row `y` (world) from world x `fromX`
+// first touches the boss, testing its points at each step of `stepPx`: the point it reports
+// then, relative to the boss's picture. False when it passes.
+bool FirstContact(const TMonstruo& boss, const ShotShape& shape, double fromX, double y, double stepPx, double& dx,
+                  double& dy) {
+  for (double x = std::max(fromX, boss.X - 60); x < boss.X + boss.Width + stepPx; x += stepPx)
+    for (const auto& [px, py] : shape.points)
+      if (PointHits(boss, x + px, y + py, 0, 0, 0, 0)) {
+        dx = x + shape.reported.first - boss.X;
+        dy = y + shape.reported.second - boss.Y;
+        return true;
+      }
+  return false;
 }
 
-// The world y of the row (the shot's top) nearest `fromY` where a beam shot from `fromX` first
-// meets the boss inside a core that takes hits now (the heart only once it is open and alone);
-// failing that, the row whose first contact lies deepest, where a quicker shot may pass the
-// armour. False when the boss has no core to hit.
-bool BossFireRow(const TMonstruo& boss, double fromX, double fromY, double stepPx, double& row) {
+// The world y of the row (the shot's top) nearest `fromY` where a shot from `fromX` first meets
+// the boss inside a core that takes hits now (the heart only once it is open and alone), as the
+// boss tests a core: the reported point in the core's box, 5 px more above and below; failing
+// that, the row whose first contact lies deepest. False when the boss has no core to hit.
+bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, double fromY, double stepPx, double& row) {
   bool found = false, reaches = false;
   double deepest = -1;
   for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
     const BossCore& core = boss.Cores[j - 1];
     const TPieza* piece = core.Sprite.get();
     if (!core.Alive() || !piece || (j == 1 && !(boss.HeartOpening >= 4 && boss.OnlyHeartLeft))) continue;
-    for (int dy = core.YCore - 5; dy <= core.YCore + piece->Height + 5; ++dy) {
-      const double y = boss.Y + dy;
-      const double dx = FirstContact(boss, fromX, y, stepPx);
-      if (dx < 0) continue;
-      const bool inside = dx >= core.XCore && dx <= core.XCore + piece->Width;
+    const int top = core.YCore - 5 - static_cast<int>(shape.reported.second);
+    for (int t = top; t <= top + piece->Height + 10; ++t) {
+      const double y = boss.Y + t;
+      double dx, dy;
+      if (!FirstContact(boss, shape, fromX, y, stepPx, dx, dy)) continue;
+      const bool inside = std::lround(dx) >= core.XCore && std::lround(dx) <= core.XCore + piece->Width &&
+                          std::lround(dy) >= core.YCore - 5 && std::lround(dy) <= core.YCore + piece->Height + 5;
       if (inside) {
         if (!reaches || std::abs(y - fromY) < std::abs(row - fromY)) row = y;
         reaches = found = true;
@@ -253,9 +283,10 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       t.bossScreenX = sx;
       t.y = e->CentreY();
       const auto* m = dynamic_cast<const TMonstruo*>(e);
-      const double half = ShotHalfHeight(w_), muzzleX = ship.X + 40;
+      const ShotShape shape = ShapeOf(w_, ship);
+      const double half = shape.height / 2, muzzleX = ship.X + 40;
       double row;
-      if (m && BossFireRow(*m, muzzleX, ship.Y + MuzzleDY(ship) - half, std::max(1, w_.Frame.MoveCount) / 1.2, row)) {
+      if (m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row)) {
         const auto seen = tracked_.find(e);
         const double vy = seen != tracked_.end() ? seen->second.vy : 0;
         const double flightMs = std::max(0.0, e->X - muzzleX) * 1.2;   // beam shots fly 1/1.2 px per ms
