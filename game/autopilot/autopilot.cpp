@@ -106,35 +106,49 @@ bool FirstContact(const TMonstruo& boss, const ShotShape& shape, double fromX, d
   return false;
 }
 
-// The world y of the row (the shot's top) nearest `fromY` where a shot from `fromX` first meets
-// the boss inside a core that takes hits now (the heart only once it is open and alone), as the
-// boss tests a core: the reported point in the core's box, 5 px more above and below; failing
-// that, the row whose first contact lies deepest. False when the boss has no core to hit.
+// The world y of the row (the shot's top) to fire along at the boss: the middle of the band of
+// rows nearest `fromY` where a shot from `fromX` first meets the boss inside a core that takes
+// hits now (the heart only once it is open and alone), as the boss tests a core: the reported
+// point in the core's box, 5 px more above and below; the middle, as a player aims at the middle
+// of a slot and not at its edge. Failing that, the row whose first contact lies deepest. False
+// when the boss has no core to hit.
 bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, double fromY, double stepPx, double& row) {
-  bool found = false, reaches = false;
+  std::vector<int> reaching;   // rows from the boss's top
   double deepest = -1;
+  bool found = false;
   for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
     const BossCore& core = boss.Cores[j - 1];
     const TPieza* piece = core.Sprite.get();
     if (!core.Alive() || !piece || (j == 1 && !(boss.HeartOpening >= 4 && boss.OnlyHeartLeft))) continue;
     const int top = core.YCore - 5 - static_cast<int>(shape.reported.second);
     for (int t = top; t <= top + piece->Height + 10; ++t) {
-      const double y = boss.Y + t;
       double dx, dy;
-      if (!FirstContact(boss, shape, fromX, y, stepPx, dx, dy)) continue;
+      if (!FirstContact(boss, shape, fromX, boss.Y + t, stepPx, dx, dy)) continue;
       const bool inside = std::lround(dx) >= core.XCore && std::lround(dx) <= core.XCore + piece->Width &&
                           std::lround(dy) >= core.YCore - 5 && std::lround(dy) <= core.YCore + piece->Height + 5;
       if (inside) {
-        if (!reaches || std::abs(y - fromY) < std::abs(row - fromY)) row = y;
-        reaches = found = true;
-      } else if (!reaches && dx > deepest) {
+        reaching.push_back(t);
+      } else if (reaching.empty() && dx > deepest) {
         deepest = dx;
-        row = y;
+        row = boss.Y + t;
         found = true;
       }
     }
   }
-  return found;
+  if (reaching.empty()) return found;
+  std::sort(reaching.begin(), reaching.end());
+  double best = std::numeric_limits<double>::max();
+  for (size_t first = 0; first < reaching.size();) {
+    size_t last = first;
+    while (last + 1 < reaching.size() && reaching[last + 1] <= reaching[last] + 1) ++last;
+    const double middle = boss.Y + (reaching[first] + reaching[last]) / 2.0;
+    if (std::abs(middle - fromY) < best) {
+      best = std::abs(middle - fromY);
+      row = middle;
+    }
+    first = last + 1;
+  }
+  return true;
 }
 
 }  // namespace
