@@ -46,7 +46,7 @@ fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $w
   clear=$(grep -m1 '"step":"stage_clear"' "$t" | sed 's/{"frame":\([0-9]*\).*/\1/' || true)
   lost=$(grep -c '"event":"ship_destroyed"' "$t" || true)
   hits=$(grep -c '"event":"core_hit"' "$t" || true)
-  echo "$stage $seed ${clear:+1}${clear:-0} $lost $(( ${clear:-0} * step / 1000 )) $hits" > "$dir.res"
+  echo "$stage $seed $([ -n "$clear" ] && echo 1 || echo 0) $lost $(( ${clear:-0} * step / 1000 )) $hits" > "$dir.res"
 }
 
 for stage in "${stages[@]}"; do
