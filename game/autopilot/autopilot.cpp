@@ -178,7 +178,6 @@ void Autopilot::Reset() {
   clock_ = aimErrorUntil_ = aimError_ = 0;
   tracked_.clear();
   threats_.clear();
-  frame_ = 0;
   weaponHeld_ = false;
   last_ = {0, 0, 0};
   lastDanger_ = 0;
@@ -299,7 +298,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       const auto* m = dynamic_cast<const TMonstruo*>(e);
       const ShotShape shape = ShapeOf(w_, ship);
       const double half = shape.height / 2, muzzleX = ship.X + 40;
-      double row;
+      double row = 0;
       if (m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row)) {
         const auto seen = tracked_.find(e);
         const double vy = seen != tracked_.end() ? seen->second.vy : 0;
@@ -347,7 +346,6 @@ double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target&
 platform::InputStates Autopilot::Decide() {
   platform::InputStates states;
   TJugador* ship = w_.LocalPlayer();
-  ++frame_;
   const double ms = std::max(1, w_.Frame.MoveCount);
   clock_ += ms;
   Measure(ms);

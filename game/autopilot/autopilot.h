@@ -100,7 +100,6 @@ private:
   std::unordered_map<const platform::Sprite*, Tracked> tracked_;
   std::vector<Threat> threats_;
   double scrollVX_ = 0, scrollVY_ = 0;   // world scroll, px per ms
-  int frame_ = 0;
   bool weaponHeld_ = false;
   Plan last_{0, 0, 0};
   bool capsule_ = false;             // a capsule to fetch, at world (capsuleX_, capsuleY_)
