@@ -33,7 +33,7 @@ const std::string kSheetDir = kDist + "/../contact_sheets";
 constexpr int kFlightsAtOnce = 2;      // the build machine's cores
 constexpr int kGameStepMs = 15;        // the game's own frame interval
 constexpr int kShotEveryMs = 2000;     // contact sheet pictures: every 2 s of a cheat flight
-constexpr int kFlightSeconds = 600;    // wall-clock bound of one flight
+constexpr int kFlightSeconds = 1200;   // wall-clock bound of one flight (a 15 ms flight runs 30000 frames)
 
 struct Stage {
   std::string folder;
