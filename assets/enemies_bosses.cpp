@@ -110,6 +110,25 @@ void Guns(cairo_t* cr, const BossKind& k, size_t first, size_t last) {
 
 Rgb CoreGlow(const BossKind& k) { return Hsl(k.coreHue, 0.9, 0.55); }
 
+// A core counts only a shot whose first touch on the body lies in the core's box, so every
+// core has a slot cut through the body in front of it, from the left edge to two thirds into the
+// core, along its middle rows (the heart's 13, a side core's 11): a beam or laser flying along it
+// meets the core first, even one whose hit point lies a third behind its front. No two slots
+// share rows, so a deeper core's slot never swallows one in front of it. The gate fortress's
+// embrasures are wider: the slot runs along their middle, through the collars drawn after them.
+void CoreSlots(const Frame& f, const BossKind& k) {
+  cairo_t* cr = f.cr;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  for (size_t j = 0; j < k.cores.size(); ++j) {
+    const double size = j == 0 ? kHeartSize : kCoreSize, half = j == 0 ? 6 : 5;
+    const double middle = k.cores[j].y + size / 2;
+    cairo_rectangle(cr, 0, middle - half, k.cores[j].x + 2 * size / 3, 2 * half + 1);
+  }
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void Sockets(cairo_t* cr, const BossKind& k) {
   for (size_t j = 0; j < k.cores.size(); ++j)
     Socket(cr, k.cores[j].x, k.cores[j].y, j == 0 ? kHeartSize : kCoreSize, CoreGlow(k));
@@ -599,7 +618,7 @@ const std::vector<BossKind>& BossKinds() {
        {}, 190, 16, 40, -1, -1,
        "Transformer.|Moves up and down and changes pose: spread wings fire lasers 1-6, folded wings 7-10."},
       {2, 256, 128, 2, Battleship, 40, true, 8, 10, 52, 244, 104, true, 10, 72,
-       {{136, 64}, {70, 62}, {100, 74}, {182, 74}, {212, 62}},
+       {{136, 64}, {70, 50}, {100, 82}, {150, 26}},
        {{4, 74, 1, 24}, {36, 50, 2}, {36, 100, 2}, {108, 22, 2}, {150, 6, 2}, {84, 110, 2}, {160, 110, 2}},
        {}, 30, 16, 40, -1, -1,
        "Battleship.|Rises from below, then follows a ship up and down firing all its guns."},
@@ -669,7 +688,10 @@ const std::vector<BossKind>& BossKinds() {
 void AddBossKinds(Catalogue& cat) {
   for (const BossKind& k : BossKinds()) {
     const std::string nn = TwoDigits(k.kind);
-    cat.pictures.push_back(Picture{"Boss_" + nn + "A", k.w, k.h, k.frames, 1, [&k](const Frame& f) { k.draw(f, k); }});
+    cat.pictures.push_back(Picture{"Boss_" + nn + "A", k.w, k.h, k.frames, 1, [&k](const Frame& f) {
+                                  k.draw(f, k);
+                                  CoreSlots(f, k);
+                                }});
     Section s("Boss_" + nn);
     s.Set("FramesH", k.frames).Set("FramesV", 1).Set("FreeFrames", false);
     s.Set("AnimSpeed", k.animSpeed).Set("Animado", k.animado).Set("NHits", k.nHits);

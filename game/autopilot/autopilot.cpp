@@ -11,6 +11,7 @@
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
+#include "game/player/shots/shot_kinds.h"
 #include "game/shell/principal.h"
 #include "platform/image_list.h"
 
@@ -59,52 +60,95 @@ double MuzzleDY(const TJugador& ship) {
 constexpr int kHurryFlame = 9;       // the scroll speed an invulnerable ship flies at (6 at start)
 constexpr double kTopLimit = 25, kBottomLimit = 430, kRightLimit = 590;   // the ship's screen limits
 
-// Half the height of the ship's beam shot.
-double ShotHalfHeight(TF_Principal& w) {
-  const platform::Picture* shot = w.DXImageList.Find("DisparoNormal");
-  return shot ? shot->FrameHeight() / 2.0 : 3;
+// The points a main-weapon shot tests, from its top-left corner, and the point it reports to the
+// boss it touches (docs: the shots' test points): the beam's, or the laser kind's across its head.
+struct ShotShape {
+  double height = 8;
+  std::vector<std::pair<double, double>> points{{17, 0}, {0, 3}};
+  std::pair<double, double> reported{17, 0};
+};
+
+ShotShape ShapeOf(TF_Principal& w, const TJugador& ship) {
+  ShotShape shape;
+  const uint8_t kind = static_cast<uint8_t>(ship.MainWeapon);
+  if (kind != kLaserKind && kind != kMeteoKind && kind != kScrewKind) {
+    if (const platform::Picture* beam = w.DXImageList.Find("DisparoNormal")) shape.height = beam->FrameHeight();
+    return shape;
+  }
+  const char* name = kind == kScrewKind ? "DisparoScreewDer" : kind == kMeteoKind ? "DisparoMeteoDer" : "DisparoLaserDer";
+  const platform::Picture* head = w.DXImageList.Find(name);
+  const double width = head ? head->FrameWidth() : 16;
+  shape.height = head ? head->FrameHeight() : 8;
+  const double c = shape.height / 2;
+  const double ys[3][4] = {{c, c - 1, c + 1, c}, {12, 14, 16, 18}, {13, 23, 33, 43}};
+  const double* y = ys[kind - kLaserKind];
+  shape.points = {{0, y[0]}, {width / 3, y[1]}, {2 * width / 3, y[2]}, {width - 1, y[3]}};
+  shape.reported = shape.points[1];
+  return shape;
 }
 
 bool Alive(const platform::Sprite* s) { return s && !s->IsDead(); }
 
 bool IsBoss(const TEnemigo& e) { return e.ClaseLetter() == 'M' && !e.Dying; }
 
-// Where a beam shot flying right along the row `y` (world, the shot's top) from world x `fromX`
-// first meets the boss: the shot tests its front and its back corner at each step of `stepPx`.
-// The depth of that point into the picture (x - boss X), or -1 when it passes.
-double FirstContact(const TMonstruo& boss, double fromX, double y, double stepPx) {
-  for (double x = std::max(fromX, boss.X - stepPx); x < boss.X + boss.Width + stepPx; x += stepPx)
-    if (PointHits(boss, x, y, 0, 0, 0, 0) || PointHits(boss, x - 17, y + 3, 0, 0, 0, 0)) return x - boss.X;
-  return -1;
+// Where a shot of `shape` flying right with its top on the row `y` (world) from world x `fromX`
+// first touches the boss, testing its points at each step of `stepPx`: the point it reports
+// then, relative to the boss's picture. False when it passes.
+bool FirstContact(const TMonstruo& boss, const ShotShape& shape, double fromX, double y, double stepPx, double& dx,
+                  double& dy) {
+  for (double x = std::max(fromX, boss.X - 60); x < boss.X + boss.Width + stepPx; x += stepPx)
+    for (const auto& [px, py] : shape.points)
+      if (PointHits(boss, x + px, y + py, 0, 0, 0, 0)) {
+        dx = x + shape.reported.first - boss.X;
+        dy = y + shape.reported.second - boss.Y;
+        return true;
+      }
+  return false;
 }
 
-// The world y of the row (the shot's top) nearest `fromY` where a beam shot from `fromX` first
-// meets the boss inside a core that takes hits now (the heart only once it is open and alone);
-// failing that, the row whose first contact lies deepest, where a quicker shot may pass the
-// armour. False when the boss has no core to hit.
-bool BossFireRow(const TMonstruo& boss, double fromX, double fromY, double stepPx, double& row) {
-  bool found = false, reaches = false;
+// The world y of the row (the shot's top) to fire along at the boss: the middle of the band of
+// rows nearest `fromY` where a shot from `fromX` first meets the boss inside a core that takes
+// hits now (the heart only once it is open and alone), as the boss tests a core: the reported
+// point in the core's box, 5 px more above and below; the middle, as a player aims at the middle
+// of a slot and not at its edge. Failing that, the row whose first contact lies deepest. False
+// when the boss has no core to hit.
+bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, double fromY, double stepPx, double& row) {
+  std::vector<int> reaching;   // rows from the boss's top
   double deepest = -1;
+  bool found = false;
   for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
     const BossCore& core = boss.Cores[j - 1];
     const TPieza* piece = core.Sprite.get();
     if (!core.Alive() || !piece || (j == 1 && !(boss.HeartOpening >= 4 && boss.OnlyHeartLeft))) continue;
-    for (int dy = core.YCore - 5; dy <= core.YCore + piece->Height + 5; ++dy) {
-      const double y = boss.Y + dy;
-      const double dx = FirstContact(boss, fromX, y, stepPx);
-      if (dx < 0) continue;
-      const bool inside = dx >= core.XCore && dx <= core.XCore + piece->Width;
+    const int top = core.YCore - 5 - static_cast<int>(shape.reported.second);
+    for (int t = top; t <= top + piece->Height + 10; ++t) {
+      double dx, dy;
+      if (!FirstContact(boss, shape, fromX, boss.Y + t, stepPx, dx, dy)) continue;
+      const bool inside = std::lround(dx) >= core.XCore && std::lround(dx) <= core.XCore + piece->Width &&
+                          std::lround(dy) >= core.YCore - 5 && std::lround(dy) <= core.YCore + piece->Height + 5;
       if (inside) {
-        if (!reaches || std::abs(y - fromY) < std::abs(row - fromY)) row = y;
-        reaches = found = true;
-      } else if (!reaches && dx > deepest) {
+        reaching.push_back(t);
+      } else if (reaching.empty() && dx > deepest) {
         deepest = dx;
-        row = y;
+        row = boss.Y + t;
         found = true;
       }
     }
   }
-  return found;
+  if (reaching.empty()) return found;
+  std::sort(reaching.begin(), reaching.end());
+  double best = std::numeric_limits<double>::max();
+  for (size_t first = 0; first < reaching.size();) {
+    size_t last = first;
+    while (last + 1 < reaching.size() && reaching[last + 1] <= reaching[last] + 1) ++last;
+    const double middle = boss.Y + (reaching[first] + reaching[last]) / 2.0;
+    if (std::abs(middle - fromY) < best) {
+      best = std::abs(middle - fromY);
+      row = middle;
+    }
+    first = last + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -131,12 +175,23 @@ bool TakesSlot(const TJugador& ship, int cursor, int maxOptions, bool bossOnScre
 }
 
 void Autopilot::Reset() {
+  clock_ = aimErrorUntil_ = aimError_ = 0;
   tracked_.clear();
   threats_.clear();
-  frame_ = 0;
   weaponHeld_ = false;
   last_ = {0, 0, 0};
   lastDanger_ = 0;
+}
+
+// Whether any of the sprite is in the view: nothing else is seen.
+bool Autopilot::OnScreen(const platform::Sprite& s) const {
+  const double sx = s.X + w_.DXSpriteEngine.WorldX, sy = s.Y + w_.DXSpriteEngine.WorldY;
+  return sx < 640 * w_.Frame.LayoutScale && sx + s.Width > 0 && sy < 480 && sy + s.Height > 0;
+}
+
+bool Autopilot::Noticed(const platform::Sprite* s) const {
+  const auto seen = tracked_.find(s);
+  return seen != tracked_.end() && seen->second.sequence == s->Sequence() && clock_ - seen->second.seenSince >= kReactionMs;
 }
 
 // The world speed of every enemy and enemy shot from where it was in the previous frame, and
@@ -148,10 +203,11 @@ void Autopilot::Measure(double elapsedMs) {
   std::unordered_map<const platform::Sprite*, Tracked> seen;
   threats_.clear();
   auto follow = [&](platform::Sprite* s) {
-    Tracked now{s->X, s->Y, 0, 0, s->Sequence(), false};
+    Tracked now{s->X, s->Y, 0, 0, s->Sequence(), false, clock_};
     const auto before = tracked_.find(s);
     if (before != tracked_.end() && before->second.sequence == s->Sequence()) {
       const Tracked& b = before->second;
+      now.seenSince = b.seenSince;
       // Smoothed over two frames; a jump (a part placed anew) is not a speed.
       const double vx = (s->X - b.x) / ms, vy = (s->Y - b.y) / ms;
       if (std::abs(vx) < 2 && std::abs(vy) < 2) {
@@ -161,12 +217,12 @@ void Autopilot::Measure(double elapsedMs) {
       }
     }
     seen[s] = now;
-    threats_.push_back({s, now.vx, now.vy, false});
+    if (clock_ - now.seenSince >= kReactionMs) threats_.push_back({s, now.vx, now.vy, false});
   };
   for (TEnemigo* e : w_.Enemies)
-    if (Alive(e) && !e->Intangible) follow(e);
+    if (Alive(e) && !e->Intangible && OnScreen(*e)) follow(e);
   for (const auto& s : w_.DXSpriteEngine.Sprites())
-    if (Alive(s.get()) && s->Visible && dynamic_cast<TDisparoEnemigo*>(s.get())) follow(s.get());
+    if (Alive(s.get()) && s->Visible && dynamic_cast<TDisparoEnemigo*>(s.get()) && OnScreen(*s)) follow(s.get());
   tracked_ = std::move(seen);
 }
 
@@ -174,7 +230,8 @@ void Autopilot::Measure(double elapsedMs) {
 void Autopilot::CollectTerrain(const TJugador& ship) {
   const auto& scan = w_.Hooks.scanMapObjects;
   if (!scan) return;
-  const double left = ship.X - 80, right = ship.X + 480, top = ship.Y - 300, bottom = ship.Y + 300;
+  const double viewRight = 640 * w_.Frame.LayoutScale - w_.DXSpriteEngine.WorldX;
+  const double left = ship.X - 80, right = std::min(ship.X + 480, viewRight), top = ship.Y - 300, bottom = ship.Y + 300;
   scan(ship.X, [&](platform::Sprite& object) {
     if (object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top)
       threats_.push_back({&object, 0, 0, true});
@@ -231,7 +288,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
   const double viewRight = 640 * w_.Frame.LayoutScale;
   double nearest = std::numeric_limits<double>::max();
   for (TEnemigo* e : w_.Enemies) {
-    if (!Alive(e) || e->Intangible || e->Dying) continue;
+    if (!Alive(e) || e->Intangible || e->Dying || !Noticed(e)) continue;
     const double sx = e->ScreenX();
     if (sx > viewRight || sx + e->Width < 0) continue;
     if (IsBoss(*e)) {
@@ -239,9 +296,10 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       t.bossScreenX = sx;
       t.y = e->CentreY();
       const auto* m = dynamic_cast<const TMonstruo*>(e);
-      const double half = ShotHalfHeight(w_), muzzleX = ship.X + 40;
-      double row;
-      if (m && BossFireRow(*m, muzzleX, ship.Y + MuzzleDY(ship) - half, std::max(1, w_.Frame.MoveCount) / 1.2, row)) {
+      const ShotShape shape = ShapeOf(w_, ship);
+      const double half = shape.height / 2, muzzleX = ship.X + 40;
+      double row = 0;
+      if (m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row)) {
         const auto seen = tracked_.find(e);
         const double vy = seen != tracked_.end() ? seen->second.vy : 0;
         const double flightMs = std::max(0.0, e->X - muzzleX) * 1.2;   // beam shots fly 1/1.2 px per ms
@@ -288,12 +346,21 @@ double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target&
 platform::InputStates Autopilot::Decide() {
   platform::InputStates states;
   TJugador* ship = w_.LocalPlayer();
-  ++frame_;
-  Measure(w_.Frame.MoveCount);
-  if (!ship || ship->LifeTimer >= 1 || !ship->Visible) return states;
+  const double ms = std::max(1, w_.Frame.MoveCount);
+  clock_ += ms;
+  Measure(ms);
+  // An invulnerable ship (the tester's cheat) is never down: the scenery it touches only marks it.
+  const bool down = ship && ship->LifeTimer >= 1 && !w_.Config.Trucos.Invulnerable;
+  if (!ship || down || !ship->Visible) return states;
   CollectTerrain(*ship);
 
-  const Target target = Aim(*ship);
+  Target target = Aim(*ship);
+  // The hand's aim: off by a normal error that holds a while.
+  if (clock_ >= aimErrorUntil_) {
+    aimError_ = std::normal_distribution<double>(0, kAimErrorPx)(aimRandom_);
+    aimErrorUntil_ = clock_ + kAimHoldMs;
+  }
+  target.y += aimError_;
 
   // The nearest capsule on the screen draws the ship to it.
   capsule_ = false;
@@ -343,8 +410,10 @@ platform::InputStates Autopilot::Decide() {
     states.Set(invert ? InputState::Left : InputState::Right, true);
     states.Set(invert ? InputState::Right : InputState::Left, false);
   }
-  // Fire is tapped: a held button refires the main weapon only once its shots are gone.
-  states.Set(platform::ButtonState(1), frame_ % 2 == 0);
+  // Fire is tapped kTapsPerSecond times a second, half the time down: a held button refires the
+  // main weapon only once its shots are gone, so tapping fires faster, as players do.
+  const double tapMs = 1000.0 / kTapsPerSecond;
+  states.Set(platform::ButtonState(1), std::fmod(clock_, tapMs) < tapMs / 2);
   const bool take = !weaponHeld_ && TakesSlot(*ship, ship->BarCursor, w_.Config.Trucos.MaxOptions, target.boss);
   states.Set(platform::ButtonState(2), take);
   weaponHeld_ = take;

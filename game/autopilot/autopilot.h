@@ -13,7 +13,14 @@
 // enemy and enemy shot will be at its measured speed, and takes the move with the least danger;
 // among equally safe moves it keeps a firing place (left part of the screen, level with its
 // target). It taps fire and takes the power-up bar's lit slot when it is the next one wanted.
+//
+// It plays as a person does, not as a machine that reads the game's insides: it sees only what is
+// on the screen, and answers an enemy or enemy shot only kReactionMs after it came into view (it
+// follows what it has seen, and the scenery, as a player's eyes do); it lines a shot up with an
+// error of kAimErrorPx (a fresh one every kAimHoldMs), and taps fire kTapsPerSecond times a second.
+// Its aim error comes from a generator of its own, so it never draws from (or knows) the game's.
 #include <cstdint>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +43,12 @@ int WantedSlot(const TJugador& ship, int maxOptions, bool bossOnScreen);
 // has run past it, any slot that still gives speed (below 3), options or a shield.
 bool TakesSlot(const TJugador& ship, int cursor, int maxOptions, bool bossOnScreen);
 
+// A person's figures (docs/autopilot.md).
+inline constexpr int kReactionMs = 200;      // from something coming into view to an answer
+inline constexpr double kAimErrorPx = 3;     // spread (one standard deviation) of the fire line
+inline constexpr int kAimHoldMs = 500;       // an aim error holds this long
+inline constexpr int kTapsPerSecond = 10;    // fire button taps
+
 class Autopilot {
 public:
   explicit Autopilot(TF_Principal& window) : w_(window) {}
@@ -54,6 +67,7 @@ private:
     double vx = 0, vy = 0;   // px per ms
     uint64_t sequence = 0;
     bool measured = false;   // seen in two frames
+    double seenSince = 0;    // the clock when it came into view
   };
   struct Threat {
     platform::Sprite* sprite;
@@ -66,6 +80,9 @@ private:
   };
 
   void Measure(double elapsedMs);
+  bool OnScreen(const platform::Sprite& s) const;
+  // Whether the sprite has been in view for kReactionMs: only then is it answered.
+  bool Noticed(const platform::Sprite* s) const;
   void CollectTerrain(const TJugador& ship);
   double PlanDanger(const TJugador& ship, const Plan& plan) const;
   struct Target {
@@ -83,12 +100,15 @@ private:
   std::unordered_map<const platform::Sprite*, Tracked> tracked_;
   std::vector<Threat> threats_;
   double scrollVX_ = 0, scrollVY_ = 0;   // world scroll, px per ms
-  int frame_ = 0;
   bool weaponHeld_ = false;
   Plan last_{0, 0, 0};
   bool capsule_ = false;             // a capsule to fetch, at world (capsuleX_, capsuleY_)
   double capsuleX_ = 0, capsuleY_ = 0;
   double lastDanger_ = 0;
+  double clock_ = 0;              // ms of play flown
+  std::mt19937 aimRandom_{20261213};
+  double aimError_ = 0;
+  double aimErrorUntil_ = 0;
 };
 
 }  // namespace game

@@ -5,8 +5,8 @@
 // to the built data, its own settings), two flights at a time.
 //
 // The cheat flights also photograph each stage every 2 s, and the test assembles the pictures of
-// its start, middle and boss into the build folder's contact_sheets/stages.png (one row per
-// stage).
+// its start, middle, busiest moment and boss into the build folder's contact_sheets/stages.png
+// (one row per stage).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -31,10 +31,9 @@ namespace fs = std::filesystem;
 const std::string kDist = SKARNID_DIST_DIR;
 const std::string kSheetDir = kDist + "/../contact_sheets";
 constexpr int kFlightsAtOnce = 2;      // the build machine's cores
-constexpr int kCheatStepMs = 50;       // shots tested every 40-50 px still meet a boss core
-constexpr int kFairStepMs = 50;        // without cheats the autopilot dodges at 20 frames a second
+constexpr int kGameStepMs = 15;        // the game's own frame interval
 constexpr int kShotEveryMs = 2000;     // contact sheet pictures: every 2 s of a cheat flight
-constexpr int kFlightSeconds = 600;    // wall-clock bound of one flight
+constexpr int kFlightSeconds = 1200;   // wall-clock bound of one flight (a 15 ms flight runs 30000 frames)
 
 struct Stage {
   std::string folder;
@@ -63,7 +62,7 @@ struct Flight {
   uint64_t seed = 1;
   bool cheats = false;
   bool photographs = false;
-  int stepMs = kFairStepMs;
+  int stepMs = kGameStepMs;
   std::string folder;   // its program folder
   e2e::RunResult run;
   std::vector<std::string> trace;
@@ -101,7 +100,8 @@ void Fly(std::vector<Flight>& flights, const std::string& parent) {
     const size_t last = std::min(flights.size(), first + kFlightsAtOnce);
     for (size_t i = first; i < last; ++i) {
       Flight& f = flights[i];
-      f.folder = parent + "/" + f.stage.folder + "-" + std::to_string(f.seed) + (f.cheats ? "-cheats" : "");
+      f.folder = parent + "/" + f.stage.folder + "-" + std::to_string(f.seed) + "-" + std::to_string(f.stepMs) +
+                 (f.cheats ? "-cheats" : "");
       ASSERT_TRUE(MakeFlightFolder(f.folder)) << f.folder;
       std::vector<std::string> args = {"--root", f.folder, "--fixed-step", std::to_string(f.stepMs), "--seed",
                                        std::to_string(f.seed), "--frames", std::to_string(f.Frames()), "--trace",
@@ -134,11 +134,29 @@ std::string Tally(const Flight& f) {
   return std::to_string(destroyed) + " of " + std::to_string(appeared) + " enemies destroyed";
 }
 
-// The pictures nearest the start, the middle of the way to the boss, and the last boss, one row
-// per stage, written to contact_sheets/stages.png.
+// The photograph (a multiple of ShotEvery) after the most enemy shots fired in the second
+// before it: the busiest moment, with enemy shots in flight.
+int BusiestFrame(const Flight& f) {
+  std::vector<int> fired;
+  for (const std::string& line : e2e::FindLines(f.trace, {"\"event\":\"enemy_shot\""}))
+    fired.push_back(std::atoi(line.c_str() + line.find(':') + 1));
+  const int window = 1000 / f.stepMs;
+  int best = f.ShotEvery(), most = -1;
+  for (int frame = f.ShotEvery(); frame < f.Frames(); frame += f.ShotEvery()) {
+    const auto count = std::count_if(fired.begin(), fired.end(), [&](int n) { return n > frame - window && n <= frame; });
+    if (count > most) {
+      most = static_cast<int>(count);
+      best = frame;
+    }
+  }
+  return best;
+}
+
+// The pictures nearest the start, the middle of the way to the boss, the busiest moment and the
+// last boss, one row per stage, written to contact_sheets/stages.png.
 void WriteContactSheet(const std::vector<Flight>& flights) {
-  constexpr int kW = 360, kH = 240;
-  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 3 * kW, kH * static_cast<int>(flights.size()), 32,
+  constexpr int kW = 360, kH = 240, kColumns = 4;
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, kColumns * kW, kH * static_cast<int>(flights.size()), 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(sheet, nullptr, 0xFF202020);
   auto nearestShot = [](const Flight& f, int frame) {
@@ -154,8 +172,8 @@ void WriteContactSheet(const std::vector<Flight>& flights) {
     int boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
     if (bossDown > bossFrame && bossFrame > 0) boss = std::max(bossFrame, std::min(boss, bossDown - 2000 / f.stepMs));
     const int start = 40;
-    const int frames[3] = {start, (start + boss) / 2, boss};
-    for (int column = 0; column < 3; ++column) {
+    const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), boss};
+    for (int column = 0; column < kColumns; ++column) {
       SDL_Surface* shot = IMG_Load(nearestShot(f, frames[column]).c_str());
       if (!shot) continue;
       SDL_Rect to{column * kW, static_cast<int>(row) * kH, kW - 2, kH - 2};
@@ -168,7 +186,32 @@ void WriteContactSheet(const std::vector<Flight>& flights) {
   SDL_FreeSurface(sheet);
 }
 
-// A suite of its own: its two flights at a time run beside the other end-to-end suites.
+// A flight with the cheat words that cleared its stage: both words typed, every boss destroyed by
+// the ship, the last one within the time limit, then the stage clear. Its hits on boss cores.
+size_t ExpectClearedWithCheats(const Flight& f) {
+  SCOPED_TRACE("stage " + f.stage.folder + " at " + std::to_string(f.stepMs) + " ms");
+  EXPECT_EQ(f.run.exitCode, 0) << "not cleared; " << f.run.output;
+  EXPECT_EQ(e2e::FindLines(f.trace, {"\"event\":\"cheat\""}).size(), 2u) << "both cheat words typed";
+  // The stage's last boss ends it (a stage may have bosses on the way).
+  const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
+  const int clear = FrameOf(f.trace, {"\"step\":\"stage_clear\""});
+  EXPECT_GT(bossDown, 0) << "the boss dies";
+  // Every boss on the way too, whether its heart, its cores or its arms, pods or maw went.
+  for (const std::string& death : e2e::FindLines(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}))
+    EXPECT_NE(death.find("\"by\":1,"), std::string::npos) << "the ship destroyed it: " << death;
+  EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
+  EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
+  EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";
+  const size_t coreHits = e2e::FindLines(f.trace, {"\"event\":\"core_hit\""}).size();
+  std::printf("[ autopilot ] %-12s level %d at %2d ms: boss down at %5.1f s of %d s, %zu core hits, %s\n",
+              f.stage.folder.c_str(), f.stage.level, f.stepMs, bossDown * f.stepMs / 1000.0, f.stage.timeLimit,
+              coreHits, Tally(f).c_str());
+  return coreHits;
+}
+
+// A suite of its own: its two flights at a time run beside the other end-to-end suites. Every
+// stage at the game's own 15 ms frames; scripts/autopilot-campaign.sh --cheats --step 10 (or 33)
+// flies the whole campaign at the other frame lengths.
 TEST(AutopilotCampaign, ClearsEveryShippedStageWithCheats) {
   e2e::TempFolder temp("autopilot_cheats");
   std::vector<Flight> flights;
@@ -177,29 +220,35 @@ TEST(AutopilotCampaign, ClearsEveryShippedStageWithCheats) {
     f.stage = stage;
     f.cheats = true;
     f.photographs = true;
-    f.stepMs = kCheatStepMs;
     flights.push_back(f);
   }
   ASSERT_FALSE(flights.empty()) << "no stage in " << kDist << "/Mapas";
   Fly(flights, temp.Path());
-  for (const Flight& f : flights) {
-    SCOPED_TRACE("stage " + f.stage.folder);
-    EXPECT_EQ(f.run.exitCode, 0) << "not cleared; " << f.run.output;
-    EXPECT_EQ(e2e::FindLines(f.trace, {"\"event\":\"cheat\""}).size(), 2u) << "both cheat words typed";
-    // The stage's last boss ends it (a stage may have bosses on the way).
-    const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
-    const int clear = FrameOf(f.trace, {"\"step\":\"stage_clear\""});
-    EXPECT_GT(bossDown, 0) << "the boss dies";
-    // Every boss on the way too, whether its heart, its cores or its arms, pods or maw went.
-    for (const std::string& death : e2e::FindLines(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}))
-      EXPECT_NE(death.find("\"by\":1,"), std::string::npos) << "the ship destroyed it: " << death;
-    EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
-    EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
-    EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";
-    std::printf("[ autopilot ] %-12s level %d: boss down at %5.1f s of %d s, %s\n", f.stage.folder.c_str(),
-                f.stage.level, bossDown * f.stepMs / 1000.0, f.stage.timeLimit, Tally(f).c_str());
-  }
+  for (const Flight& f : flights) ExpectClearedWithCheats(f);
   WriteContactSheet(flights);
+}
+
+// Whether a shot hits does not depend on the frame length: the level 1 stage flown with the cheat
+// words at 10, 15 and 33 ms frames is cleared at each, with boss core hits within 20 % of each
+// other (the same boss, its cores' hit points spent, plus what the last volley adds).
+TEST(AutopilotFrameLengths, ClearTheLevelOneStageWithTheSameBossHits) {
+  e2e::TempFolder temp("autopilot_lengths");
+  const std::vector<Stage> stages = ShippedStages();
+  ASSERT_FALSE(stages.empty());
+  std::vector<Flight> flights;
+  for (const int ms : {10, 15, 33}) {
+    Flight f;
+    f.stage = stages.front();
+    f.cheats = true;
+    f.stepMs = ms;
+    flights.push_back(f);
+  }
+  Fly(flights, temp.Path());
+  std::vector<size_t> hits;
+  for (const Flight& f : flights) hits.push_back(ExpectClearedWithCheats(f));
+  const auto [fewest, most] = std::minmax_element(hits.begin(), hits.end());
+  EXPECT_GT(*fewest, 0u);
+  EXPECT_LT(static_cast<double>(*most - *fewest), 0.2 * static_cast<double>(*most)) << "core hits differ";
 }
 
 TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -234,6 +235,51 @@ TEST_F(EnemyData, BossCoresLasersAndShotsLieOnTheBoss) {
   // Kind 1 fires emitters 1-6 in one pose and 7-10 in the other; kind 6 releases from 1-6 and
   // fires 7-10.
   for (const char* s : {"Boss_01", "Boss_06"}) EXPECT_TRUE(ini_.ReadBool(s, "Laser10", false)) << s;
+}
+
+// A core counts only a shot whose first touch on the boss's picture lies in the core's box, so
+// every core of every boss, in every frame, is reached from the front along some rows: by a beam
+// (points 17 px apart, 3 rows apart; it reports its front) and by the meteo laser (four points
+// across 20 px and rows 12-18; it reports the one a third in).
+TEST_F(EnemyData, EveryBossCoreIsReachedFromTheFront) {
+  struct Point { double dx, dy; };
+  struct Shot { const char* name; std::vector<Point> points; Point reported; int rows; };
+  const Shot shots[] = {{"beam", {{17, 0}, {0, 3}}, {17, 0}, 3},
+                        {"meteo", {{0, 12}, {20 / 3.0, 14}, {40 / 3.0, 16}, {19, 18}}, {20 / 3.0, 14}, 1}};
+  for (int k = 1; k <= 11; ++k) {
+    const std::string s = "Boss_" + Num2(k);
+    const DxgEntry* e = Find(s + "A");
+    ASSERT_NE(e, nullptr) << s;
+    for (int f = 0; f < FrameCount(*e); ++f) {
+      const std::vector<bool> mask = Mask(*e, f, false);
+      // The first solid column of a row from the left; none: past the right edge.
+      auto firstSolid = [&](int y) {
+        if (y < 0 || y >= e->frameHeight) return 1e9;
+        for (int x = 0; x < e->frameWidth; ++x)
+          if (mask[size_t(y) * e->frameWidth + x]) return double(x);
+        return 1e9;
+      };
+      for (int j = 1; j <= 5; ++j) {
+        const std::string n = std::to_string(j);
+        if (!ini_.ReadBool(s, "Core" + n, false)) continue;
+        const DxgEntry* core = Find("BosCo" + Num2(k) + "A" + n);
+        ASSERT_NE(core, nullptr);
+        const int cx = ini_.ReadInteger(s, "XCore" + n, 0), cy = ini_.ReadInteger(s, "YCore" + n, 0);
+        for (const Shot& shot : shots) {
+          int rows = 0;
+          for (int y = -20; y < e->frameHeight; ++y) {
+            double x = 1e9;   // the shot's X at its first touch
+            for (const Point& p : shot.points) x = std::min(x, firstSolid(y + int(p.dy)) - p.dx);
+            if (x > 1e8) continue;
+            const long hx = std::lround(x + shot.reported.dx), hy = std::lround(y + shot.reported.dy);
+            if (hx >= cx && hx <= cx + core->frameWidth && hy >= cy - 5 && hy <= cy + core->frameHeight + 5) ++rows;
+          }
+          EXPECT_GE(rows, shot.rows) << s << " frame " << f << " core " << j << ": rows a " << shot.name
+                                     << " reaches it along";
+        }
+      }
+    }
+  }
 }
 
 // Variants B-D are variant A in other colours; ceiling walkers hang upside down in C and D.

@@ -7,6 +7,8 @@
 // The base step keeps the shot where the scroll puts it and animates it; each kind moves, tests
 // the enemies and the stage's map objects and ends itself (Dead). A shot that ends leaves a spark
 // (an explosion of kind 5) when CanalAlpha and Transparencias are on, except a ripple.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +25,10 @@ class MapTargets;
 inline constexpr int kShotSoundGapMs = 200;   // every player shot sound shares one clock
 inline constexpr int kShotSoundClock = 5;     // of the frame's SoundThrottle clocks
 inline constexpr double kScreenRight = 750, kScreenBottom = 500;
+// The longest way a shot goes between two places it is tested at. A shot that moved farther in
+// its frame is tested at even steps along its way, so what it touches first, and where, is what
+// a shot moving in small steps would touch at any frame length (a beam moves 4.2 px in 5 ms).
+inline constexpr double kSweepPx = 4;
 
 // What a point of a shot touches on the map.
 enum class MapTouch {
@@ -74,6 +80,22 @@ protected:
   MapTargets* Map() const;
   // A spark (explosion kind 5) centred at the point.
   void Spark(double x, double y);
+  // Tests the shot's way from (fromX, fromY) to where it is now: puts the shot at even steps of
+  // at most kSweepPx along it, the last being where it is, and calls `touched()` at each, which
+  // tests the shot where it stands; stops at the first that returns true, leaving the shot there.
+  // Whether one did.
+  template <class Touched>
+  bool Sweep(double fromX, double fromY, Touched&& touched) {
+    const double toX = X, toY = Y;
+    const double way = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
+    const int steps = std::isfinite(way) ? std::max(1, static_cast<int>(std::ceil(way / kSweepPx))) : 1;
+    for (int k = 1; k <= steps; ++k) {
+      X = k == steps ? toX : fromX + (toX - fromX) * k / steps;
+      Y = k == steps ? toY : fromY + (toY - fromY) * k / steps;
+      if (touched()) return true;
+    }
+    return false;
+  }
   // Takes the picture `name` of the main list with its size and frame count.
   void UsePicture(std::string_view name);
   // No spark when the shot ends (ripples).

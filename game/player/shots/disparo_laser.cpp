@@ -55,6 +55,7 @@ void TDisparoLaser::StepAndTest(double a) {
   TDisparo::Step(a);
   // Until the tail is laid the chain keeps the source's height.
   if (Source && Source->LaserOrigin && Source->LaserOrigin->Visible) Y = Source->CentreY() - Height / 2.0;
+  const double fromX = X;
   X += a;
   if (Source && !Spawned && SegmentNo < Source->LaserLength && X >= Source->X + Source->Width) {
     const int next = SegmentNo + 1;
@@ -72,6 +73,10 @@ void TDisparoLaser::StepAndTest(double a) {
     Dead();
     return;
   }
+  Sweep(fromX, Y, [this] { return TestPoints(); });
+}
+
+bool TDisparoLaser::TestPoints() {
   const double cy = CentreY();
   double ys[4];
   switch (LaserKind) {
@@ -84,15 +89,16 @@ void TDisparoLaser::StepAndTest(double a) {
     if (TEnemigo* enemy = EnemyAt(xs[i], ys[i])) {
       HitEnemy(*enemy, xs[1], 1, ys[1]);
       Dead();
-      return;
+      return true;
     }
   }
   for (int i = 0; i < 4; ++i) {
     if (MapAt(xs[i], ys[i]) != MapTouch::None) {
       Dead();
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@ TDisparoNormal::TDisparoNormal(TJugador* owner, int dirY, int dirX, TOption* sou
 
 void TDisparoNormal::Step(double a) {
   // Each axis moves and has its own bound; a shot straight up never leaves sideways.
+  const double fromX = X, fromY = Y;
   if (DirX < 0) {
     X -= a / 1.2;
     if (ScreenX() <= -100) Dead();
@@ -39,18 +40,21 @@ void TDisparoNormal::Step(double a) {
     if (ScreenY() >= kScreenBottom) Dead();
   }
   if (!IsDead()) {
-    const double points[2][2] = {{X + 17, Y}, {X, Y + 3}};
-    for (const auto& p : points) {
-      if (TEnemigo* enemy = EnemyAt(p[0], p[1])) {
-        HitEnemy(*enemy, X + 17, 1, Y);
-        Dead();
-        break;
+    Sweep(fromX, fromY, [this] {
+      const double points[2][2] = {{X + 17, Y}, {X, Y + 3}};
+      for (const auto& p : points) {
+        if (TEnemigo* enemy = EnemyAt(p[0], p[1])) {
+          HitEnemy(*enemy, X + 17, 1, Y);
+          Dead();
+          return true;
+        }
       }
-    }
-    for (const auto& p : points) {
-      if (IsDead()) break;
-      if (MapAt(p[0], p[1]) != MapTouch::None) Dead();
-    }
+      for (const auto& p : points) {
+        if (IsDead()) break;
+        if (MapAt(p[0], p[1]) != MapTouch::None) Dead();
+      }
+      return IsDead();
+    });
   }
   TDisparo::Step(a);
 }

@@ -48,6 +48,8 @@ public:
 
 private:
   void StepAndTest(double moveCount);
+  // Tests the four points across the segment where it stands; whether the segment ended.
+  bool TestPoints();
 };
 
 // One segment of a diagonal chain of five: 1/2 px per ms on each axis. Directions: 1 up-right,

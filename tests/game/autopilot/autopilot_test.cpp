@@ -71,12 +71,27 @@ TEST_F(AutopilotTest, TapsFireAndPressesTheWeaponButtonOnceForTheLitSlot) {
   const platform::InputStates second = pilot.Decide();
   EXPECT_TRUE(first.Has(platform::ButtonState(2)));
   EXPECT_FALSE(second.Has(platform::ButtonState(2))) << "released, so the next press counts again";
-  EXPECT_NE(first.Has(platform::ButtonState(1)), second.Has(platform::ButtonState(1))) << "fire is tapped";
   // Fed to the input component, the ship takes the slot as with a key.
   window.DXInput.Update();
   window.DXInput.Override(first);
   ship->Step(20);
   EXPECT_EQ(ship->SpeedLevel, 1);
+}
+
+TEST_F(AutopilotTest, TapsFireAsOftenAtAnyFrameLength) {
+  for (const int ms : {5, 10, 15, 33, 50}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms frames");
+    window.Frame.MoveCount = ms;
+    pilot.Reset();
+    int taps = 0;
+    bool held = false;
+    for (int t = 0; t < 3000; t += ms) {
+      const bool fire = pilot.Decide().Has(platform::ButtonState(1));
+      taps += fire && !held ? 1 : 0;
+      held = fire;
+    }
+    EXPECT_NEAR(taps, 3 * game::kTapsPerSecond, 1);
+  }
 }
 
 TEST_F(AutopilotTest, TurnsAwayFromAWallTheScrollCarriesTheShipInto) {

@@ -467,6 +467,42 @@ TEST_F(WeaponsTest, ShotsSpendTheirDamageOnTheEnemiesTheyHit) {
   }
 }
 
+// A shot tests its way over the frame: its first contact with a target is where a shot moving in
+// small steps would first touch, at any frame length, and a core box behind the front of the
+// picture is never reached through it (a 50 ms beam jumps 42 px, a 50 ms laser 50 px). A laser
+// reports the point a third into its segment, so its core box must reach in front of the picture.
+TEST_F(WeaponsTest, AShotFirstTouchesItsTargetWhereSmallStepsWouldAtAnyFrameLength) {
+  struct Kind { const char* name; int laser; } kinds[] = {{"beam", 0}, {"laser", kLaserKind}, {"meteo", kMeteoKind}};
+  for (const Kind& kind : kinds) {
+    for (const int coreLeft : {kind.laser ? -24 : 0, 20}) {
+      for (const int ms : {5, 10, 15, 16, 20, 33, 50}) {
+        SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(ms) + " ms, core from " + std::to_string(coreLeft));
+        TEnemigo* base = Enemy('B', 5, 400, 190);
+        base->CoreLeft = coreLeft;
+        TDisparo* shot = nullptr;
+        double front = 0;   // of the point that leads the shot
+        if (kind.laser == 0) {
+          shot = window.DXSpriteEngine.Make<TDisparoNormal>(ship, 0, 1, nullptr);
+          front = 17;
+        } else {
+          shot = window.DXSpriteEngine.Make<TDisparoLaser>(ship, false, true, kind.laser, nullptr);
+          front = shot->Width - 1;
+        }
+        shot->X = 203 - front;
+        shot->Y = kind.laser == kMeteoKind ? 180 : 200;
+        for (int t = 0; t < 1000 && !shot->IsDead(); t += ms) window.DXSpriteEngine.Move(ms);
+        ASSERT_TRUE(shot->IsDead());
+        EXPECT_GE(shot->X + front, 400);
+        EXPECT_LT(shot->X + front, 400 + kSweepPx);
+        EXPECT_EQ(base->Damage, coreLeft < 20 ? 1 : 0);
+        base->Dead();
+        window.Bases.clear();
+        window.DXSpriteEngine.Dead();
+      }
+    }
+  }
+}
+
 TEST_F(WeaponsTest, ARippleLosesWhatEachEnemyAbsorbsAndFliesOn) {
   TEnemigo* weak = Enemy('N', 1, 200, 190);
   TDisparoRipple* ripple = window.DXSpriteEngine.Make<TDisparoRipple>(ship, true, ship->Options[0]);
