@@ -1,5 +1,6 @@
 #include "stageformat/info_ini.h"
 
+#include "platform/text.h"
 #include "stageformat/config_ini.h"
 #include "stageformat/day_numbers.h"
 #include "stageformat/ini_values.h"
@@ -19,7 +20,28 @@ int ReadDate(const platform::IniFile& ini, const char* key, int versionEditor, i
   return today;
 }
 
+// Calls `take(language, value)` for each key of `section` named `prefix` + a language.
+template <class Take>
+void ForEachLanguageKey(const platform::IniFile& ini, const char* section, std::string_view prefix, Take take) {
+  for (const std::string& key : ini.ReadSection(section)) {
+    if (key.size() <= prefix.size() || !platform::EqualsNoCaseUtf8(std::string_view(key).substr(0, prefix.size()), prefix))
+      continue;
+    take(platform::ToLowerUtf8(std::string_view(key).substr(prefix.size())), ini.ReadString(section, key, ""));
+  }
+}
+
 }  // namespace
+
+std::map<std::string, StageTexts> ReadStageTexts(const platform::IniFile& ini) {
+  std::map<std::string, StageTexts> texts;
+  ForEachLanguageKey(ini, "Datos", "Nombre_", [&](const std::string& language, std::string value) {
+    texts[language].name = std::move(value);
+  });
+  ForEachLanguageKey(ini, "Info", "Observaciones_", [&](const std::string& language, std::string value) {
+    texts[language].notes = std::move(value);
+  });
+  return texts;
+}
 
 StageInfo ReadInfoIni(const platform::IniFile& ini, int versionEditor, int today, const IssueScope& scope) {
   StageInfo i;

@@ -2,6 +2,7 @@
 // Info.ini of a stage: name, author, dates, notes, preview, digest and the editor's grid. The
 // game writes only [Record] Fase into it; the editor writes the rest on save and leaves the
 // other keys ([Datos] Mapa, [Record] Fase, ...) in place.
+#include <map>
 #include <string>
 
 #include "platform/ini.h"
@@ -23,6 +24,15 @@ struct StageInfo {
 };
 
 inline constexpr const char* kUnknown = "Desconocido";
+
+// A stage's name and notes in one language. Info.ini may give them beside the plain ones, as
+// [Datos] Nombre_<language> and [Info] Observaciones_<language> (<language> a language file's
+// name, any case, e.g. Nombre_English); older stages simply lack them.
+struct StageTexts {
+  std::string name, notes;   // empty where the stage gives none
+};
+// Every language's texts found in Info.ini, by lower-case language name.
+std::map<std::string, StageTexts> ReadStageTexts(const platform::IniFile& ini);
 
 // Dates are day numbers when `versionEditor` is 12 or more, date text for older stages; a date
 // that is missing or cannot be read becomes `today`.

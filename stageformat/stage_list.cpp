@@ -29,6 +29,7 @@ std::vector<StageListing> ListStages(const std::string& programDir) {
     e.info.Nombre = info.ReadString("Datos", "Nombre", kUnknown);
     e.info.Autor = info.ReadString("Autor", "Nombre", kUnknown);
     e.info.Observaciones = info.ReadString("Info", "Observaciones", "");
+    e.texts = ReadStageTexts(info);
     e.info.Digest = StageDigest(where->dir);
     std::string preview = info.ReadString("Datos", "Preview", "");
     if (!platform::Trim(preview).empty()) {
@@ -42,6 +43,15 @@ std::vector<StageListing> ListStages(const std::string& programDir) {
     return platform::ToLowerUtf8(a.info.Nombre) < platform::ToLowerUtf8(b.info.Nombre);
   });
   return out;
+}
+
+StageTexts ShownTexts(const StageListing& stage, std::string_view language) {
+  StageTexts shown{stage.info.Nombre, stage.info.Observaciones};
+  const auto own = stage.texts.find(platform::ToLowerUtf8(language));
+  if (own == stage.texts.end()) return shown;
+  if (!platform::TrimView(own->second.name).empty()) shown.name = own->second.name;
+  if (!platform::TrimView(own->second.notes).empty()) shown.notes = own->second.notes;
+  return shown;
 }
 
 std::vector<std::string> ListEditorStages(const std::string& programDir) {

@@ -29,9 +29,20 @@ size_t CharCount(std::string_view s) {
   return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !Continuation(static_cast<unsigned char>(c)); }));
 }
 
+// Cuts `piece` into lines of at most `width` characters, at whole words: a line ends after the
+// last blank that fits (a blank just past the width stays on its line, where it shows nothing).
+// Only a word longer than a whole line is cut inside.
 void AppendCut(std::vector<std::string>& out, std::string_view piece, size_t width) {
   while (!piece.empty()) {
-    const size_t n = BytesOfChars(piece, width);
+    size_t n = BytesOfChars(piece, width);
+    if (n < piece.size()) {
+      if (piece[n] == ' ') {
+        ++n;
+      } else if (const size_t blank = piece.substr(0, n).rfind(' ');
+                 blank != std::string_view::npos && piece.find_first_not_of(' ') < blank) {
+        n = blank + 1;   // never a line of blanks alone
+      }
+    }
     out.emplace_back(piece.substr(0, n));
     piece.remove_prefix(n);
   }

@@ -21,7 +21,8 @@ inline constexpr int kChatWrapPixels = 400;
 // least 10) when it all fits. Without a measure (no screen) the length is kept.
 size_t ChatWrapWidth(std::string_view text, const std::function<int(std::string_view)>& measure);
 // The text cut at each carriage return, before and after each web link ("http://" or "www." up
-// to the next blank) and every `width` characters (UTF-8 characters, never inside one).
+// to the next blank) and into lines of at most `width` characters (UTF-8 characters, never inside
+// one) that end at whole words; only a word longer than a line is cut inside.
 std::vector<std::string> ChatChunks(std::string_view text, size_t width);
 // What a private line shows: "(" + name + ") " + the text from its first blank.
 std::string PrivateLineText(std::string_view name, std::string_view text);

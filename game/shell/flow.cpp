@@ -561,9 +561,10 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
   if (shown >= 0 && shown < static_cast<int>(Stages.size())) {
     const stage::StageListing& entry = Stages[shown];
     v.lcdShown = true;
-    v.stageName = entry.info.Nombre;
+    stage::StageTexts texts = stage::ShownTexts(entry, w_.Lang()->CurrentName());
+    v.stageName = std::move(texts.name);
     v.stageLevel = entry.info.Nivel;
-    v.notes = entry.info.Observaciones;
+    v.notes = std::move(texts.notes);
     v.passed = entry.info.Completada;
     v.denied = entry.info.Nivel > PlayerLevel;
     v.preview = StageParts.preview ? StageParts.preview(entry) : nullptr;

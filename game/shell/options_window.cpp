@@ -23,8 +23,8 @@ namespace {
 constexpr const char* kWindowId = "##TF_Opciones";
 constexpr int kMaxLanguages = 9;
 constexpr float kRow = 23, kLeft = 12, kEditLeft = 120, kRight = 300, kFlagW = 24, kFlagH = 16;
-const ImVec4 kNavy(0, 0, 0.5f, 1), kBlack(0, 0, 0, 1), kYellow(1, 1, 0, 1), kTitleShadow(0.15f, 0.15f, 0.55f, 1),
-             kGrey(0.7f, 0.7f, 0.75f, 1);
+const ImVec4 kNavy(0, 0, 0.5f, 1), kBlack(0, 0, 0, 1), kYellow(1, 1, 0, 1), kHeading(0.45f, 0.8f, 1, 1),
+             kRule(0.2f, 0.35f, 0.6f, 1), kGrey(0.7f, 0.7f, 0.75f, 1);
 
 // Per edit: the longest text it takes and what typing a blank says.
 struct EditRule {
@@ -404,11 +404,15 @@ void TF_Opciones::Draw(bool active, const ModalKeys& keys) {
   if (active) ReadKeys(keys);
   BeginGameWindow(kWindowId, kOptionsWidth, kOptionsHeight, host_.translucent, active);
   ImGui::BeginDisabled(!active);
+  // A heading: its text once, in the heading colour, over a thin rule across its column.
   const auto title = [&](const std::string& text, float x, float width, float y) {
-    ImGui::PushStyleColor(ImGuiCol_Text, kTitleShadow);
-    DrawCentredText(text.c_str(), x + 2, y + 2, width, ImGui::GetFontSize());
-    ImGui::PopStyleColor();
+    ImGui::PushStyleColor(ImGuiCol_Text, kHeading);
     DrawCentredText(text.c_str(), x, y, width, ImGui::GetFontSize());
+    ImGui::PopStyleColor();
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const float ruleY = origin.y + y + ImGui::GetFontSize() + 2;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(origin.x + x + kLeft, ruleY), ImVec2(origin.x + x + width - kLeft, ruleY),
+                                        ImGui::GetColorU32(kRule));
   };
   const auto label = [&](const char* key, float x, float y) {
     ImGui::SetCursorPos(ImVec2(x, y + 3));
@@ -451,18 +455,28 @@ void TF_Opciones::Draw(bool active, const ModalKeys& keys) {
   for (size_t i = 0; i < languageFlags_.size(); ++i) {
     const float x = kLeft + static_cast<float>(i % 3) * 94, y = 284 + static_cast<float>(i / 3) * 24;
     const LanguageFlag& flag = languageFlags_[i];
+    const bool chosen = static_cast<int>(i) == language_.LanguageIndex();
     ImGui::SetCursorPos(ImVec2(x, y));
     if (SDL_Texture* texture = textures_[flag.code]) {
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::ImageButton(reinterpret_cast<ImTextureID>(texture), ImVec2(kFlagW, kFlagH), ImVec2(0, 0), ImVec2(1, 1), 1) &&
-          static_cast<int>(i) != language_.LanguageIndex()) {
+          !chosen) {
         languageRequest_ = static_cast<int>(i);
         ending_ = Ending::Language;
       }
       ImGui::PopID();
     }
+    // The language in use: its flag framed and its name in yellow.
+    if (chosen) {
+      const ImVec2 origin = ImGui::GetWindowPos();
+      ImGui::GetWindowDrawList()->AddRect(ImVec2(origin.x + x - 2, origin.y + y - 2),
+                                          ImVec2(origin.x + x + kFlagW + 4, origin.y + y + kFlagH + 4),
+                                          ImGui::GetColorU32(kYellow), 0, 0, 2);
+    }
     ImGui::SetCursorPos(ImVec2(x + 32, y + 4));
+    ImGui::PushStyleColor(ImGuiCol_Text, chosen ? kYellow : ImGui::GetStyleColorVec4(ImGuiCol_Text));
     ImGui::TextUnformatted(flag.label.c_str());
+    ImGui::PopStyleColor();
   }
 
   // Options.

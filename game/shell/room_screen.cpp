@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kLime = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00, kGrey = 0x808080, kGreen = 0x008000,
                    kFuchsia = 0xFF00FF, kWhite = 0xFFFFFF, kAqua = 0x00FFFF;
 constexpr int kChatLines = 10;
+constexpr int kTickerGap = 6;   // pixels kept clear between the scrolling notes and the level number
 
 void DrawSkinPicture(SDL_Renderer* renderer, platform::Picture& picture, int frame, int x, int y, int alpha,
                      bool blend) {
@@ -146,13 +147,19 @@ void RoomScreen::DrawTexts(TF_Principal& window, const RoomView& view) {
                colour);
     const std::string level = std::to_string(view.stageLevel);
     const TSkinBox& lb = room.lcdLevel;
-    text_.Draw(renderer, lcd, lb.x + offset + (lb.width - text_.Width(lcd, level)) / 2, lb.y, level, colour);
-    // The notes scroll through their box from the right.
+    const int levelX = lb.x + offset + (lb.width - text_.Width(lcd, level)) / 2;
+    text_.Draw(renderer, lcd, levelX, lb.y, level, colour);
+    // The notes scroll through their box from the right, and stop short of the level number even
+    // when the skin's box reaches under it.
     const TSkinBox& db = room.lcdDescription;
     const int width = text_.Width(lcd, view.notes);
     notesOffset_ -= window.Frame.MoveCount / 32.0;
     if (notesOffset_ + width < 0) notesOffset_ = 100;
-    const SDL_Rect clip{db.x + offset, db.y, db.width, std::max(1, db.height)};
+    const int boxLeft = db.x + offset, boxHeight = std::max(1, db.height);
+    int clipRight = boxLeft + db.width;
+    const bool levelInRow = lb.y < db.y + boxHeight && db.y < lb.y + text_.Height(lcd);
+    if (levelInRow && levelX > boxLeft) clipRight = std::min(clipRight, levelX - kTickerGap);
+    const SDL_Rect clip{boxLeft, db.y, std::max(1, clipRight - boxLeft), boxHeight};
     SDL_RenderSetClipRect(renderer, &clip);
     text_.Draw(renderer, lcd, db.x + offset + static_cast<int>(notesOffset_), db.y, view.notes, colour);
     SDL_RenderSetClipRect(renderer, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -170,6 +171,55 @@ TEST(FlowOffline, TheRoomWrapsTheHelpLineAndClipsLongNames) {
   // The first player's name box: 65 pixels from x 126 + 40 at y 384.
   EXPECT_GT(room.Count(166, 384, 231, 396, nameRed), 20) << "the name is drawn";
   EXPECT_EQ(room.Count(232, 384, 262, 396, nameRed), 0) << "and stops at its box";
+}
+
+// The room's LCD in English, with a skin whose notes box reaches under the level number: the
+// notes scroll and stop short of the number (its box stays the same frame after frame while the
+// notes move), and the stage's name is its English one, not the Spanish.
+TEST(FlowOffline, TheRoomsLcdSpeaksThePlayersLanguageAndKeepsTheLevelClear) {
+  e2e::TempFolder temp("flow_room_lcd");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  platform::IniFile skin(dist + "/Skins/Default.ini");
+  skin.WriteInteger("chat", "lcd_description_width", 150);   // from x 264 to 414, under the level at 357
+  ASSERT_TRUE(skin.Save());
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "room.script", "at 70 key PRESS Space\n"));   // menu: play offline
+  // `language` as the settings file holds it (Windows-1252); the shots are <tag><frame>.png.
+  auto run = [&](const std::string& language, const std::string& tag, std::vector<int> frames) {
+    EXPECT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
+                                         "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"
+                                         "[Configuracion]\r\nIdioma=" + language + "\r\n"));
+    std::vector<std::string> args = {"--root", dist, "--fixed-step", "100", "--frames", "112", "--script",
+                                     temp / "room.script"};
+    for (int frame : frames)
+      args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + temp / (tag + std::to_string(frame) + ".png")});
+    const e2e::RunResult result = e2e::RunProgram(dist + "/SkarnidOnline", args);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+  };
+  run("english", "en", {80, 95, 111});
+  run("Espa\xF1ol", "es", {111});
+  e2e::Picture early, middle, late, spanish;
+  ASSERT_TRUE(early.Load(temp / "en80.png"));
+  ASSERT_TRUE(middle.Load(temp / "en95.png"));
+  ASSERT_TRUE(late.Load(temp / "en111.png"));
+  ASSERT_TRUE(spanish.Load(temp / "es111.png"));
+  auto same = [](const e2e::Picture& a, const e2e::Picture& b, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  auto lcdInk = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) < 90 && (rgb >> 8 & 0xFF) < 90 && (rgb & 0xFF) < 60; };
+  // On the 720-wide screen: the level box at (357 + 40, 407), 25 wide, its digit from x 406; the
+  // notes from x 304.
+  EXPECT_GT(late.Count(397, 407, 422, 421, lcdInk), 5) << "the level number is drawn";
+  EXPECT_TRUE(same(early, middle, 401, 405, 422, 422) && same(middle, late, 401, 405, 422, 422))
+      << "the notes never run under the level number";
+  EXPECT_FALSE(same(early, late, 304, 407, 394, 421)) << "while they scroll left of it";
+  // The name line (262 + 40, 392, 118 wide): "Skarnid Orbit" in English, "Orbita de Skarnid" in Spanish.
+  EXPECT_FALSE(same(late, spanish, 302, 392, 420, 406)) << "the name follows the language";
+  EXPECT_TRUE(same(late, spanish, 401, 405, 422, 422)) << "the level does not";
 }
 
 }  // namespace

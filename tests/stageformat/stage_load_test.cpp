@@ -171,3 +171,44 @@ TEST(StageList, GameListSortedByLevelThenName) {
   std::vector<std::string> editor = stage::ListEditorStages(p.Root());
   EXPECT_EQ(editor, (std::vector<std::string>{"alfa", "cero", "menos", "zeta"}));
 }
+
+// A stage may give its name and notes per language (Nombre_<language>, Observaciones_<language>,
+// in any case); what it does not give falls back to the plain texts, and a stage without such
+// keys shows its plain texts in every language. The digest does not see them.
+TEST(StageList, NamesAndNotesInThePlayersLanguageWhereTheStageGivesThem) {
+  TempProgram p("orbita");
+  p.Put("Config.ini", "[Datos]\r\nNivel=1\r\n");
+  p.Put("mapa.pmg", "12\r\n\r\n");
+  p.Put("eventos.pme", "");
+  const std::string plain = "[Datos]\r\nNombre=Orbita\r\n[Autor]\r\nNombre=Ana\r\n[Info]\r\nObservaciones=Cruza\r\n";
+  p.Put("Info.ini", plain);
+  const std::string digest = stage::StageDigest(p.StageDir());
+  p.Put("Info.ini", "[Datos]\r\nNombre=Orbita\r\nNOMBRE_english=Orbit\r\nNombre_Deutsch=Umlaufbahn\r\nNombre_=x\r\n"
+                    "[Autor]\r\nNombre=Ana\r\nNombre_English=not a stage name\r\n"
+                    "[Info]\r\nObservaciones=Cruza\r\nObservaciones_English=Cross\r\nObservaciones_deutsch= \r\n");
+  std::vector<stage::StageListing> list = stage::ListStages(p.Root());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].info.Nombre, "Orbita") << "the plain name stays what lists, sorts and travels";
+  EXPECT_EQ(list[0].info.Digest, digest);
+  struct Case {
+    const char* language;
+    const char* name;
+    const char* notes;
+  } cases[] = {
+      {"english", "Orbit", "Cross"},
+      {"English", "Orbit", "Cross"},
+      {"deutsch", "Umlaufbahn", "Cruza"},   // a blank note is no note
+      {"español", "Orbita", "Cruza"},
+      {"", "Orbita", "Cruza"},
+  };
+  for (const Case& c : cases) {
+    const stage::StageTexts shown = stage::ShownTexts(list[0], c.language);
+    EXPECT_EQ(shown.name, c.name) << c.language;
+    EXPECT_EQ(shown.notes, c.notes) << c.language;
+  }
+  p.Put("Info.ini", plain);
+  list = stage::ListStages(p.Root());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(stage::ShownTexts(list[0], "english").name, "Orbita");
+  EXPECT_EQ(stage::ShownTexts(list[0], "english").notes, "Cruza");
+}

@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(Chat, LinesAreCutAtReturnsAroundLinksAndByWidth) {
+TEST(Chat, LinesAreCutAtReturnsAroundLinksAndAtWholeWords) {
   struct Case {
     std::string text;
     size_t width;
@@ -25,6 +25,11 @@ TEST(Chat, LinesAreCutAtReturnsAroundLinksAndByWidth) {
       {"mira www.skarnid.test ahora", 40, {"mira ", "www.skarnid.test", " ahora"}},
       {"http://a.test/x", 40, {"http://a.test/x"}},
       {"ññññ", 2, {"ññ", "ññ"}},   // never inside a character
+      // Lines end at whole words, the blank staying at the end of its line.
+      {"use derecha e izquierda para navegar", 12, {"use derecha ", "e izquierda ", "para navegar"}},
+      {"uno dos tres", 7, {"uno dos ", "tres"}},             // the blank just past the width
+      {"a abcdefghijkl", 6, {"a ", "abcdef", "ghijkl"}},    // a word longer than a line is cut
+      {"   abcdefgh", 5, {"   ab", "cdefg", "h"}},           // never a line of blanks alone
       {"", 10, {""}},
   };
   for (const Case& c : cases) EXPECT_EQ(game::ChatChunks(c.text, c.width), c.chunks) << c.text;
@@ -63,6 +68,10 @@ TEST_F(ChatLines, TheChatViewKeepsItsLastHundredLinesAndMarksEachPart) {
   game::AddChatLine(window, "bob", std::string(70, 'z'));
   ASSERT_EQ(window.GameMessages.size(), 2u);
   EXPECT_EQ(window.GameMessages[1], std::string(5, ' ') + std::string(11, 'z'));
+  // ... and at whole words when it has them.
+  window.GameMessages.clear();
+  game::AddChatLine(window, "bob", std::string(55, 'z') + " words");
+  EXPECT_EQ(window.GameMessages, (Lines{"bob: " + std::string(55, 'z'), "     words"}));
 }
 
 TEST(Chat, TheEditLineTakesTypingAndSendsOnEnter) {
