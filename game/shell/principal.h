@@ -103,7 +103,7 @@ public:
 
   // Settings (the in-memory record and the open file).
   bool LoadSettings();
-  // Writes the settings file; false when it was not written (SettingsKept: never).
+  // Writes the settings file; false when it was not written (always while SettingsKept).
   bool SaveSettings();
   void SetDisplayMode(bool fullScreen);
   void TrimMemory();    // when LiberarMemoria is on
