@@ -1,9 +1,10 @@
 // SkarnidOnline: the game program.
-//   SkarnidOnline [automation options] [--play-stage NAME [--from X] [--autopilot]]
-// --play-stage scrolls the stage folder Mapas\NAME from its start (or scroll position X, as
-// Mapwright's test play starts it) to its end with no ship, then
-// ends (see docs/stage-runtime.md); with --autopilot the autopilot flies the ship through the
-// stage instead and the exit code tells whether it was cleared (see docs/autopilot.md).
+//   SkarnidOnline [automation options] [--play-stage NAME [--from X] [--autopilot] | --view-stage NAME [--from X]]
+// --play-stage plays the stage folder Mapas\NAME at once with the player's ship from its start
+// (or scroll position X, as Mapwright's test play starts it) and ends with the stage: exit code 0
+// when it was cleared (docs/automation.md); with --autopilot the autopilot flies the ship instead
+// (docs/autopilot.md). --view-stage scrolls the stage to its end with no ship and no enemies
+// (docs/stage-runtime.md).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,22 +16,22 @@
 
 namespace {
 
-// Takes --play-stage NAME (or --play-stage=NAME) out of `args`; false with `error` when its
-// value is missing.
-bool TakePlayStage(std::vector<std::string>& args, std::string& stage, std::string& error) {
-  static const std::string kOption = "--play-stage";
+// Takes `option` NAME (or `option`=NAME) out of `args`; false with `error` when its value is
+// missing.
+bool TakeStageOption(const std::string& option, std::vector<std::string>& args, std::string& stage,
+                     std::string& error) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == kOption) {
+    if (args[i] == option) {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = kOption + " needs a stage name";
+        error = option + " needs a stage name";
         return false;
       }
       stage = args[++i];
-    } else if (args[i].rfind(kOption + "=", 0) == 0) {
-      stage = args[i].substr(kOption.size() + 1);
+    } else if (args[i].rfind(option + "=", 0) == 0) {
+      stage = args[i].substr(option.size() + 1);
       if (stage.empty()) {
-        error = kOption + " needs a stage name";
+        error = option + " needs a stage name";
         return false;
       }
     } else {
@@ -45,7 +46,8 @@ int Usage(const std::string& problem) {
   std::fprintf(stderr,
                "SkarnidOnline: %s\n"
                "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
-               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--from X] [--autopilot]]\n",
+               "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--from X] [--autopilot]]\n"
+               "                     [--view-stage NAME [--from X]]\n",
                problem.c_str());
   return 2;
 }
@@ -56,16 +58,19 @@ int main(int argc, char** argv) {
   platform::AutomationOptions options;
   std::vector<std::string> rest;
   std::string error;
-  std::string playStage;
-  if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) || !TakePlayStage(rest, playStage, error))
+  std::string playStage, viewStage;
+  if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) ||
+      !TakeStageOption("--play-stage", rest, playStage, error) || !TakeStageOption("--view-stage", rest, viewStage, error))
     return Usage(error);
+  if (!playStage.empty() && !viewStage.empty()) return Usage("--play-stage and --view-stage exclude each other");
+  const std::string& stage = playStage.empty() ? viewStage : playStage;
   double from = 0;
   const auto fromOption = std::find(rest.begin(), rest.end(), "--from");
   if (fromOption != rest.end()) {
     char* end = nullptr;
     if (fromOption + 1 == rest.end() || (from = std::strtod(fromOption[1].c_str(), &end), *end != '\0') || from < 0)
       return Usage("--from needs a scroll position (a number, 0 or more)");
-    if (playStage.empty()) return Usage("--from needs --play-stage NAME");
+    if (stage.empty()) return Usage("--from needs --play-stage NAME or --view-stage NAME");
     rest.erase(fromOption, fromOption + 2);
   }
   const auto autopilot = std::find(rest.begin(), rest.end(), "--autopilot");
@@ -78,5 +83,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
     return 2;
   }
-  return game::RunGame(automation, playStage, flyStage, from);
+  const game::StageRun run = !viewStage.empty() ? game::StageRun::View
+                             : flyStage         ? game::StageRun::Autopilot
+                             : !stage.empty()   ? game::StageRun::Play
+                                                : game::StageRun::None;
+  return game::RunGame(automation, run, stage, from);
 }

@@ -104,7 +104,7 @@ bool Autoplay::Start(const std::string& folder) {
     w_.Automation().TraceEvent(demo ? "demo_refused" : "autopilot_refused", {{"stage", folder}});
     return false;
   }
-  flow.StartChosenStage();
+  flow.StartChosenStage(demo ? 0 : flyFrom_);
   phase_ = Phase::Playing;
   stage_ = folder;
   frames_ = lostMs_ = blinkMs_ = 0;

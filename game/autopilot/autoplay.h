@@ -38,8 +38,12 @@ public:
 
   // Chains itself onto the window's input step, event filter and overlay hooks.
   void Install();
-  // The test flight of `folder` instead of the demo (before the window runs).
-  void FlyStage(const std::string& folder) { flyStage_ = folder; }
+  // The test flight of `folder` instead of the demo (before the window runs), its scroll
+  // starting at `from`.
+  void FlyStage(const std::string& folder, double from = 0) {
+    flyStage_ = folder;
+    flyFrom_ = from;
+  }
   // A flight (demo or test) is under way.
   bool Flying() const { return phase_ != Phase::None; }
   bool DemoRunning() const { return Flying() && flyStage_.empty(); }
@@ -66,6 +70,7 @@ private:
   TF_Principal& w_;
   Autopilot pilot_;
   std::string flyStage_;   // the test flight's stage; empty: the demo
+  double flyFrom_ = 0;     // the test flight's start position
   std::string stage_;      // the stage being flown
   Phase phase_ = Phase::None;
   Kept kept_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "game/enemies/enemigo.h"
 #include "game/frontend/log_in_window.h"
@@ -739,7 +740,8 @@ bool GameFlow::ChooseStageFolder(const std::string& folder) {
   return ChooseHighlighted();
 }
 
-void GameFlow::StartChosenStage() {
+void GameFlow::StartChosenStage(double from) {
+  startFrom_ = std::max(0.0, from);
   if (InputCommands* commands = w_.Commands()) commands->FullSetCheatUsed = commands->ItemCheatUsed = false;
   StartGame();
   w_.Frame.GameState = 5;
@@ -884,17 +886,27 @@ void GameFlow::StageStart() {
   if (platform::Picture* start = w_.DXImageList.Find("start"))
     platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, f.LayoutOffset + 280, 232);
   w_.PresentFrame();
-  w_.DXSpriteEngine.WorldX = w_.DXSpriteEngine.WorldY = 0;
+  // The world at the start position: 0, or a test play's scroll position with the stage's events
+  // as a run from the start leaves them there.
+  const double from = std::exchange(startFrom_, 0.0);
+  w_.DXSpriteEngine.WorldX = -from;
+  w_.DXSpriteEngine.WorldY = 0;
   f.ScrollFactor = 1.0;
+  f.LeadPosition = from;
   TJugador& me = Me();
   me.Speed = 0;
   me.ExitSpeed = 0;
   me.TotalScore = 0;
-  me.ScrollOffset = 0;
+  me.ScrollOffset = from;
+  int music = chosenInfo_.musicNumber >= 1 ? 1 : 0;
+  if (from > 0 && StageParts.startAt) {
+    StageParts.startAt(from);
+    if (StageParts.currentMusic) music = StageParts.currentMusic();
+  }
   for (PlayerState* p : f.Players) Ship(p)->ResultCode = kResultGameOver;
-  if (chosenInfo_.musicNumber >= 1 && w_.Sonido()) {
-    w_.Sonido()->CrossFadeMusic("Mapa1", -1, 0);
-    chosenInfo_.musicNumber = 1;
+  if (music >= 1 && w_.Sonido()) {
+    w_.Sonido()->CrossFadeMusic("Mapa" + std::to_string(music), -1, 0);
+    chosenInfo_.musicNumber = music;
   }
   w_.MoveSprites(false);
   w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());

@@ -66,8 +66,9 @@ public:
   // Chooses the stage of a folder of the list as the room's stage button does; false when it
   // is not listed or cannot be loaded.
   bool ChooseStageFolder(const std::string& folder);
-  // Starts the chosen stage at once, without the room (the autopilot's flights).
-  void StartChosenStage();
+  // Starts the chosen stage at once, without the room (the autopilot's flights, test play), its
+  // scroll at `from` (0: the stage's start).
+  void StartChosenStage(double from = 0);
   void UnloadStage();
   int StageIndex(const std::string& folder) const;
   // Online: the host's listing on the web service shows the players and stage of now.
@@ -154,6 +155,7 @@ private:
   Hud hud_;
   FlowStageInfo chosenInfo_;
   bool stageLoaded_ = false;
+  double startFrom_ = 0;   // the scroll position the next stage start begins at
   int chatScroll_ = 0;
   size_t chatLinesSeen_ = 0;
 };

@@ -29,6 +29,9 @@ struct FlowStageHooks {
   std::function<void()> unload;
   // The start of play: events and map read again, background layers set up.
   std::function<void()> restart;
+  // A start of play at a scroll position above 0 (test play), after the restart: the stage's
+  // events as a run from the start leaves them there.
+  std::function<void(double position)> startAt;
   // The loaded stage's current music number (1..5, 0 = none), as its music events left it.
   std::function<int()> currentMusic;
   std::function<platform::Picture*(const stage::StageListing& entry)> preview;

@@ -248,7 +248,7 @@ bool TF_Principal::LoadSettings() {
 }
 
 bool TF_Principal::SaveSettings() {
-  if (!ini_) return false;
+  if (!ini_ || SettingsKept) return false;
   if (DXDraw.IsOpen()) {
     Config.Pantalla.PantallaCompleta = DXDraw.Options().fullScreen;
     Config.Pantalla.AceleracionHardware = DXDraw.Options().hardware;

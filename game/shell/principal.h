@@ -103,6 +103,7 @@ public:
 
   // Settings (the in-memory record and the open file).
   bool LoadSettings();
+  // Writes the settings file; false when it was not written (always while SettingsKept).
   bool SaveSettings();
   void SetDisplayMode(bool fullScreen);
   void TrimMemory();    // when LiberarMemoria is on
@@ -181,6 +182,7 @@ public:
   ChatEdit e_chat;                        // the chat edit line
   std::string SelectedStage;
   bool ExitConfirmed = false;
+  bool SettingsKept = false;              // test play: the settings file is left as it was
   bool InGameChatShown = true, ChatViewShown = true, ResultsShown = false, UnreadChat = false;
   double ChatPanelOffset = 0;
   bool FirstStartOfVersion = false;       // set by FormCreate when the version changed

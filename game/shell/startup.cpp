@@ -5,6 +5,7 @@
 
 #include "game/autopilot/autoplay.h"
 #include "game/shell/principal.h"
+#include "game/shell/test_play.h"
 #include "game/stage/stage_viewer.h"
 #include "platform/automation.h"
 #include "platform/os.h"
@@ -20,7 +21,7 @@ void PrepareProgramFolder(const std::string& programFolder) {
   platform::RegisterFonts(platform::ResolvePath(programFolder, "Fonts"));
 }
 
-int RunGame(platform::Automation& automation, const std::string& playStage, bool autopilot, double from) {
+int RunGame(platform::Automation& automation, StageRun run, const std::string& stage, double from) {
   platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
@@ -43,11 +44,21 @@ int RunGame(platform::Automation& automation, const std::string& playStage, bool
     platform::WriteFileBytes(writeFolder + "/.told", "");
   }
   std::unique_ptr<StageViewer> viewer;
-  if (autopilot) {
-    window.Autopilot().FlyStage(playStage);
-  } else if (!playStage.empty()) {
-    viewer = std::make_unique<StageViewer>(window, playStage, from);
-    viewer->Install();
+  std::unique_ptr<TestPlay> testPlay;
+  switch (run) {
+    case StageRun::None:
+      break;
+    case StageRun::Play:
+      testPlay = std::make_unique<TestPlay>(window, stage, from);
+      testPlay->Install();
+      break;
+    case StageRun::Autopilot:
+      window.Autopilot().FlyStage(stage, from);
+      break;
+    case StageRun::View:
+      viewer = std::make_unique<StageViewer>(window, stage, from);
+      viewer->Install();
+      break;
   }
   window.Run();
   if (window.DisplayFailed()) {
@@ -57,7 +68,8 @@ int RunGame(platform::Automation& automation, const std::string& playStage, bool
                  window.DisplayError().c_str());
     return 1;
   }
-  if (autopilot) return window.Autopilot().Cleared() ? 0 : 1;
+  if (testPlay) return testPlay->ExitCode();
+  if (run == StageRun::Autopilot) return window.Autopilot().Cleared() ? 0 : 1;
   return viewer && viewer->Failed() ? 1 : 0;
 }
 

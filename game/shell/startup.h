@@ -13,13 +13,19 @@ namespace game {
 // registers Fonts\*.ttf for this run (failures ignored).
 void PrepareProgramFolder(const std::string& programFolder);
 
+// What the command line asks for instead of the menu.
+enum class StageRun {
+  None,        // the game as the player starts it
+  Play,        // --play-stage NAME: test play of the stage (TestPlay)
+  Autopilot,   // --play-stage NAME --autopilot: the autopilot flies it (Autoplay::FlyStage)
+  View,        // --view-stage NAME: the stage scrolled with no ship and no enemies (StageViewer)
+};
+
 // Runs the game in the automation's program folder. Returns the process exit code: 0 after a
 // normal close, 1 when the game window could not start (for example a missing splash picture).
-// With `playStage`, the window only scrolls that stage folder from its start to its end
-// (StageViewer) and returns 1 when the stage could not be loaded or played; with `autopilot` too,
-// the autopilot flies that stage from the menu instead (Autoplay::FlyStage) and the result is 0
-// only when the stage was cleared. `from` is the scroll position the viewer starts at.
-int RunGame(platform::Automation& automation, const std::string& playStage = {}, bool autopilot = false,
+// With a `run` on `stage`, from scroll position `from`: Play and Autopilot return 0 only when the
+// stage was cleared, View 1 when the stage could not be loaded or played.
+int RunGame(platform::Automation& automation, StageRun run = StageRun::None, const std::string& stage = {},
             double from = 0);
 
 }  // namespace game

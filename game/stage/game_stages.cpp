@@ -95,6 +95,20 @@ bool GameStages::StartPlay() {
   return ok;
 }
 
+void GameStages::SkipTo(double position) {
+  if (!mapa_) return;
+  const size_t stageEvents = mapa_->StageEvents.size(), enemyEvents = mapa_->EnemyEvents.size();
+  SettleStageEvents(*mapa_, ctx_, position);
+  std::erase_if(mapa_->EnemyEvents, [&](const TEvento& e) { return !e.Repeats() && e.PosInicial < position; });
+  if (ctx_.automation)
+    ctx_.automation->TraceEvent("stage_skip", {{"stage", name_},
+                                               {"from", position},
+                                               {"stage_events_settled", stageEvents - mapa_->StageEvents.size()},
+                                               {"enemy_events_dropped", enemyEvents - mapa_->EnemyEvents.size()},
+                                               {"scroll_factor", ctx_.frame ? ctx_.frame->ScrollFactor : 1.0},
+                                               {"music", mapa_->CurrentMusic}});
+}
+
 void GameStages::StageEventsPass(double referencePosition) {
   if (mapa_) RunStageEvents(*mapa_, ctx_, referencePosition);
 }

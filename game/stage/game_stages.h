@@ -57,6 +57,10 @@ class GameStages {
   // The start of play of the loaded stage (TMapa::StartPlay); false without a stage or when
   // its map cannot be read.
   bool StartPlay();
+  // Test play from scroll position `position`, after StartPlay: the stage events before it take
+  // effect at once (SettleStageEvents) and the one-shot enemy events before it are dropped
+  // without their enemies. Traced as "stage_skip".
+  void SkipTo(double position);
   // The frame's stage events pass, with the reference player's ScrollOffset.
   void StageEventsPass(double referencePosition);
   // Destroys the running stage, if any.

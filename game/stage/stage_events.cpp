@@ -1,7 +1,9 @@
 #include "game/stage/stage_events.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "game/shell/frame_loop.h"
 #include "game/shell/sonido.h"
@@ -143,7 +145,71 @@ class EventStep {
   double raw_;
 };
 
+// A stage layer group at the end of its fade: shown at `opacity`, or hidden at 0.
+void Settle(std::initializer_list<StageLayer*> group, bool shown, double opacity) {
+  for (StageLayer* l : group) {
+    if (!l) continue;
+    l->Visible = shown;
+    l->Opacity = shown ? opacity : 0;
+  }
+}
+
+// Whether the enemy of a "stop until enemy dies" event comes before `position`, so that the
+// stop held the scroll until it was destroyed.
+bool EnemyBefore(const TMapa& mapa, int id, double position) {
+  return std::any_of(mapa.EnemyEvents.begin(), mapa.EnemyEvents.end(),
+                     [&](const TEvento& e) { return e.Valor == id && e.PosInicial < position; });
+}
+
 }  // namespace
+
+void SettleStageEvents(TMapa& mapa, const StageContext& context, double position) {
+  FrameState* frame = context.frame;
+  auto stopHeld = [&] {
+    if (frame) frame->ScrollFactor = 1.0;
+  };
+  std::vector<TEvento> kept;
+  for (const TEvento& e : mapa.StageEvents) {
+    if (e.PosInicial >= position) {
+      kept.push_back(e);
+      continue;
+    }
+    const std::initializer_list<StageLayer*> stars = {mapa.Estrellas[0], mapa.Estrellas[1], mapa.Estrellas[2]};
+    switch (e.Tipo) {
+      case 1: case 2: case 3: case 4:
+        if (TFondo* layer = mapa.Fondos[e.Tipo - 1]; layer && layer->Present())
+          Settle({layer}, true, std::min<double>(layer->Alpha, 255));
+        break;
+      case 5: case 6: case 7: case 8:
+        if (TFondo* layer = mapa.Fondos[e.Tipo - 5]; layer && layer->Present()) Settle({layer}, false, 0);
+        break;
+      case 9:
+        if (EnemyBefore(mapa, e.Valor, position)) stopHeld();
+        kept.push_back(e);
+        break;
+      case 10:
+        if (e.Valor > 0) stopHeld();
+        mapa.StopTimer = 0;
+        break;
+      case 11:
+        if (frame) frame->ScrollFactor = e.Valor;
+        break;
+      case 12: case 13: case 14: case 15: case 16:
+        if (mapa.HasMusic(e.Tipo - 11)) mapa.CurrentMusic = static_cast<int16_t>(e.Tipo - 11);
+        break;
+      case 17: case 19:
+        Settle(stars, e.Tipo == 17, 255);
+        break;
+      case 18: case 20:
+        Settle({mapa.Nuves}, e.Tipo == 18, 255);
+        break;
+      default:
+        kept.push_back(e);
+        break;
+    }
+  }
+  mapa.StageEvents = std::move(kept);
+}
 
 void RunStageEvents(TMapa& mapa, const StageContext& context, double position) {
   if (!context.frame) return;

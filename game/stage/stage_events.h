@@ -29,4 +29,12 @@ inline constexpr double kFadeUnit = 256;
 // enemy test and traces "stage_event" for each event that finishes.
 void RunStageEvents(TMapa& mapa, const StageContext& context, double position);
 
+// A start of play at scroll position `position` (test play): every stage event before it takes
+// effect at once, in list order, as a run from the stage's start leaves it there: layers, stars
+// and clouds shown at their target opacity or hidden, the scroll speed set (a stop that held the
+// scroll leaves it at 1.0 again), the last music change noted in CurrentMusic (the caller plays
+// it). Those events leave the list; a "stop until enemy dies" and an unknown type stay, as they
+// do in play. Call it before the enemy events before `position` are dropped.
+void SettleStageEvents(TMapa& mapa, const StageContext& context, double position);
+
 }  // namespace game

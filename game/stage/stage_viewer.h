@@ -1,5 +1,5 @@
 #pragma once
-// SkarnidOnline --play-stage NAME: the stage scrolled from its start to its end with no ship and
+// SkarnidOnline --view-stage NAME: the stage scrolled from its start to its end with no ship and
 // no enemies, as a stage author wants to look at it, then the program ends. The view sweeps up
 // and down over the stage's height (the world origin's y runs 0 -> -145 -> 0 every 8 s) so
 // every part of the map passes by. With the automation options the run is repeatable and can be

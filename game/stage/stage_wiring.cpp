@@ -78,6 +78,7 @@ void InstallStageHooks(TF_Principal& window, GameStages& stages) {
   };
   f.unload = [&stages] { stages.Unload(); };
   f.restart = [&stages] { stages.StartPlay(); };
+  f.startAt = [&stages](double position) { stages.SkipTo(position); };
   f.currentMusic = [&stages] { return stages.Mapa() ? static_cast<int>(stages.Mapa()->CurrentMusic) : 0; };
   f.preview = [&window](const stage::StageListing& entry) { return StageList::Preview(window.DXImageListPreviews, entry); };
 }

@@ -105,7 +105,7 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
 }
 
 // F5 saves the document into a copy of the stage and starts the game on it from the view's
-// position; the copy goes when the editor closes. The game's --from starts the stage there.
+// position; the copy goes when the editor closes. The game's --from starts the test play there.
 TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
   e2e::TempFolder temp("mapwright_test_play");
   const std::string dist = temp / "dist";
@@ -132,17 +132,16 @@ TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
   ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/eventos.pme", after));
   EXPECT_EQ(after, before) << "the stage itself is not saved by a test play";
 
-  // The game from 1440: the first view is there.
+  // The game's test play from 1440: the ship flies from there (the run is cut before the stage ends).
   const e2e::RunResult game = e2e::RunProgram(
       dist + "/SkarnidOnline", {"--root", dist, "--play-stage", "Orbita", "--from", "1440", "--fixed-step", "20",
-                                "--frames", "6", "--screenshot", "4:" + (temp / "play.png"), "--trace",
-                                temp / "play.trace"},
+                                "--frames", "8", "--trace", temp / "play.trace"},
       "", 120);
-  EXPECT_EQ(game.exitCode, 0) << game.output;
-  const auto view = e2e::FindLines(e2e::ReadLines(temp / "play.trace"), {"\"event\":\"stage_view\""});
-  ASSERT_EQ(view.size(), 1u) << game.output;
-  EXPECT_LE(Number(view[0], "origin_x"), -1440);
-  EXPECT_GT(Number(view[0], "origin_x"), -1500);
+  EXPECT_EQ(game.exitCode, 1) << "not cleared\n" << game.output;
+  const auto start = e2e::FindLines(e2e::ReadLines(temp / "play.trace"), {"\"event\":\"test_play_start\""});
+  ASSERT_EQ(start.size(), 1u) << game.output;
+  EXPECT_EQ(Number(start[0], "origin_x"), -1440);
+  EXPECT_GT(Number(start[0], "ship_x"), 1340);
   const e2e::RunResult bad = e2e::RunProgram(dist + "/SkarnidOnline", {"--root", dist, "--from", "10"}, "", 30);
   EXPECT_EQ(bad.exitCode, 2) << "--from without --play-stage";
 }

@@ -217,11 +217,11 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   for (const char* key : {"NormalShoot=1", "ColisionX1=10", "ColisionX2=60", "Bas2Enabled=0"})
     EXPECT_EQ(std::count(base.begin(), base.end(), key), 1) << key;
 
-  // The game plays the stage.
+  // The game loads the stage.
   ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
                                        "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
   const e2e::RunResult play = e2e::RunProgram(
-      dist + "/SkarnidOnline", {"--root", dist, "--play-stage", "Orbita", "--fixed-step", "20", "--seed", "5",
+      dist + "/SkarnidOnline", {"--root", dist, "--view-stage", "Orbita", "--fixed-step", "20", "--seed", "5",
                                 "--frames", "12", "--trace", temp / "play.trace"},
       "", 120);
   EXPECT_EQ(play.exitCode, 0) << play.output;

@@ -1,7 +1,7 @@
 // Mapwright end to end, headless, driven only by scripted mouse and keys: a new stage gets air
 // enemies, a ground base and a boss, then map objects on a grid; one enemy and one object are
 // moved with Ctrl, an edit is undone and redone, and the stage is saved. The stage tool finds
-// the saved stage clean, the game's --play-stage shows the placed objects, and opening and saving
+// the saved stage clean, the game's --view-stage shows the placed objects, and opening and saving
 // it again twice gives the same bytes.
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ TEST_F(MapwrightStage, CreatePlaceMoveUndoSaveThenCheckAndPlay) {
   ASSERT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
                                        "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
   const e2e::RunResult play = e2e::RunProgram(
-      dist + "/SkarnidOnline", {"--root", dist, "--play-stage", "Nueva", "--fixed-step", "20", "--seed", "5", "--frames",
+      dist + "/SkarnidOnline", {"--root", dist, "--view-stage", "Nueva", "--fixed-step", "20", "--seed", "5", "--frames",
                                 "12", "--screenshot", "10:" + (temp / "play.png"), "--trace", temp / "play.trace"},
       "", 120);
   EXPECT_EQ(play.exitCode, 0) << play.output;

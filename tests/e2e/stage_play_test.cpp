@@ -1,4 +1,4 @@
-// SkarnidOnline --play-stage on the sample stage, headless: the stage scrolls from its start to its
+// SkarnidOnline --view-stage on the sample stage, headless: the stage scrolls from its start to its
 // end with its events, and three screenshots along the way show the terrain, the parallax planes,
 // the background layers, the stars and the clouds where the stage files put them.
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ protected:
   }
 
   e2e::RunResult Play(const std::string& traceName, const std::vector<std::pair<int, std::string>>& shots, int frames) {
-    std::vector<std::string> args = {"--root", dist, "--play-stage", "Orbita", "--fixed-step", std::to_string(kFrameMs),
+    std::vector<std::string> args = {"--root", dist, "--view-stage", "Orbita", "--fixed-step", std::to_string(kFrameMs),
                                      "--seed", "5", "--frames", std::to_string(frames), "--trace", temp / traceName};
     for (const auto& [frame, file] : shots) {
       args.push_back("--screenshot");
@@ -317,7 +317,7 @@ TEST_F(StagePlay, AStageThatCannotBeLoadedEndsTheRunWithItsMessage) {
     SCOPED_TRACE(c.stage);
     const e2e::RunResult run = e2e::RunProgram(
         dist + "/SkarnidOnline",
-        {"--root", dist, "--play-stage", c.stage, "--fixed-step", "100", "--frames", "30", "--script",
+        {"--root", dist, "--view-stage", c.stage, "--fixed-step", "100", "--frames", "30", "--script",
          temp / "answer.script", "--trace", temp / "refused.trace"},
         "", 120);
     EXPECT_EQ(run.exitCode, 1) << run.output;

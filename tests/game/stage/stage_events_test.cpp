@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/stage/mapa.h"
 #include "tests/game/stage/stage_fixture.h"
@@ -22,6 +25,7 @@ TEvento Event(int pos, int tipo, int valor) {
 class StageEventsTest : public stage_test::StageFixture {
 public:
   void Load() {
+    mapa.reset();   // the stage before goes first: unloading takes its pictures with it
     mapa = std::make_unique<TMapa>(ctx, stageName);
     ASSERT_TRUE(mapa->Loaded());
     mapa->CreateStarsAndClouds();
@@ -206,6 +210,73 @@ TEST_F(StageEventsTest, EachFinishedEventIsTraced) {
   EXPECT_NE(trace.find(R"("event":"stage_event","tipo":14,"name":"Change to music 3","pos":40,"valor":0,"scroll":41)"),
             std::string::npos)
       << trace;
+}
+
+// Test play from a position: the stage events before it, settled at once, leave the stage as a
+// run from the start (one position every 4 frames of 16 ms, time enough for every fade) does.
+TEST_F(StageEventsTest, SettlingBeforeAPositionLeavesWhatARunFromTheStartLeaves) {
+  WithSound();
+  Replace("Config.ini", "Musica3=falta.wav", "Musica2=uno.wav");
+  Seal();
+  constexpr double kFrom = 480;
+  // Speed 3, then a stop that brings it back to 1.0; enemy 4 of the stage comes at 500, after
+  // the position, so its stop stays without effect, like the unknown type 21.
+  const std::vector<TEvento> events = {Event(100, 1, 16),  Event(150, 19, 16), Event(200, 11, 3), Event(300, 10, 1),
+                                       Event(400, 13, 0),  Event(420, 20, 16), Event(430, 21, 0), Event(440, 9, 4),
+                                       Event(600, 5, 16)};
+  struct Outcome {
+    std::vector<std::pair<bool, double>> layers;   // background 1, the stars, the clouds
+    double scrollFactor = 0;
+    int music = 0;
+    std::vector<std::pair<int, int>> left;         // (position, type) of the events still listed
+  };
+  auto outcome = [&] {
+    Outcome o;
+    for (StageLayer* l : {static_cast<StageLayer*>(mapa->Fondos[0]), static_cast<StageLayer*>(mapa->Estrellas[1]),
+                          static_cast<StageLayer*>(mapa->Nuves)})
+      o.layers.emplace_back(l->Visible, l->Opacity);
+    o.scrollFactor = frame.ScrollFactor;
+    o.music = mapa->CurrentMusic;
+    for (const TEvento& e : mapa->StageEvents) o.left.emplace_back(e.PosInicial, e.Tipo);
+    return o;
+  };
+
+  Load();
+  mapa->StageEvents = events;
+  for (int n = 0; n < kFrom * 4 + 400; ++n) Pass(std::min(n / 4.0, kFrom - 1), 16);
+  const Outcome run = outcome();
+
+  Load();
+  mapa->StageEvents = events;
+  SettleStageEvents(*mapa, ctx, kFrom);
+  const Outcome settled = outcome();
+
+  EXPECT_EQ(settled.layers, run.layers);
+  EXPECT_EQ(run.layers, (std::vector<std::pair<bool, double>>{{true, 200}, {false, 0}, {false, 0}}));
+  EXPECT_EQ(settled.scrollFactor, run.scrollFactor);
+  EXPECT_EQ(run.scrollFactor, 1.0);
+  EXPECT_EQ(settled.music, run.music);
+  EXPECT_EQ(run.music, 2);
+  EXPECT_EQ(settled.left, run.left);
+  EXPECT_EQ(run.left, (std::vector<std::pair<int, int>>{{430, 21}, {440, 9}, {600, 5}}));
+}
+
+// A "stop until enemy dies" before the position held the scroll only when its enemy came before
+// the position too: then the scroll runs at 1.0 again after it.
+TEST_F(StageEventsTest, SettlingAStopUntilAnEnemyDiesDependsOnWhereItsEnemyComes) {
+  struct Case {
+    double from;
+    double scrollFactor;
+  } cases[] = {{480, 3.0}, {600, 1.0}};   // the stage's enemy 4 comes at 500
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Load();
+    mapa->StageEvents = {Event(100, 11, 3), Event(200, 9, 4)};
+    SettleStageEvents(*mapa, ctx, c.from);
+    EXPECT_EQ(frame.ScrollFactor, c.scrollFactor);
+    ASSERT_EQ(mapa->StageEvents.size(), 1u);
+    EXPECT_EQ(mapa->StageEvents[0].Tipo, 9);
+  }
 }
 
 }  // namespace
