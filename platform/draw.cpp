@@ -79,6 +79,21 @@ bool DrawPicture(SDL_Renderer* renderer, Picture& picture, int frame, const SDL_
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, red, green, blue);
+  if (params.angle == 0 && src.w == dst.w && src.h == dst.h &&
+      (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD) && texture == picture.Texture(renderer) &&
+      !picture.SparseParts(frame).empty() && ScalesInSoftware(renderer)) {
+    // Wholly transparent pixels leave the target as it is in both modes: the software renderer
+    // copies only the parts that hold something, instead of blending every pixel of the frame.
+    SDL_Rect view;
+    SDL_RenderGetViewport(renderer, &view);
+    for (const SDL_Rect& part : picture.SparseParts(frame)) {
+      const SDL_Rect to{dst.x + part.x, dst.y + part.y, part.w, part.h};
+      if (to.x >= view.w || to.y >= view.h || to.x + to.w <= 0 || to.y + to.h <= 0) continue;
+      const SDL_Rect from{src.x + part.x, src.y + part.y, part.w, part.h};
+      if (SDL_RenderCopy(renderer, texture, &from, &to) != 0) return false;
+    }
+    return true;
+  }
   if (params.angle != 0) {
     return SDL_RenderCopyEx(renderer, texture, &src, &dst, params.angle * 360.0 / 256.0, nullptr,
                             SDL_FLIP_NONE) == 0;

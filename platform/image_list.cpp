@@ -151,7 +151,10 @@ SDL_Texture* Picture::Texture(SDL_Renderer* renderer) {
   if (!slot.texture) {
     SDL_Surface* keyed = KeyedCopy(false);
     if (!keyed) return nullptr;
-    if (opaqueFrames_.empty()) NoteOpaqueFrames(keyed);
+    if (opaqueFrames_.empty()) {
+      NoteOpaqueFrames(keyed);
+      NoteSparseParts(keyed);
+    }
     slot.texture = SDL_CreateTextureFromSurface(renderer, keyed);
     SDL_FreeSurface(keyed);
     if (slot.texture) SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
@@ -172,6 +175,48 @@ void Picture::NoteOpaqueFrames(SDL_Surface* keyed) {
         }
     }
   }
+}
+
+void Picture::NoteSparseParts(SDL_Surface* keyed) {
+  constexpr int kBlock = 4;
+  // A copy costs about as much as blending this many empty pixels.
+  constexpr long kCopyCostInPixels = 128;
+  sparseParts_.assign(static_cast<size_t>(FrameCount()), {});
+  for (int f = 0; f < FrameCount(); ++f) {
+    const SDL_Rect r = FrameRect(f);
+    std::vector<SDL_Rect> parts;
+    long cost = 0;
+    const long budget = static_cast<long>(r.w) * r.h / 2;
+    for (int by = 0; by < r.h && cost < budget; by += kBlock) {
+      const int bh = std::min(kBlock, r.h - by);
+      int start = -1;
+      for (int bx = 0;; bx += kBlock) {
+        const bool inside = bx < r.w;
+        bool shown = false;
+        for (int y = by; inside && y < by + bh && !shown; ++y) {
+          const uint32_t* row = Row(keyed, r.y + y) + r.x;
+          for (int x = bx; x < std::min(bx + kBlock, r.w); ++x)
+            if (row[x] >> 24 != 0) {
+              shown = true;
+              break;
+            }
+        }
+        if (shown && start < 0) start = bx;
+        if (!shown && start >= 0) {
+          parts.push_back(SDL_Rect{start, by, std::min(bx, r.w) - start, bh});
+          cost += static_cast<long>(parts.back().w) * bh + kCopyCostInPixels;
+          start = -1;
+        }
+        if (!inside) break;
+      }
+    }
+    if (cost < budget) sparseParts_[f] = std::move(parts);
+  }
+}
+
+const std::vector<SDL_Rect>& Picture::SparseParts(int frame) const {
+  static const std::vector<SDL_Rect> kNone;
+  return sparseParts_.empty() ? kNone : sparseParts_[WrappedFrame(frame)];
 }
 
 bool Picture::FrameOpaque(int frame) const {
@@ -236,6 +281,7 @@ void Picture::ReleaseAllTextures() {
   for (RendererTextures& slot : textures_) DestroyTextures(slot);
   textures_.clear();
   opaqueFrames_.clear();
+  sparseParts_.clear();
 }
 
 // ---- ImageList ----

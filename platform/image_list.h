@@ -64,6 +64,11 @@ class Picture {
   // Whether every pixel of `frame` (wrapped as FrameRect does) is opaque once keyed: such a frame
   // is copied without blending. Known once a texture has been made; false before.
   bool FrameOpaque(int frame) const;
+  // The parts of `frame` (wrapped) that hold a pixel with some alpha, as rectangles within the
+  // frame (4 x 4 pixel blocks merged along each row of blocks), when they cover so little of it
+  // that copying them one by one beats blending the whole frame (a sparse star field); empty
+  // otherwise, and before a texture has been made. Pixels outside them are wholly transparent.
+  const std::vector<SDL_Rect>& SparseParts(int frame) const;
   // The light-removing texture DrawPicture uses for Subtractive on renderers without a
   // subtracting blend mode: each pixel is 255 - colour * alpha, keyed pixels white.
   SDL_Texture* NegativeTexture(SDL_Renderer* renderer);
@@ -93,6 +98,7 @@ class Picture {
   SDL_Surface* KeyedCopy(bool negative) const;
   int WrappedFrame(int frame) const;   // 0...FrameCount() - 1
   void NoteOpaqueFrames(SDL_Surface* keyed);
+  void NoteSparseParts(SDL_Surface* keyed);
 
   std::string name_;
   SDL_Surface* surface_ = nullptr;
@@ -102,6 +108,7 @@ class Picture {
   uint32_t transparentColor_ = 0;
   std::vector<RendererTextures> textures_;
   std::vector<bool> opaqueFrames_;   // per frame, from the keyed pixels; empty with no texture
+  std::vector<std::vector<SDL_Rect>> sparseParts_;   // per frame, likewise
 };
 
 class ImageList {

@@ -350,6 +350,59 @@ TEST(Picture, ScaledFramesDrawAsTheRendererWouldScaleThem) {
   SDL_FreeSurface(keyed);
 }
 
+TEST(Picture, SparseFramesDrawOnlyTheirPartsWithTheSamePixels) {
+  // Two 62 x 46 frames (sizes that are not whole 4 x 4 blocks): a dense one, and a sparse one with a
+  // few dots, one translucent, some on its right and bottom edges. Each is drawn in every mode at
+  // places inside and across the canvas's edges, against SDL's copy of the whole frame.
+  constexpr int kFw = 62, kFh = 46;
+  std::vector<uint32_t> pixels(2 * kFw * kFh, 0xFF000000u);   // black: the key
+  auto at = [&](int frame, int x, int y) -> uint32_t& { return pixels[y * 2 * kFw + frame * kFw + x]; };
+  for (int y = 0; y < kFh - 1; ++y)
+    for (int x = 1; x < kFw; ++x) at(0, x, y) = 0xFF000000u | (x * 8) << 16 | (y * 11) << 8 | 0x30;
+  const SDL_Point dots[] = {{2, 3}, {17, 0}, {61, 20}, {5, 45}, {61, 45}, {30, 30}};
+  for (const SDL_Point& d : dots) at(1, d.x, d.y) = 0xFFE0C0A0u;
+  at(1, 30, 30) = 0x80F02010u;
+  auto p = graphics_test::MakePicture("sparse", 2 * kFw, kFh, pixels, kFw, kFh);
+  SDL_Surface* keyed = SDL_CreateRGBSurfaceWithFormat(0, 2 * kFw, kFh, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < kFh; ++y)
+    for (int x = 0; x < 2 * kFw; ++x) {
+      const uint32_t v = pixels[y * 2 * kFw + x];
+      static_cast<uint32_t*>(keyed->pixels)[y * keyed->pitch / 4 + x] = (v & 0xFFFFFFu) == 0 ? 0 : v;
+    }
+  const SDL_Point places[] = {{4, 3}, {-7, -5}, {50, 40}, {-61, 6}};
+  const platform::DrawMode modes[] = {platform::DrawMode::Normal, platform::DrawMode::Alpha, platform::DrawMode::Additive};
+  for (int frame = 0; frame < 2; ++frame) {
+    for (const SDL_Point& place : places) {
+      for (platform::DrawMode mode : modes) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + " at " + std::to_string(place.x) + "," + std::to_string(place.y) +
+                     " mode " + std::to_string(static_cast<int>(mode)));
+        platform::DrawParams params;
+        params.mode = mode;
+        params.alpha = 150;
+        graphics_test::Canvas ours(80, 60), theirs(80, 60);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(theirs.Renderer(), keyed);
+        SDL_SetTextureBlendMode(texture, mode == platform::DrawMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(texture, mode == platform::DrawMode::Normal ? 255 : 150);
+        ours.Fill(0x406080);
+        theirs.Fill(0x406080);
+        ASSERT_TRUE(platform::DrawPictureAt(ours.Renderer(), *p, frame, place.x, place.y, params));
+        const SDL_Rect src{frame * kFw, 0, kFw, kFh}, dst{place.x, place.y, kFw, kFh};
+        ASSERT_EQ(SDL_RenderCopy(theirs.Renderer(), texture, &src, &dst), 0);
+        for (int y = 0; y < 60; ++y)
+          for (int x = 0; x < 80; ++x) ASSERT_EQ(ours.Pixel(x, y), theirs.Pixel(x, y)) << x << "," << y;
+        SDL_DestroyTexture(texture);
+        p->ReleaseTextures(ours.Renderer());   // before its renderer goes
+      }
+    }
+  }
+  SDL_FreeSurface(keyed);
+  EXPECT_TRUE(p->SparseParts(0).empty()) << "a dense frame is blended whole";
+  int area = 0;
+  for (const SDL_Rect& part : p->SparseParts(1)) area += part.w * part.h;
+  EXPECT_GT(area, 0);
+  EXPECT_LT(area, kFw * kFh / 4) << "the sparse frame is drawn in parts";
+}
+
 std::vector<platform::DxgEntry> DxgSample() {
   platform::DxgEntry a;
   a.name = "Nave1";
