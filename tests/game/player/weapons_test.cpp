@@ -333,10 +333,11 @@ TEST_F(WeaponsTest, AMissileReportsThePointThatTouchedTheEnemyItHits) {
     missile->X = c.x;
     missile->Y = c.y;
     ASSERT_EQ(missile->MissileState, TDisparoMissile::kFalling);
+    const double width = missile->Width, height = missile->Height;   // the missile is freed as it hits
     Tick(1);
     EXPECT_FALSE(Alive(missile));
-    EXPECT_NEAR(enemy->hitX, c.x + (c.p1 ? missile->Width : 0), 0.5);
-    EXPECT_NEAR(enemy->hitY, c.y + (c.p1 ? missile->Height : 0), 0.5);
+    EXPECT_NEAR(enemy->hitX, c.x + (c.p1 ? width : 0), 0.5);
+    EXPECT_NEAR(enemy->hitY, c.y + (c.p1 ? height : 0), 0.5);
     enemy->Dead();
     Tick();
   }
