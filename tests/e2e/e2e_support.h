@@ -112,4 +112,7 @@ std::vector<std::string> ReadLines(const std::string& path);
 std::vector<std::string> FindLines(const std::vector<std::string>& lines,
                                    std::initializer_list<std::string_view> fragments);
 
+// A loopback port nobody listens on now (0 when none could be had).
+int FreePort();
+
 }  // namespace e2e

@@ -24,18 +24,6 @@
 
 namespace {
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
 
 bool Installed() {
   bool postgres = false;
@@ -50,9 +38,9 @@ class Stack {
 public:
   explicit Stack(const std::string& dir) : dir_(dir) {}
   bool Start() {
-    https = FreePort();
-    http = FreePort();
-    const std::string lobbies = std::to_string(FreePort()) + " " + std::to_string(FreePort());
+    https = e2e::FreePort();
+    http = e2e::FreePort();
+    const std::string lobbies = std::to_string(e2e::FreePort()) + " " + std::to_string(e2e::FreePort());
     started_ = std::system(("'" SKARNID_SOURCE_DIR "/scripts/lobby-stack.sh' start --dir '" + dir_ + "' --https-port " +
                             std::to_string(https) + " --http-port " + std::to_string(http) + " --lobby-ports '" +
                             lobbies + "' --lobby '" SKARNID_DIST_DIR "/skarnid-lobby' --stages '" SKARNID_DIST_DIR
@@ -104,7 +92,7 @@ TEST(LobbyFront, AHostPublishesAndUploadsAndAGuestJoinsThroughTheTlsFront) {
   EXPECT_EQ(redirected->status, 301);
   EXPECT_EQ(redirected->get_header_value("Location").rfind("https://", 0), 0u);
 
-  const int gamePort = FreePort();
+  const int gamePort = e2e::FreePort();
   // The menu: create is item 2, join item 1; the games window's first row at (120, 129).
   const std::string host = "at 150 key PRESS Down\nat 155 key PRESS Down\nat 160 key PRESS Space\n"
                            "at 400 key PRESS Space\n"     // choose the highlighted stage

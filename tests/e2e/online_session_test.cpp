@@ -22,19 +22,6 @@
 
 namespace {
 
-// A port nobody listens on now.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
 
 struct Copy {
   std::string name, folder, trace, script;
@@ -54,7 +41,7 @@ std::string ResultsOf(const Copy& c) {
 
 TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   e2e::TempFolder temp("online_session");
-  const int port = FreePort();
+  const int port = e2e::FreePort();
   ASSERT_GT(port, 0);
   e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby",
                             {"--port", "0", "--db", temp / "lobby.db", "--stages", SKARNID_DIST_DIR});

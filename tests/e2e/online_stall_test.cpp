@@ -37,18 +37,6 @@ constexpr int kStallMs = 1000, kPaceFloor = 30;
 
 using Clock = std::chrono::steady_clock;
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
 
 // The wire's byte substitutions (never 0, 9, 10, 13, 30 or 31).
 char Wire(int v) {
@@ -209,7 +197,7 @@ bool WaitFor(Condition done, int seconds) {
 
 TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
   e2e::TempFolder temp("online_stall");
-  const int port = FreePort();
+  const int port = e2e::FreePort();
   ASSERT_GT(port, 0);
   e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby",
                             {"--port", "0", "--db", temp / "lobby.db", "--stages", SKARNID_DIST_DIR});
