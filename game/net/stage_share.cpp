@@ -24,9 +24,10 @@ namespace {
 
 // The host adds stage pieces for a guest only while less than this waits to leave for it (its
 // queue and the system's), and at most kPieceBytesPerPoll in one poll: a guest's play traffic
-// never queues behind more than about both together.
+// never queues behind more than about both together, and its queue stays below the bound at which
+// a guest counts as not reading (64 KB).
 constexpr size_t kPieceRoom = 16 * 1024;
-constexpr size_t kPieceBytesPerPoll = 32 * 1024;
+constexpr size_t kPieceBytesPerPoll = 40 * 1024;
 constexpr int kIdleLimitMs = 30000;   // a transfer without a piece this long has stopped
 
 std::string Fill(const std::string& text, const std::string& value) { return platform::ReplaceAll(text, "%d", value); }
