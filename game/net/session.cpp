@@ -353,7 +353,6 @@ void NetSession::Poll(int elapsedMs) {
     if (!connected_) return;
     WatchPeers(elapsedMs);
     if (!connected_) return;
-    SendStagePieces();
     SilenceTimer = 0;
   } else {
     ReadHost();
@@ -373,6 +372,8 @@ void NetSession::Poll(int elapsedMs) {
     QueueRoomMessages();
     FlushOutBuffer();
   }
+  // After the frame of play: pieces of a stage go behind it, never before it.
+  if (hosting_) SendStagePieces();
 }
 
 void NetSession::TracePace(int elapsedMs) {
@@ -594,6 +595,7 @@ void NetSession::WatchPeers(int elapsedMs) {
     p->chatLines = std::min(2 * kChatLinesPerSecond, p->chatLines + seconds * kChatLinesPerSecond);
     p->sinceToldMs += elapsedMs;
     p->sinceDroppedMs += elapsedMs;
+    p->sinceAskMs += elapsedMs;
     p->floodMs = p->sinceDroppedMs > kToldPeriodMs ? 0 : p->floodMs + elapsedMs;
     p->silentMs += elapsedMs;
     if (!p->link.Flush()) {

@@ -12,6 +12,7 @@ namespace game {
 // Each guest's chat: tokens of bytes and lines refilled every second, up to twice that.
 inline constexpr double kChatBytesPerSecond = 2048, kChatLinesPerSecond = 4;
 inline constexpr int kToldPeriodMs = 1000;   // a guest over its budget is told at most this often
+inline constexpr int kAskPeriodMs = 500;     // a guest's questions for a stage count at most this often
 
 struct NetSession::Pending {
   net::TcpLink link;
@@ -33,6 +34,7 @@ struct NetSession::Peer {
   int floodMs = 0;
   std::unique_ptr<net::StageSender> offered, sending;   // the stage offered to it, and being sent
   std::string offeredFolder;
+  int sinceAskMs = kAskPeriodMs;        // since it last asked for a stage
 };
 
 }  // namespace game

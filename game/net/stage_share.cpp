@@ -40,8 +40,11 @@ void NetSession::OfferStage(int sender, const std::string& folder) {
   Peer* peer = PeerOf(sender);
   GameFlow& flow = w_.Flow();
   const int index = flow.StageIndex(flow.ChosenStage);
-  // A question about a stage no longer chosen is old: the announcement that follows it tells.
-  if (!peer || index < 0 || !platform::EqualsNoCase(flow.ChosenStage, folder)) return;
+  // A question about a stage no longer chosen is old: the announcement that follows it tells. Each
+  // question costs the host a look at the stage's files, so a guest's count only now and then.
+  if (!peer || peer->sinceAskMs < kAskPeriodMs || index < 0 || !platform::EqualsNoCase(flow.ChosenStage, folder))
+    return;
+  peer->sinceAskMs = 0;
   StageOfferInfo offer;
   offer.folder = flow.Stages[index].folder;
   StageManifest manifest;
