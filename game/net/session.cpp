@@ -165,6 +165,7 @@ void NetSession::CloseSession() {
   incoming_.reset();
   askedStage_.clear();
   reportedStage_.clear();
+  placeholderStage_.clear();   // the next host is told again what this copy lacks
   lastStageInfo_.reset();
   alias_ = {};
   w_.OutBuffer.clear();   // nothing of this session goes out in the next one

@@ -650,4 +650,79 @@ TEST_F(GuestSession, AHostThatLeavesMidTransferLeavesNothingHalfInstalled) {
   std::filesystem::remove_all(user);
 }
 
+TEST_F(GuestSession, TheGuestsSettingItsPlayerAndItsOwnStagesDecide) {
+  const std::string digest = "1234" + std::string(28, 'e');
+  struct Case {
+    const char* what;
+    int setting;                       // RecibirFases
+    bool refuse;                       // the player answers F8
+    bool ownCopy;                      // a stage of another folder with the offered digest is here
+    std::string codes;                 // the host's control messages from the guest after the announcement
+    const char* line;                  // in the room
+  } cases[] = {
+      {"the setting says never", 0, false, false, "h", "m128"},
+      {"the player refuses", 1, true, false, "hkr", "m121"},
+      {"a copy under another name", 1, false, true, "hkrs", "m127"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.Config.Conexiones.RecibirFases = c.setting;
+    window.ChatLog.clear();
+    window.Flow().Stages.clear();
+    if (c.ownCopy) {
+      stage::StageListing mine;
+      mine.folder = "Mia";
+      mine.info.Digest = digest;
+      window.Flow().Stages.push_back(mine);
+    }
+    ship->Nombre = "bea";
+    std::string heard;   // what the host read, as letters: h 104, k 111, r 114, s 119
+    std::string answers;
+    FrameReader reader;
+    auto exchange = [&](const std::string& payload, int polls) {
+      std::string frame;
+      if (!payload.empty()) {
+        ASSERT_TRUE(BuildFrame(payload, frame));
+        ASSERT_EQ(::send(host_, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+      }
+      for (int i = 0; i < polls; ++i) {
+        SDL_Delay(5);
+        session().Poll(20);
+        char buffer[4096];
+        const ssize_t n = recv(host_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        std::string got;
+        while (reader.Next(got) == FrameStatus::Frame) {
+          const auto m = SplitControl(got);
+          if (!m) continue;
+          if (m->code == kCtlStageMissing) heard += 'h';
+          if (m->code == kCtlStageAsk) heard += 'k';
+          if (m->code == kCtlStageAnswer) heard += 'r', answers += m->body;
+          if (m->code == kCtlStageHave) heard += 's';
+        }
+      }
+    };
+    exchange("", 60);   // its name leaves
+    exchange(PlayerListMessage({{1, "host"}, {2, "bea"}}), 5);
+    exchange(StageInfoMessage({digest.substr(0, 4), 1, false, 0, "Lejos"}), 10);
+    if (c.setting > 0) exchange(StageOfferMessage({true, digest, 5, 1000, "Lejos"}), 10);
+    if (c.refuse) {
+      EXPECT_TRUE(session().StageTransfer().asking);
+      session().AnswerStageOffer(false);
+      exchange("", 10);
+    }
+    EXPECT_EQ(heard, c.codes);
+    if (c.refuse) EXPECT_EQ(answers, "0");
+    if (c.ownCopy) EXPECT_EQ(answers, "2");
+    EXPECT_FALSE(session().StageTransfer().shown);
+    EXPECT_TRUE(std::any_of(window.ChatLog.begin(), window.ChatLog.end(),
+                            [&](const std::string& l) { return l.find(c.line) != std::string::npos; }));
+    // Joined again for the next case.
+    session().CloseSession();
+    close(host_);
+    ASSERT_TRUE(session().OpenSession(false));
+    host_ = accept(listener_, nullptr, nullptr);
+  }
+}
+
 }  // namespace
