@@ -13,6 +13,7 @@
 #include "game/player/jugador.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "stageformat/stage_folder.h"
 
@@ -194,8 +195,10 @@ void NetSession::AnswerStageOffer(bool accept) {
   }
   auto existing = [this](const std::string& folder) {
     const GameFlow& flow = w_.Flow();
-    const int i = flow.StageIndex(folder);
-    return i < 0 ? std::string() : flow.Stages[i].info.Digest;
+    if (const int i = flow.StageIndex(folder); i >= 0) return flow.Stages[i].info.Digest;
+    // A folder of that name that is not a whole stage still holds the name.
+    const std::optional<stage::StageLocation> where = stage::LocateStage(w_.ProgramFolder(), folder);
+    return where && platform::DirectoryExists(where->dir) ? std::string("-") : std::string();
   };
   incoming_->receiver = std::make_unique<StageReceiver>(stage::UserStagesFolder(), incoming_->offer, existing);
   if (const TransferError e = incoming_->receiver->Start(); e != TransferError::None) {
