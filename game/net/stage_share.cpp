@@ -74,10 +74,10 @@ void NetSession::ApplyStageAnswer(int sender, StageAnswer answer) {
       if (!peer->offered) return;
       peer->sending = std::move(peer->offered);
       Trace("stage_sending", peer->offeredFolder, sender);
-      AddChatLine(w_, "CPU", Fill(Msg("m124"), peer->ship->Nombre));
+      AddChatLine(w_, "CPU", Fill(Msg("m144"), peer->ship->Nombre));
       return;
     case StageAnswer::Refused:
-      if (peer->offered) AddChatLine(w_, "CPU", Fill(Msg("m125"), peer->ship->Nombre));
+      if (peer->offered) AddChatLine(w_, "CPU", Fill(Msg("m145"), peer->ship->Nombre));
       break;
     case StageAnswer::HasIt:
       break;
@@ -94,7 +94,7 @@ void NetSession::ApplyStageHave(int sender, const std::string& folder) {
   if (!ship || ship->IsLocal || !platform::EqualsNoCase(folder, w_.Flow().ChosenStage)) return;
   if (hosting_) SendTo(0, StageHaveMessage(sender, folder));
   ship->StageMatch = true;
-  AddChatLine(w_, "CPU", Fill(Msg("m126"), ship->Nombre));
+  AddChatLine(w_, "CPU", Fill(Msg("m146"), ship->Nombre));
   Trace("stage_have", folder, sender);
 }
 
@@ -146,7 +146,7 @@ int NetSession::LocalStageFor(const StageInfo& info, int& named) const {
 
 void NetSession::AskForStage(const std::string& folder) {
   if (w_.Config.Conexiones.RecibirFases <= 0) {
-    AddChatLine(w_, "CPU", Msg("m128"));
+    AddChatLine(w_, "CPU", Msg("m148"));
     return;
   }
   askedStage_ = folder;
@@ -159,7 +159,7 @@ void NetSession::ApplyStageOffer(const StageOfferInfo& o) {
   if (askedStage_.empty() || !platform::EqualsNoCase(askedStage_, o.folder) || incoming_) return;
   askedStage_.clear();
   if (!o.shared) {
-    AddChatLine(w_, "ERROR", Fill(Msg("m123"), o.folder));
+    AddChatLine(w_, "ERROR", Fill(Msg("m143"), o.folder));
     Trace("stage_not_shared", o.folder);
     return;
   }
@@ -169,7 +169,7 @@ void NetSession::ApplyStageOffer(const StageOfferInfo& o) {
     if (s.info.Digest != offer.digest) continue;
     alias_ = {o.folder, s.folder, offer.digest};
     SendTo(kHostIndex, StageAnswerMessage(StageAnswer::HasIt));
-    AddChatLine(w_, "CPU", Fill(Msg("m127"), s.folder));
+    AddChatLine(w_, "CPU", Fill(Msg("m147"), s.folder));
     Trace("stage_recognised", s.folder);
     if (lastStageInfo_) ApplyStageInfo(*lastStageInfo_);
     return;
@@ -255,7 +255,7 @@ void NetSession::StageTransferFailed(TransferError why, bool tellHost) {
   // Whatever had arrived goes with the receiver: nothing half-installed stays.
   incoming_.reset();
   if (tellHost) SendTo(kHostIndex, StageAnswerMessage(StageAnswer::Stopped));
-  AddChatLine(w_, "ERROR", Fill(Msg("m122"), folder) + " " + Msg(TransferErrorKey(why)));
+  AddChatLine(w_, "ERROR", Fill(Msg("m142"), folder) + " " + Msg(TransferErrorKey(why)));
   Trace("stage_refused", std::string(TransferErrorName(why)) + " " + folder);
 }
 

@@ -51,8 +51,8 @@ const char* TransferErrorKey(TransferError e) {
     case TransferError::WrongDigest: return "m117";
     case TransferError::CannotWrite: return "m118";
     case TransferError::TimedOut: return "m119";
-    case TransferError::HostStopped: return "m120";
-    case TransferError::Refused: return "m121";
+    case TransferError::HostStopped: return "m140";
+    case TransferError::Refused: return "m141";
     case TransferError::None: break;
   }
   return "m116";

@@ -31,8 +31,9 @@ std::set<Key> ExpectedKeys() {
   range("Mensajes", "m", 27, 41);
   for (char c = 'a'; c <= 'j'; ++c) keys.emplace("Mensajes", std::string("m42") + c);
   // m108: a guest typing faster than its chat budget; m109: the marks after the places of the
-  // results; m110-m128: a stage the host sends.
-  range("Mensajes", "m", 43, 128);
+  // results; m110-m119 and m140-m148: a stage the host sends.
+  range("Mensajes", "m", 43, 119);
+  range("Mensajes", "m", 140, 148);
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
   range("Opciones", "b", 1, 4);

@@ -593,7 +593,7 @@ TEST_F(HostSharing, AGuestThatLeavesMidwayTakesOnlyItsOwnTransferAway) {
   // Every frame the host sent fitted a frame of the protocol and ana never counted as not reading.
   ana->Send(StageHaveMessage(2, folder_));
   Frames(3, {ana.get()});
-  EXPECT_TRUE(ChatHas("m126"));
+  EXPECT_TRUE(ChatHas("m146"));
 }
 
 TEST_F(HostSharing, AHostThatDoesNotShareSaysSoAndQuestionsComeSeldom) {
@@ -660,9 +660,9 @@ TEST_F(GuestSession, TheGuestsSettingItsPlayerAndItsOwnStagesDecide) {
     std::string codes;                 // the host's control messages from the guest after the announcement
     const char* line;                  // in the room
   } cases[] = {
-      {"the setting says never", 0, false, false, "h", "m128"},
-      {"the player refuses", 1, true, false, "hkr", "m121"},
-      {"a copy under another name", 1, false, true, "hkrs", "m127"},
+      {"the setting says never", 0, false, false, "h", "m148"},
+      {"the player refuses", 1, true, false, "hkr", "m141"},
+      {"a copy under another name", 1, false, true, "hkrs", "m147"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
