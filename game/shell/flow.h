@@ -71,6 +71,8 @@ public:
   void StartChosenStage(double from = 0);
   void UnloadStage();
   int StageIndex(const std::string& folder) const;
+  // Reads the stage list again (a stage arrived); the chosen stage stays chosen.
+  void ListStagesAgain();
   // Online: the host's listing on the web service shows the players and stage of now.
   void RefreshListing();
   // Width in pixels of a chat text in the chat view's font.

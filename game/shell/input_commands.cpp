@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/watch.h"
@@ -19,6 +20,8 @@
 
 namespace game {
 namespace {
+
+constexpr int kAcceptStageKey = 118, kRefuseStageKey = 119;   // F7, F8 (virtual key codes)
 
 using platform::ButtonState;
 
@@ -208,6 +211,10 @@ void InputCommands::FormKeyDown(int key, SDL_Keymod shift) {
     if (!window_.e_chat.Shown) window_.e_chat.Clear();
   }
   if (key == k.Ayuda) window_.ShowMessage(HelpText(k, window_.Config.Teclas));
+  // The host offers a stage this copy lacks: F7 takes it, F8 refuses it (the room shows the question).
+  if (frame.GameState == 4 && (key == kAcceptStageKey || key == kRefuseStageKey))
+    if (NetSession* session = window_.Session(); session && session->StageTransfer().asking)
+      session->AnswerStageOffer(key == kAcceptStageKey);
   if (key == k.VerChat) {
     Language* lang = window_.Lang();
     window_.InGameChatShown = !window_.InGameChatShown;

@@ -10,6 +10,7 @@
 #include "platform/automation.h"
 #include "platform/os.h"
 #include "platform/paths.h"
+#include "stageformat/stage_folder.h"
 
 namespace game {
 
@@ -25,6 +26,8 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
   platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
+  // Stages received from other players live in the user's own folder, never in the program's.
+  stage::SetUserStagesFolder(platform::UserDataFolder("SkarnidOnline") + "/Mapas");
   // A program folder the user cannot write (an install under /opt): what the program writes goes
   // to the per-user folder; the data is still read from the program folder.
   std::string writeFolder = root;
