@@ -258,11 +258,11 @@ void RoomScreen::DrawChatEdit(TF_Principal& window, const RoomView& view) {
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 
-// A stage on its way: a black band at the top of the chat panel, the part received filled in green
-// behind the caption; the host's offer is a yellow question on the same band.
+// A stage on its way: a black band along the top of the chat panel, above its first line, the part
+// received filled in green behind the caption; the host's offer is a yellow question on the same band.
 void RoomScreen::DrawTransfer(TF_Principal& window, const RoomView& view) {
   SDL_Renderer* renderer = window.DXDraw.Renderer();
-  const SDL_Rect box{window.Frame.LayoutOffset + skin_.room.display.x + 6, skin_.room.display.y + 2, 468, 18};
+  const SDL_Rect box{window.Frame.LayoutOffset + skin_.room.display.x + 6, skin_.room.display.y + 1, 468, 15};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderFillRect(renderer, &box);
   if (!view.transferAsking) {
@@ -276,7 +276,7 @@ void RoomScreen::DrawTransfer(TF_Principal& window, const RoomView& view) {
   SDL_RenderDrawRect(renderer, &box);
   const TextStyle style{"MS Sans Serif", 10, false};
   SDL_RenderSetClipRect(renderer, &box);
-  text_.Draw(renderer, style, box.x + 4, box.y + 2, view.transferCaption, view.transferAsking ? kYellow : kWhite);
+  text_.Draw(renderer, style, box.x + 4, box.y + 1, view.transferCaption, view.transferAsking ? kYellow : kWhite);
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 
