@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -241,9 +242,24 @@ void StageReceiver::Discard() {
   }
 }
 
+// What a copy that was killed mid-transfer left behind. A folder untouched for a day belongs to no
+// live transfer (one is cut after `TiempoFases`), so it goes when the next transfer starts.
+static void RemoveStaleTemporaryFolders(const std::string& userStages) {
+  std::error_code ec;
+  const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const fs::directory_entry& entry : fs::directory_iterator(userStages, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code statError;
+    if (name.rfind(kTemporaryPrefix, 0) == 0 && entry.is_directory(statError) && !entry.is_symlink(statError) &&
+        entry.last_write_time(statError) < dayAgo && !statError)
+      fs::remove_all(entry.path(), statError);
+  }
+}
+
 TransferError StageReceiver::Start() {
   if (TransferError e = CheckOffer(offer_); e != TransferError::None) return e;
   if (userStages_.empty() || !platform::CreateDirectories(userStages_)) return TransferError::CannotWrite;
+  RemoveStaleTemporaryFolders(userStages_);
   std::string pattern = userStages_ + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
   if (!mkdtemp(pattern.data())) return TransferError::CannotWrite;
   temp_ = pattern;

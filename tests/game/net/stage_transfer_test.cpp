@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -232,6 +233,26 @@ TEST_F(StageOnDisk, ARefusedTransferLeavesNothing) {
     }
     EXPECT_TRUE(UserEntries().empty()) << c.what << ": " << (UserEntries().empty() ? "" : UserEntries().front());
   }
+}
+
+// A copy killed mid-transfer leaves its hidden folder; the next transfer clears one a day old and
+// leaves a fresh one (another copy may be receiving into it).
+TEST_F(StageOnDisk, LeftoversOfAKilledTransferGoWhenTheyAreADayOld) {
+  const std::string stale = user_ + "/.recibiendo-old123", fresh = user_ + "/.recibiendo-new456";
+  for (const std::string& f : {stale, fresh}) {
+    fs::create_directories(f);
+    ASSERT_TRUE(platform::WriteFileBytes(f + "/mapa.pmg", "part"));
+  }
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  StageManifest manifest;
+  ASSERT_EQ(ReadStageManifest(host_, manifest), TransferError::None);
+  StageSender sender(host_, manifest);
+  StageReceiver receiver(user_, OfferOf(manifest), NoStage);
+  std::string installed;
+  ASSERT_EQ(Carry(receiver, sender, installed), TransferError::None);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh + "/mapa.pmg"));
+  EXPECT_TRUE(fs::exists(user_ + "/Nebula/mapa.pmg"));
 }
 
 TEST_F(StageOnDisk, PiecesOutOfOrderAreRefused) {
