@@ -140,6 +140,9 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m108", "escribes demasiado deprisa: algunas de tus líneas no han llegado a los demás."},
     // The marks after the places 1 ... 8 of the results, separated by commas.
     {"Mensajes", "m109", "º,º,º,º,º,º,º,º"},
+    // A record upload whose replay was refused (*ERR10*, *ERR11*), after m86.
+    {"Mensajes", "m120", "la repetición no llega a esta puntuación en esta fase."},
+    {"Mensajes", "m121", "la repetición está dañada, es demasiado grande o no se ha podido comprobar."},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1
