@@ -143,6 +143,9 @@ constexpr LanguageText kDefaults[] = {
     // A record upload whose replay was refused (*ERR10*, *ERR11*), after m86.
     {"Mensajes", "m120", "la repetición no llega a esta puntuación en esta fase."},
     {"Mensajes", "m121", "la repetición está dañada, es demasiado grande o no se ha podido comprobar."},
+    // The menu's replays window (F6): its title, and the notice when there is none.
+    {"Mensajes", "m122", "repeticiones: fase, jugador, puntos, fecha (Enter la muestra, Escape vuelve)"},
+    {"Mensajes", "m123", "todavía no hay repeticiones: cada fase jugada sin conexión deja una."},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1

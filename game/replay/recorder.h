@@ -25,6 +25,7 @@ public:
   void Install();
   // Whether games are recorded into the Replays folder (test play and replays switch it off).
   void SetEnabled(bool on) { enabled_ = on; }
+  bool Enabled() const { return enabled_; }
   // Records into `path` instead (and also in test play).
   void SetTarget(std::string path) {
     target_ = std::move(path);

@@ -14,6 +14,7 @@
 #include "game/enemies/enemy_wiring.h"
 #include "game/player/jugador.h"
 #include "game/replay/recorder.h"
+#include "game/replay/replay_run.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/splash.h"
@@ -58,6 +59,8 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   autoplay_->Install();
   recorder_ = std::make_unique<ReplayRecorder>(*this);   // after the autopilot: it records what the ship reads
   recorder_->Install();
+  replays_ = std::make_unique<ReplayRun>(*this);
+  replays_->Install();
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);

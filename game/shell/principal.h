@@ -44,6 +44,7 @@ struct EnemyContext;
 class InputCommands;
 class Autoplay;
 class ReplayRecorder;
+class ReplayRun;
 class GameFlow;
 class GameStages;
 class NetSession;
@@ -140,6 +141,7 @@ public:
   NetSession* Session() { return session_.get(); }  // online play
   Autoplay& Autopilot() { return *autoplay_; }        // the menu's demo and the autopilot's test flights
   ReplayRecorder& Recorder() { return *recorder_; }   // the replays of the stages played offline
+  ReplayRun& Replays() { return *replays_; }          // replays played again (--replay, the menu's F6)
   // What the game's own windows use of this window; null before FormCreate.
   WindowHost* Host() { return windowHost_.get(); }
 
@@ -233,6 +235,7 @@ private:
   std::unique_ptr<NetSession> session_;
   std::unique_ptr<Autoplay> autoplay_;
   std::unique_ptr<ReplayRecorder> recorder_;
+  std::unique_ptr<ReplayRun> replays_;
   bool videoStarted_ = false;
   bool firstShow_ = true;
   bool closed_ = false;

@@ -62,7 +62,6 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
   }
   std::unique_ptr<StageViewer> viewer;
   std::unique_ptr<TestPlay> testPlay;
-  std::unique_ptr<ReplayRun> replayRun;
   // Games played from the menu are recorded into the Replays folder; the other runs only into
   // the file of --record.
   window.Recorder().SetEnabled(run == StageRun::None);
@@ -71,8 +70,7 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
     case StageRun::None:
       break;
     case StageRun::Replay:
-      replayRun = std::make_unique<ReplayRun>(window, std::move(toPlay));
-      replayRun->Install();
+      window.Replays().Play(std::move(toPlay), true);
       break;
     case StageRun::Play:
       testPlay = std::make_unique<TestPlay>(window, stage, from);
@@ -95,7 +93,7 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
     return 1;
   }
   if (testPlay) return testPlay->ExitCode();
-  if (replayRun) return replayRun->ExitCode();
+  if (run == StageRun::Replay) return window.Replays().ExitCode();
   if (run == StageRun::Autopilot) return window.Autopilot().Cleared() ? 0 : 1;
   return viewer && viewer->Failed() ? 1 : 0;
 }

@@ -227,6 +227,49 @@ TEST(Replays, WatchedAtItsOwnPaceWithAPauseAndFourTimesTheSpeedItEndsTheSame) {
   EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos);
 }
 
+TEST(Replays, AGamePlayedFromTheMenuIsWatchedAgainFromTheMenusReplaysWindow) {
+  e2e::TempFolder temp("replays_menu");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(e2e::LinkProgramFolder(root, "[Perfil]\r\nNombre=piloto\r\nSubirOffline=0\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  // Frames of 100 ms: play offline, choose the stage, play; fire held while the ship climbs and
+  // dives; give up; leave the room; F6, Enter: the replay; then the menu again.
+  std::string script = "at 70 key PRESS Space\nat 90 key PRESS Space\nat 110 key PRESS Space\nat 115 key DOWN Space\n";
+  for (int f = 120; f <= 360; f += 80)
+    script += "at " + std::to_string(f) + " key DOWN Up\nat " + std::to_string(f + 15) + " key UP Up\nat " +
+              std::to_string(f + 40) + " key DOWN Down\nat " + std::to_string(f + 55) + " key UP Down\n";
+  script += "at 440 key UP Space\nat 450 key PRESS Escape\n"
+            "at 470 key PRESS Escape\nat 475 key PRESS Return\n"
+            "at 495 key PRESS F6\nat 500 key PRESS Return\n";
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script", script));
+  const e2e::RunResult run =
+      e2e::RunProgram(kGame, {"--root", root, "--seed", "7", "--fixed-step", "100", "--frames", "900", "--script",
+                              temp / "play.script", "--trace", temp / "run.trace"},
+                      "", 240);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> trace = e2e::ReadLines(temp / "run.trace");
+  const auto chosen = e2e::FindLines(trace, {"\"event\":\"replays_window\"", "\"replays\":1,", "Replays/"});
+  ASSERT_EQ(chosen.size(), 1u);
+  // The game's play and the replay's, each from its stage start to the give-up.
+  std::vector<std::string> plays[2];   // [0] the game, [1] the replay
+  int start = -1;
+  size_t which = 0;
+  for (const std::string& line : trace) {
+    const int frame = std::atoi(line.c_str() + line.find(':') + 1);
+    if (line == chosen.front()) which = 1;
+    if (line.find("\"to\":6") != std::string::npos) start = frame;
+    else if (line.find("\"event\":\"give_up\"") != std::string::npos) start = -1;
+    else if (start >= 0 && line.find("replay_") == std::string::npos)
+      plays[which].push_back(std::to_string(frame - start) + line.substr(line.find(',')));
+  }
+  EXPECT_FALSE(e2e::FindLines(plays[0], {"\"event\":\"enemy_die\""}).empty()) << "the ship shot nothing down";
+  EXPECT_EQ(plays[1], plays[0]);
+  // Back to the menu after it.
+  const auto end = e2e::FindLines(trace, {"\"event\":\"replay_end\""});
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_FALSE(e2e::FindLines(trace, {"\"event\":\"state\"", "\"to\":2"}).empty());
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"replay_saved\""}).size(), 1u) << "a replay watched is not recorded";
+}
+
 // ---- the lobby's verified records ----
 
 constexpr const char* kPassword = "Rp9secret";

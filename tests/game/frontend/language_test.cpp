@@ -31,7 +31,7 @@ std::set<Key> ExpectedKeys() {
   range("Mensajes", "m", 27, 41);
   for (char c = 'a'; c <= 'j'; ++c) keys.emplace("Mensajes", std::string("m42") + c);
   range("Mensajes", "m", 43, 109);   // m108: a guest typing faster than its chat budget; m109: the marks after the places of the results
-  range("Mensajes", "m", 120, 121);  // a record whose replay the service refused
+  range("Mensajes", "m", 120, 123);  // a record whose replay the service refused; the replays window
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
   range("Opciones", "b", 1, 4);
