@@ -190,12 +190,13 @@ struct HttpServer::Impl {
     }
   }
 
-  // Answers without the handler (a fault of the request) and closes after the reply.
+  // The largest body the request may have (its request line and headers are read).
   size_t BodyLimit(const HttpRequest& r) const {
     return limits.largeBody && limits.largeBody(r) ? std::max(limits.maxLargeBodyBytes, limits.maxBodyBytes)
                                                    : limits.maxBodyBytes;
   }
 
+  // Answers without the handler (a fault of the request) and closes after the reply.
   void Refuse(Connection& c, int status) {
     HttpResponse r;
     r.status = status;
