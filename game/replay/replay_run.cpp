@@ -61,6 +61,8 @@ void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
   frame_ = event_ = 0;
   digest_.clear();
   watching_ = !FixedClock(w_);
+  interval_ = w_.Config.Configuracion.Intervalo;
+  seekTo_ = 0;
   const TrucosSettings& t = w_.Config.Trucos;
   const platform::FixedStepClock* clock = FixedClock(w_);
   kept_ = {t.NumVidas, t.MaxOptions, t.MaxOptionsTotal, t.Invulnerable, w_.LocalPlayer() && w_.LocalPlayer()->InvertirDireccion,
@@ -82,11 +84,27 @@ bool ReplayRun::Filter(const SDL_Event& event) {
     windowAsked_ = true;
     return true;
   }
-  if (!watching_ || (key != SDLK_1 && key != SDLK_2 && key != SDLK_4)) return false;
+  if (!watching_) return false;
+  if (key == SDLK_RIGHT) {
+    const InputCommands* commands = w_.Commands();
+    if (begun_ && !finished_ && !(commands && commands->Paused())) SeekOn(kSeekMs);
+    return true;
+  }
+  if (key != SDLK_1 && key != SDLK_2 && key != SDLK_4) return false;
   const int speed = key == SDLK_1 ? 1 : key == SDLK_2 ? 2 : 4;
-  w_.Frame.FrameInterval = std::max(1, w_.Config.Configuracion.Intervalo / speed);
+  interval_ = std::max(1, w_.Config.Configuracion.Intervalo / speed);
+  if (seekTo_ <= frame_) w_.Frame.FrameInterval = interval_;
   w_.Automation().TraceEvent("replay_speed", {{"speed", speed}});
   return true;
+}
+
+void ReplayRun::SeekOn(int ms) {
+  size_t to = frame_;
+  for (int64_t left = ms; left > 0 && to < r_.frames.size();) left -= r_.frames[to++].elapsed;
+  w_.Automation().TraceEvent("replay_seek", {{"from", static_cast<int>(frame_)}, {"to", static_cast<int>(to)}});
+  if (to == frame_) return;
+  seekTo_ = to;
+  w_.Frame.FrameInterval = 0;
 }
 
 void ReplayRun::ChooseReplay() {
@@ -150,6 +168,10 @@ void ReplayRun::Feed() {
   if (frame_ >= r_.frames.size()) return Finish();
   w_.DXInput.Override(replay::StatesOf(r_.frames[frame_].bits));
   ++frame_;
+  if (seekTo_ > 0 && frame_ >= seekTo_) {   // there: paced again
+    seekTo_ = 0;
+    w_.Frame.FrameInterval = interval_;
+  }
   SetNextStep(frame_ < r_.frames.size() ? r_.frames[frame_].elapsed : kIdleStepMs);
 }
 

@@ -14,7 +14,10 @@
 // the lobby's verifier). With the real clock (watching: `--replay FILE --watch`, the menu) the
 // frames are paced by the settings' frame interval while each still plays the replay's elapsed
 // time (the frame's elapsed and move time and the time limit are set from the replay); F1 pauses
-// and resumes, the keys 1, 2 and 4 play at normal, double and four times the speed.
+// and resumes, the keys 1, 2 and 4 play at normal, double and four times the speed, and Right
+// seeks 10 s on (the frames run unpaced up to the place; trace "replay_seek" `from`, `to`). There
+// is no seeking back: a stage started again while the shots of the first run still fly does not
+// play the same (their ends give shots back to the ship), and no snapshots are kept.
 //
 // The game window owns one ReplayRun (TF_Principal::Replays()); Install puts it on the window's
 // hooks, where it passes everything on while no replay plays.
@@ -33,6 +36,7 @@ class TF_Principal;
 inline constexpr int kReplayMalformedExit = 3;  // the replay cannot be read
 inline constexpr int kReplayRefusedExit = 4;    // the replay's stage is missing or its files changed
 inline constexpr SDL_Keycode kReplaysKey = SDLK_F6;   // in the menu: the replays window
+inline constexpr int kSeekMs = 10000;                  // Right while watching
 
 class ReplayRun {
 public:
@@ -64,6 +68,7 @@ private:
   void TakeFrameTime();
   bool Filter(const SDL_Event& event);
   void ChooseReplay();
+  void SeekOn(int ms);
 
   TF_Principal& w_;
   replay::Replay r_;
@@ -74,6 +79,8 @@ private:
   size_t event_ = 0;   // the next event
   bool watching_ = false;
   int64_t endLimit_ = 0;   // the time limit left at the end of the previous frame
+  int interval_ = 15;      // the frame interval of the speed chosen
+  size_t seekTo_ = 0;      // while above frame_: frames run unpaced
   Kept kept_;
 };
 

@@ -270,6 +270,31 @@ TEST(Replays, AGamePlayedFromTheMenuIsWatchedAgainFromTheMenusReplaysWindow) {
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"replay_saved\""}).size(), 1u) << "a replay watched is not recorded";
 }
 
+TEST(Replays, SeekingOnRunsAheadToTheSameEnd) {
+  e2e::TempFolder temp("replays_seek");
+  std::vector<Flight> flights = {{"Orbita", "", 1500}};
+  Fly(flights, temp);
+  const Flight& f = flights.front();
+  // Watched on the real clock: Right after about 100 frames (on by 10 s, unpaced), then paced to
+  // the end.
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "seek.script", "at 100 key PRESS Right\n"));
+  const e2e::RunResult watched =
+      e2e::RunProgram(kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--script", temp / "seek.script",
+                              "--trace", temp / "seek.trace"},
+                      "", 120);
+  ASSERT_EQ(watched.exitCode, 0) << watched.output;
+  const std::vector<std::string> trace = e2e::ReadLines(temp / "seek.trace");
+  const auto seeks = e2e::FindLines(trace, {"\"event\":\"replay_seek\""});
+  ASSERT_EQ(seeks.size(), 1u);
+  const int from = std::atoi(seeks[0].c_str() + seeks[0].find("\"from\":") + 7);
+  const int to = std::atoi(seeks[0].c_str() + seeks[0].find("\"to\":") + 5);
+  EXPECT_GT(to - from, 600) << seeks[0];   // 10 s of frames of about 15 ms
+  EXPECT_EQ(PlayTrace(trace), PlayTrace(e2e::ReadLines(f.Trace())));
+  const replay::Replay recorded = ReadReplay(f.Replay());
+  EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos)
+      << ReplayEnd(trace);
+}
+
 // ---- the lobby's verified records ----
 
 constexpr const char* kPassword = "Rp9secret";
