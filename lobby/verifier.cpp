@@ -10,7 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
