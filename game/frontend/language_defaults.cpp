@@ -151,6 +151,12 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m117", "los archivos no corresponden a la fase anunciada."},
     {"Mensajes", "m118", "no se puede escribir en la carpeta de fases."},
     {"Mensajes", "m119", "la transferencia ha tardado demasiado."},
+    // A record upload whose replay was refused (*ERR10*, *ERR11*), after m86.
+    {"Mensajes", "m120", "la repetición no llega a esta puntuación en esta fase."},
+    {"Mensajes", "m121", "la repetición está dañada, es demasiado grande o no se ha podido comprobar."},
+    // The menu's replays window (F6): its title, and the notice when there is none.
+    {"Mensajes", "m122", "repeticiones: fase, jugador, puntos, fecha (Enter la muestra, Escape vuelve)"},
+    {"Mensajes", "m123", "todavía no hay repeticiones: cada fase jugada sin conexión deja una."},
     {"Mensajes", "m140", "el anfitrión ha dejado de enviarla."},
     {"Mensajes", "m141", "la has rechazado."},
     {"Mensajes", "m142", "no se ha recibido la fase \"%d\":"},

@@ -11,6 +11,7 @@
 #include "game/net/chat.h"
 #include "game/net/session.h"
 #include "game/player/jugador.h"
+#include "game/replay/recorder.h"
 #include "game/shell/options_window.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/principal.h"
@@ -350,6 +351,12 @@ void GameFlow::UploadRecord(bool victory, bool onlineVictory) {
   record.cheats = t.Invulnerable || t.MaxOptions > 2 || t.MaxOptionsTotal > 4 ||
                   (commands && (commands->FullSetCheatUsed || commands->ItemCheatUsed || commands->AnyCheatUsed));
   if (record.cheats) PostSystemLine(w_.Lang()->Message("m96"));
+  // The stage's replay proves the record on the service.
+  const ReplayRecorder& recorder = w_.Recorder();
+  const replay::Replay& last = recorder.Last();
+  if (!record.cheats && !recorder.LastFile().empty() && last.stage == record.stage && last.score == record.score &&
+      last.total == record.total && recorder.LastBytes().size() <= replay::kMaxReplayBytes)
+    record.replay = recorder.LastBytes();
   Trace("record_upload", record.stage + " " + std::to_string(record.score) + " " + std::to_string(record.total) +
                              (record.cheats ? " cheats" : ""));
   Web().UploadRecord(record);

@@ -252,15 +252,7 @@ void InputCommands::FormKeyPress(char32_t code) {
       window_.e_chat.Clear();
       window_.e_chat.Shown = false;
     } else if (frame.GameState == 6) {
-      // The player gives up.
-      if (TJugador* ship = window_.LocalPlayer()) {
-        ship->ResetShip(true, true);
-        ship->ShowShip(false);
-        ship->GameOverDone = true;
-        ship->ResultCode = kResultGaveUp;
-      }
-      frame.GameState = 3;
-      window_.Automation().TraceEvent("give_up");
+      GiveUp();
     } else if (window_.Hooks.leaveRoom) {
       window_.Hooks.leaveRoom();
     }
@@ -277,6 +269,18 @@ void InputCommands::FormKeyPress(char32_t code) {
   } else {
     TypedText += Utf8(code);
   }
+}
+
+void InputCommands::GiveUp() {
+  if (TJugador* ship = window_.LocalPlayer()) {
+    ship->ResetShip(true, true);
+    ship->ShowShip(false);
+    ship->GameOverDone = true;
+    ship->ResultCode = kResultGaveUp;
+  }
+  window_.Frame.GameState = 3;
+  window_.Automation().TraceEvent("give_up");
+  if (window_.Hooks.gaveUp) window_.Hooks.gaveUp();
 }
 
 bool InputCommands::TakeSnapshot() {
@@ -297,10 +301,15 @@ int InputCommands::CheckCheats() {
   int number = CheatNumber(TypedText);
   const std::string stage = platform::ToUpperAscii(window_.SelectedStage);
   if (number == 0 && !stage.empty() && TypedText == stage) number = 5;
-  if (number == 0 || !ApplyCheat(number)) return 0;
+  return UseCheat(number) ? number : 0;
+}
+
+bool InputCommands::UseCheat(int number) {
+  if (number < 1 || number > kCheatCount || !ApplyCheat(number)) return false;
   AnyCheatUsed = true;
   window_.Automation().TraceEvent("cheat", {{"number", number}});
-  return number;
+  if (window_.Hooks.cheatUsed) window_.Hooks.cheatUsed(number);
+  return true;
 }
 
 bool InputCommands::ApplyCheat(int number) {

@@ -31,8 +31,9 @@ std::set<Key> ExpectedKeys() {
   range("Mensajes", "m", 27, 41);
   for (char c = 'a'; c <= 'j'; ++c) keys.emplace("Mensajes", std::string("m42") + c);
   // m108: a guest typing faster than its chat budget; m109: the marks after the places of the
-  // results; m110-m119 and m140-m148: a stage the host sends.
-  range("Mensajes", "m", 43, 119);
+  // results; m110-m119 and m140-m148: a stage the host sends; m120-m123: a record whose replay
+  // the service refused, the replays window.
+  range("Mensajes", "m", 43, 123);
   range("Mensajes", "m", 140, 148);
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
