@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/draw.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -231,11 +232,7 @@ void Display::BeginScene() {
   ++scenes_;
 }
 
-void Display::Fill(uint32_t rgb) {
-  if (!renderer_) return;
-  SDL_SetRenderDrawColor(renderer_, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
-  SDL_RenderClear(renderer_);
-}
+void Display::Fill(uint32_t rgb) { ClearTarget(renderer_, rgb); }
 
 void Display::EndScene() {
   inScene_ = false;
