@@ -124,6 +124,36 @@ void CopyOpaque(uint32_t* to, const uint32_t* from, int n) {
     if (from[i] >> 31) to[i] = from[i];
 }
 
+// Adds the opaque pixels of `from` (alpha 255; the others have alpha 0) scaled by alpha / 255 to
+// `to`, as SDL's additive blend without colour modulation; the target's alpha is kept.
+void AddOpaque(uint32_t* to, const uint32_t* from, int n, uint32_t alpha) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
+  const __m128i one = _mm_set1_epi16(1), colours = _mm_set1_epi32(0x00FFFFFF);
+  // x / 255 for the products c * alpha (at most 65025) in 16-bit lanes: (x + 1 + (x >> 8)) >> 8.
+  auto scaled = [&](__m128i c) {
+    const __m128i x = _mm_mullo_epi16(c, factor);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i light = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(s, zero)), scaled(_mm_unpackhi_epi8(s, zero)));
+    const __m128i add = _mm_and_si128(_mm_and_si128(light, colours), _mm_srai_epi32(s, 31));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_adds_epu8(d, add));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t s = from[i], d = to[i];
+    if (!(s >> 31)) continue;
+    uint32_t out = d & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8)
+      out |= std::min(255u, Div255(Channel(s, shift) * alpha) + Channel(d, shift)) << shift;
+    to[i] = out;
+  }
+}
+
 // Draws a frame whose pixels are each wholly opaque or wholly transparent as SDL's software
 // renderer draws it (its transparent pixels leave the target unchanged in every mode): the same
 // integer arithmetic as SDL's blitters for a source pixel of alpha 255, with the alpha and colour
@@ -157,6 +187,11 @@ void DrawRuns(const DirectTarget& target, Picture& picture, const SDL_Rect& src,
       }
       break;
     case DrawMode::Additive:
+      if ((mr & mg & mb) == 0xFFu) {
+        ForEachStretch(target, pixels, src, x, y, runs, byRuns,
+                       [alpha](uint32_t* to, const uint32_t* from, int n) { AddOpaque(to, from, n, alpha); });
+        break;
+      }
       each([=](uint32_t s, uint32_t d) {
         const uint32_t r = std::min(255u, Div255(Div255(Channel(s, 16) * mr) * alpha) + Channel(d, 16));
         const uint32_t g = std::min(255u, Div255(Div255(Channel(s, 8) * mg) * alpha) + Channel(d, 8));
