@@ -1,6 +1,7 @@
 #include "platform/draw.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -154,6 +155,38 @@ void AddOpaque(uint32_t* to, const uint32_t* from, int n, uint32_t alpha) {
   }
 }
 
+// Blends the opaque pixels of `from` (alpha 255; the others have alpha 0) over `to` at opacity
+// alpha (below 255), as SDL's blend with alpha modulation and no colour modulation. Each channel,
+// the alpha one too, becomes s * alpha / 255 + d * (255 - alpha) / 255.
+void BlendOpaque(uint32_t* to, const uint32_t* from, int n, uint32_t alpha) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  const __m128i ours = _mm_set1_epi16(static_cast<short>(alpha)), theirs = _mm_set1_epi16(static_cast<short>(255 - alpha));
+  auto scaled = [&](__m128i c, __m128i factor) {   // c * factor / 255, rounded down, in 16-bit lanes
+    const __m128i x = _mm_mullo_epi16(c, factor);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  auto mixed = [&](__m128i s, __m128i d) { return _mm_add_epi16(scaled(s, ours), scaled(d, theirs)); };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i out = _mm_packus_epi16(mixed(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         mixed(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    const __m128i opaque = _mm_srai_epi32(s, 31);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(_mm_and_si128(opaque, out), _mm_andnot_si128(opaque, d)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t s = from[i], d = to[i];
+    if (!(s >> 31)) continue;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8)
+      out |= (Div255(Channel(s, shift) * alpha) + Div255(Channel(d, shift) * (255 - alpha))) << shift;
+    to[i] = out;
+  }
+}
+
 // Draws a frame whose pixels are each wholly opaque or wholly transparent as SDL's software
 // renderer draws it (its transparent pixels leave the target unchanged in every mode): the same
 // integer arithmetic as SDL's blitters for a source pixel of alpha 255, with the alpha and colour
@@ -175,8 +208,15 @@ void DrawRuns(const DirectTarget& target, Picture& picture, const SDL_Rect& src,
   switch (mode) {
     case DrawMode::Normal:
     case DrawMode::Alpha:
-      if (alpha == 255 && (mr & mg & mb) == 0xFFu) {
-        ForEachStretch(target, pixels, src, x, y, runs, byRuns, CopyOpaque);
+      if (alpha == 255 && (mr & mg & mb) == 0xFFu && byRuns) {
+        ForEachStretch(target, pixels, src, x, y, runs, true, [](uint32_t* to, const uint32_t* from, int n) {
+          std::memcpy(to, from, static_cast<size_t>(n) * 4);
+        });
+      } else if (alpha == 255 && (mr & mg & mb) == 0xFFu) {
+        ForEachStretch(target, pixels, src, x, y, runs, false, CopyOpaque);
+      } else if ((mr & mg & mb) == 0xFFu) {
+        ForEachStretch(target, pixels, src, x, y, runs, byRuns,
+                       [alpha](uint32_t* to, const uint32_t* from, int n) { BlendOpaque(to, from, n, alpha); });
       } else {
         each([=](uint32_t s, uint32_t d) {
           const uint32_t r = Div255(Div255(Channel(s, 16) * mr) * alpha) + Div255(keep * Channel(d, 16));
