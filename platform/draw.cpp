@@ -125,18 +125,22 @@ void CopyOpaque(uint32_t* to, const uint32_t* from, int n) {
     if (from[i] >> 31) to[i] = from[i];
 }
 
+#if defined(__SSE2__)
+// c * factor / 255 rounded down in each 16-bit lane (products up to 65025): (x + 1 + (x >> 8)) >> 8.
+__m128i ScaledLanes(__m128i c, __m128i factor) {
+  const __m128i x = _mm_mullo_epi16(c, factor);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 // Adds the opaque pixels of `from` (alpha 255; the others have alpha 0) scaled by alpha / 255 to
 // `to`, as SDL's additive blend without colour modulation; the target's alpha is kept.
 void AddOpaque(uint32_t* to, const uint32_t* from, int n, uint32_t alpha) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(static_cast<short>(alpha));
-  const __m128i one = _mm_set1_epi16(1), colours = _mm_set1_epi32(0x00FFFFFF);
-  // x / 255 for the products c * alpha (at most 65025) in 16-bit lanes: (x + 1 + (x >> 8)) >> 8.
-  auto scaled = [&](__m128i c) {
-    const __m128i x = _mm_mullo_epi16(c, factor);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-  };
+  const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+  auto scaled = [&](__m128i c) { return ScaledLanes(c, factor); };
   for (; i + 4 <= n; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
@@ -161,13 +165,9 @@ void AddOpaque(uint32_t* to, const uint32_t* from, int n, uint32_t alpha) {
 void BlendOpaque(uint32_t* to, const uint32_t* from, int n, uint32_t alpha) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  const __m128i zero = _mm_setzero_si128();
   const __m128i ours = _mm_set1_epi16(static_cast<short>(alpha)), theirs = _mm_set1_epi16(static_cast<short>(255 - alpha));
-  auto scaled = [&](__m128i c, __m128i factor) {   // c * factor / 255, rounded down, in 16-bit lanes
-    const __m128i x = _mm_mullo_epi16(c, factor);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-  };
-  auto mixed = [&](__m128i s, __m128i d) { return _mm_add_epi16(scaled(s, ours), scaled(d, theirs)); };
+  auto mixed = [&](__m128i s, __m128i d) { return _mm_add_epi16(ScaledLanes(s, ours), ScaledLanes(d, theirs)); };
   for (; i + 4 <= n; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
