@@ -264,8 +264,10 @@ void Picture::NoteFrameRuns() {
     runs.fewRuns = static_cast<long>(runs.runs.size()) * kRunCostInPixels <= stretches;
     runs.runs.shrink_to_fit();
     frameRuns_[f] = std::move(runs);
-    if (!keyedPixels_) keyedPixels_ = KeyedCopy(false);
-    if (!keyedPixels_) frameRuns_.assign(frameRuns_.size(), {});   // no memory: drawn by the renderer
+    if (!keyedPixels_ && !(keyedPixels_ = KeyedCopy(false))) {
+      frameRuns_.assign(frameRuns_.size(), {});   // no memory: the renderer draws every frame
+      return;
+    }
   }
 }
 
