@@ -95,7 +95,6 @@ void AgeChatLines(std::vector<std::string>& lines, int& firstShownMs, int elapse
 // ---- the frame ----
 
 void Hud::GameFrame(int rawElapsed) {
-  SDL_Renderer* renderer = w_.DXDraw.Renderer();
   // The chat frame behind the lines.
   if (platform::ImageSprite* frame = w_.ChatFrame) {
     const bool shown = !w_.GameMessages.empty() && w_.Config.Pantalla.Transparencias;
@@ -110,6 +109,7 @@ void Hud::GameFrame(int rawElapsed) {
   GameStages* stages = w_.Stages();
   const TMapa* mapa = stages ? stages->Mapa() : nullptr;
   w_.DXDraw.BeginScene();
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();   // the frame's, once the scene is begun
   if (!(mapa && mapa->Nuves && mapa->Nuves->Visible)) w_.DXDraw.Fill(0x000000);
   w_.DXSpriteEngine.Draw(renderer);
   Draw();
@@ -260,8 +260,8 @@ void Hud::DrawCounters(int x0) {
 
 void DrawPauseLabel(TF_Principal& w) {
   if (!w.DXDraw.IsOpen()) return;
+  w.DXDraw.BeginScene();   // over the last frame, which the frame still holds
   SDL_Renderer* renderer = w.DXDraw.Renderer();
-  w.DXDraw.BeginScene();   // over the last frame, which the frame texture still holds
   const int x0 = w.Frame.LayoutOffset;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, kTopShadeAlpha);
