@@ -430,7 +430,8 @@ void GateFortress(const Frame& f, const BossKind& k) {
 }
 
 // Kind 7: a crab with a shoulder for each arm (arm 1 upper front, arm 2 on the centre) and its
-// three cores one above the other on its front plate.
+// three cores on its front plate, above and below the shoulders: an arm reaching for a ship takes
+// the shots flying level with it, so the heart sits lowest, farthest from both.
 void ArmCrab(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const Rgb shell = Hsl(10, 0.5, 0.42);
@@ -650,9 +651,9 @@ const std::vector<BossKind>& BossKinds() {
         {2, 118, 1, 16}, {2, 236, 1, 16}, {2, 176, 2, 16}, {2, 20, 2, 18}},
        {}, 260, 10, 40, -1, -1,
        "Gate fortress.|Opens after 10 s: its six hatches release darts, lasers 7-10 fire.|Speed: its darts fly at three times the speed.|Frames: closed, 4 open."},
-      {7, 176, 144, 4, ArmCrab, 40, true, 10, 20, 4, 172, 140, true, 21, 72,
-       {{5, 56}, {10, 10}, {10, 110}},
-       {{28, 47, 2, 18}, {28, 97, 2, 18}, {40, 106, 1, 24}, {56, 120, 2, 18}},
+      {7, 176, 144, 4, ArmCrab, 40, true, 10, 20, 4, 172, 140, true, 21, 126,
+       {{5, 110}, {10, 6}, {10, 82}},
+       {{28, 38, 2, 18}, {28, 58, 2, 18}, {40, 72, 1, 24}, {56, 120, 2, 18}},
        {{2, 20, 20, 2, [crab](const Frame& f) { Segment(f, crab); }},
         {3, 32, 28, 2, [crab](const Frame& f) { Pincer(f, crab); }}},
        20, 16, 40, -1, -1,
