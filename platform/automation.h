@@ -9,7 +9,8 @@
 //   --screenshot N:FILE save the picture of frame N as PNG (or JPEG for .jpg/.jpeg); repeatable
 //   --trace FILE        one JSON line per notable event (see trace.h)
 //   --web-script FILE   steps for the game's web window helper (docs/web.md), handed to it as is
-//   --draw all|shots    shots: the game draws a frame of play only when it is photographed
+//   --draw all|shots    shots: the game draws a frame of play only when it (or one of the next
+//                       24) is photographed
 // Each option also takes the form --option=VALUE. Other arguments are handed back untouched.
 //
 // Frame loop of a program:

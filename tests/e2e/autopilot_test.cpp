@@ -91,9 +91,25 @@ int FrameOf(const std::vector<std::string>& trace, std::initializer_list<std::st
 }
 
 // A program folder of its own: the built program's files and data folders linked, the settings
-// file (a pilot's name, windowed) written.
+// file (a pilot's name, windowed) written. Each stage's Info.ini is a copy: a flight that ends
+// writes the stage's record there, and the built program's own stays as it is for the suites
+// running beside (the menu demo's test checks that the demo wrote none).
 bool MakeFlightFolder(const std::string& folder) {
-  return e2e::LinkProgramFolder(folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n");
+  if (!e2e::LinkProgramFolder(folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"))
+    return false;
+  std::error_code error;
+  fs::remove(folder + "/Mapas", error);
+  for (const auto& stage : fs::directory_iterator(kDist + "/Mapas")) {
+    const fs::path dir = fs::path(folder) / "Mapas" / stage.path().filename();
+    fs::create_directories(dir, error);
+    for (const auto& entry : fs::directory_iterator(stage.path()))
+      if (entry.path().filename() == "Info.ini")
+        fs::copy_file(entry.path(), dir / "Info.ini", error);
+      else
+        fs::create_symlink(entry.path(), dir / entry.path().filename(), error);
+    if (error) return false;
+  }
+  return true;
 }
 
 // Runs the flights in their order, kFlightsAtOnce at a time (the next one starts as soon as one
@@ -374,7 +390,7 @@ TEST(Autopilot, TimeOverEndsTheGameOfTheLastShip) {
                                        "[Trucos]\r\nNumVidas=0\r\n"));
   const Stage stage = ShippedStages().front();
   const std::string stageDir = root + "/Mapas/" + stage.folder;
-  fs::remove(root + "/Mapas");
+  fs::remove_all(root + "/Mapas");
   fs::create_directories(stageDir);
   for (const auto& entry : fs::directory_iterator(kDist + "/Mapas/" + stage.folder))
     if (entry.path().filename() == "Config.ini" || entry.path().filename() == "Info.ini")
@@ -414,7 +430,7 @@ TEST(Autopilot, MenuDemoStartsAfterThirtySecondsAndAKeyEndsIt) {
   std::vector<std::pair<std::string, std::string>> infoBefore;
   for (const Stage& stage : ShippedStages()) {
     std::string bytes;
-    platform::ReadFileBytes(kDist + "/Mapas/" + stage.folder + "/Info.ini", bytes);
+    platform::ReadFileBytes(root + "/Mapas/" + stage.folder + "/Info.ini", bytes);
     infoBefore.emplace_back(stage.folder, bytes);
   }
   // 100 ms frames: the menu from frame 2, the demo from about frame 302; shown on, then off.
@@ -451,7 +467,7 @@ TEST(Autopilot, MenuDemoStartsAfterThirtySecondsAndAKeyEndsIt) {
   EXPECT_EQ(settings.ReadInteger("Perfil", "Record", 0), 0);
   for (const auto& [folder, bytes] : infoBefore) {
     std::string after;
-    platform::ReadFileBytes(kDist + "/Mapas/" + folder + "/Info.ini", after);
+    platform::ReadFileBytes(root + "/Mapas/" + folder + "/Info.ini", after);
     EXPECT_EQ(after, bytes) << folder;
   }
 }
