@@ -195,7 +195,8 @@ void SideCore(const Frame& f, Rgb glow) {
 
 // ---------------------------------------------------------------- bodies
 
-// Kind 1: wings fold back (frame 0, nose guns 7-10) and spread (last frame, wing guns 1-6).
+// Kind 1: wings fold back (frame 0, nose guns 7-10) and spread (last frame, wing guns 1-6); its
+// three cores stand one above the other on the shield at its nose.
 void Transformer(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const double spread = double(f.index) / (f.count - 1);
