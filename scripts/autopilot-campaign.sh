@@ -5,7 +5,8 @@
 # Defaults: seeds 1-5, 15 ms frames (the game's own), no cheats, two flights at a time, every
 # stage folder of build/dist/Mapas in level order. With --cheats the ship is invulnerable and
 # fully armed (typed cheat words) and the table also counts the hits on boss cores. Each flight
-# runs in a program folder of its own under a temporary folder, removed at the end.
+# runs in a program folder of its own under a temporary folder, removed at the end, and draws no
+# frame (--draw shots without screenshots: play is the same, about ten times faster).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$(pwd)/build/dist"
@@ -35,7 +36,7 @@ fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $w
   printf '[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n' > "$dir/Skarnid Online.ini"
   local frames=$(( ($(ini "$stage" Tiempo) + 60) * 1000 / step ))
   local args=(--root "$dir" --fixed-step "$step" --seed "$seed" --frames "$frames" --trace "$dir/flight.trace"
-              --play-stage "$stage" --autopilot)
+              --play-stage "$stage" --autopilot --draw shots)
   if [ "$cheats" = 1 ]; then
     printf 'at 6 text "inmortal"\nat 7 key PRESS Return\nat 9 text "arsenal"\nat 10 key PRESS Return\n' > "$dir/cheats.script"
     args+=(--script "$dir/cheats.script")

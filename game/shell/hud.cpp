@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/frontend/language.h"
 #include "game/player/jugador.h"
@@ -106,11 +107,20 @@ void Hud::GameFrame(int rawElapsed) {
       frame->Height = static_cast<int>(w_.GameMessages.size()) * 12 + 10;
     }
   }
+  // A run that photographs only some frames (--draw shots) leaves the others undrawn: play reads
+  // the sprites, never the picture, so only the chat lines age here.
+  if (!w_.Automation().DrawsFrame() && !w_.WaitBoxShown()) {
+    AgeChatLines(w_.GameMessages, firstLineMs_, rawElapsed);
+    undrawn_ = true;
+    return;
+  }
   GameStages* stages = w_.Stages();
   const TMapa* mapa = stages ? stages->Mapa() : nullptr;
   w_.DXDraw.BeginScene();
   SDL_Renderer* renderer = w_.DXDraw.Renderer();   // the frame's, once the scene is begun
-  if (!(mapa && mapa->Nuves && mapa->Nuves->Visible)) w_.DXDraw.Fill(0x000000);
+  // Clouds are drawn over the last frame, except the first frame after undrawn ones (whose last
+  // picture is old).
+  if (!(mapa && mapa->Nuves && mapa->Nuves->Visible) || std::exchange(undrawn_, false)) w_.DXDraw.Fill(0x000000);
   w_.DXSpriteEngine.Draw(renderer);
   Draw();
   DrawChat();
