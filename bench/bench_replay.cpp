@@ -94,7 +94,7 @@ void BM_ReplayResimulation(benchmark::State& state) {
   platform::WriteFileBytes(root + "/Skarnid Online.ini", "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n");
   const std::string file = std::string(folder) + "/orbita.skr";
   if (RunGame({"--root", root, "--fixed-step", "15", "--seed", "5", "--frames", "3000", "--record", file,
-               "--play-stage", "Orbita", "--autopilot"}) < 0) {
+               "--play-stage", "Orbita", "--autopilot", "--draw", "shots"}) < 0) {
     state.SkipWithError("the flight failed");
     return;
   }
@@ -105,7 +105,7 @@ void BM_ReplayResimulation(benchmark::State& state) {
     return;
   }
   double cpu = 0;
-  for (auto _ : state) cpu = RunGame({"--root", root, "--replay", file});
+  for (auto _ : state) cpu = RunGame({"--root", root, "--replay", file, "--draw", "shots"});
   std::filesystem::remove_all(folder);
   const double minutes = r.DurationMs() / 60000.0;
   state.counters["play_min"] = minutes;

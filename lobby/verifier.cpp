@@ -117,7 +117,8 @@ ReplayVerdict ReplayVerifier::Run(std::string_view replay) {
     return failed;
   }
   // Everything the child needs, made before fork: after it only async-signal-safe calls.
-  std::vector<std::string> args = {setup_.program, "--root", setup_.root, "--replay", file};
+  // Play reads the sprites, never the picture: nothing is drawn, which makes the run many times cheaper.
+  std::vector<std::string> args = {setup_.program, "--root", setup_.root, "--replay", file, "--draw", "shots"};
   std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                                   "HOME=" + folder.path,   "XDG_DATA_HOME=" + folder.path,
                                   "XDG_CONFIG_HOME=" + folder.path, "XDG_CACHE_HOME=" + folder.path,

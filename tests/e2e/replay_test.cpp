@@ -10,6 +10,7 @@
 // one or a replay of another stage; with *ERR11* for a garbled replay; a 100 MB body is turned
 // away and the lobby keeps serving.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -64,7 +65,8 @@ void Fly(std::vector<Flight>& flights, const e2e::TempFolder& temp) {
       ASSERT_TRUE(e2e::LinkProgramFolder(f.folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"));
       std::vector<std::string> args = {"--root",  f.folder,  "--fixed-step", std::to_string(kStepMs),
                                        "--seed",  "11",      "--trace",      f.Trace(),
-                                       "--record", f.Replay(), "--play-stage", f.stage, "--autopilot"};
+                                       "--record", f.Replay(), "--play-stage", f.stage, "--autopilot",
+                                       "--draw",   "shots"};
       if (f.frames > 0) args.insert(args.end(), {"--frames", std::to_string(f.frames)});
       running.push_back(std::make_unique<e2e::RunningProgram>(kGame, args));
     }
@@ -75,7 +77,7 @@ void Fly(std::vector<Flight>& flights, const e2e::TempFolder& temp) {
 
 // `frames` > 0: only the first frames of the run (the program's start-up frames included).
 e2e::RunResult PlayBack(const std::string& root, const std::string& file, const std::string& trace, int frames = 0) {
-  std::vector<std::string> args = {"--root", root, "--replay", file, "--trace", trace};
+  std::vector<std::string> args = {"--root", root, "--replay", file, "--trace", trace, "--draw", "shots"};
   if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
   return e2e::RunProgram(kGame, args, "", 600);
 }
@@ -371,8 +373,13 @@ TEST_F(LobbyRecords, ARecordWithItsReplayIsKeptVerifiedAndForgeriesAreRefused) {
   reply = Upload("Orbita", played.score, played.total, garbled);
   ASSERT_TRUE(reply);
   EXPECT_NE(reply->body.find("*ERR11*"), std::string::npos) << reply->body;
-  // 100 MB: turned away before it is read.
+  // 100 MB: turned away before it is read. The lobby may close while the body is still being sent:
+  // the client then gets EPIPE, not the signal that would end this test program.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
   reply = Upload("Orbita", played.score, played.total, std::string(100u << 20, 'x'));
+  sigaction(SIGPIPE, &before, nullptr);
   EXPECT_TRUE(!reply || reply->status == 413) << reply->status;
   auto page = http_->Get("/skarnid/online/jugadores.php?publi=n");
   ASSERT_TRUE(page) << "the lobby stopped serving";
