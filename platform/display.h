@@ -79,6 +79,7 @@ class Display {
   // The renderer to draw with now: the frame's own between BeginScene and EndScene on the software
   // renderer, else the window's. Textures made on one do not draw on the other.
   SDL_Renderer* Renderer() const { return inScene_ && sceneRenderer_ ? sceneRenderer_ : renderer_; }
+  bool InScene() const { return inScene_; }   // between BeginScene and EndScene
   // The texture every frame is drawn in at the logical size (null: drawing goes to the window).
   SDL_Texture* FrameTexture() const { return frame_; }
   const DisplayOptions& Options() const { return options_; }

@@ -115,8 +115,9 @@ void MessageWindows::PresentWaitBox() {
   platform::Ui& ui = host_.ui;
   if (!ui.Ready() || ui.InFrame() || !host_.drawUnderneath) return;
   SDL_Renderer* renderer = ui.Renderer();
-  // A render target means a frame is being drawn: the window waits for the frame's end.
-  if (SDL_GetRenderTarget(renderer)) return;
+  // A frame being drawn (into a render target or the display's own surface) is finished first:
+  // the window waits for the frame's end.
+  if (SDL_GetRenderTarget(renderer) || (host_.drawingFrame && host_.drawingFrame())) return;
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   host_.drawUnderneath();

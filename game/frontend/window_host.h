@@ -25,6 +25,9 @@ struct WindowHost {
   // Empty: a modal window keeps the picture the renderer held when it opened, and the wait
   // window is only drawn by the frames of the game.
   std::function<void()> drawUnderneath = {};
+  // True while a game frame is being drawn (between the display's BeginScene and EndScene): the
+  // wait window then waits for the frame's end instead of ending the frame half drawn.
+  std::function<bool()> drawingFrame = {};
   bool translucent = false;           // the translucent windows setting
   // Work that goes on while a modal window runs (the web window's helper, the online session);
   // called every frame.

@@ -125,6 +125,7 @@ bool TF_Principal::FormCreate() {
     if (session_) session_->PollUnderWindow();
   };
   windowHost_->afterWindow = [this] { RestartFrameClock(); };
+  windowHost_->drawingFrame = [this] { return DXDraw.InScene(); };
   messages_ = std::make_unique<MessageWindows>(*windowHost_);
   Hooks.confirmClose = [this] {
     const int button =

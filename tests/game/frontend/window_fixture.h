@@ -76,6 +76,7 @@ protected:
     ASSERT_TRUE(display.Open("frontend test", platform::DisplayOptions{}, &error)) << error;
     ASSERT_TRUE(ui.Init(display.Window(), display.Renderer(), platform::kFallbackFontPath, 15, &error)) << error;
     input.SetKeys(platform::ButtonState(1), {kFireKey, 0, 0});
+    host.drawingFrame = [this] { return display.InScene(); };
     DrawGameFrame();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
