@@ -51,6 +51,24 @@ void ReplayRun::Install() {
   h.eventFilter = [this, before = std::move(h.eventFilter)](const SDL_Event& event) {
     return (before && before(event)) || Filter(event);
   };
+  h.overlay = [this, before = std::move(h.overlay)] {
+    if (before) before();
+    Overlay();
+  };
+}
+
+// A replay watched says so under the top counters, with its speed when it is not the normal one.
+void ReplayRun::Overlay() {
+  if (!active_ || !watching_ || !begun_ || finished_) return;
+  const int state = w_.Frame.GameState;
+  if (state < 5 || state > 7) return;
+  platform::Picture* yellow = w_.DXImageList.Find("FontsGrandesAmarillo");
+  platform::BitmapFont& font = w_.DXPFGrandes;
+  platform::Picture* before = font.GetPicture();
+  if (yellow) font.SetPicture(yellow);
+  const std::string label = speed_ > 1 ? "REPLAY X" + std::to_string(speed_) : std::string("REPLAY");
+  font.TextOut(w_.DXDraw.Renderer(), w_.Frame.LayoutOffset + 320 - font.TextWidth(label) / 2, 48, label);
+  font.SetPicture(before);
 }
 
 void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
@@ -62,6 +80,7 @@ void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
   digest_.clear();
   watching_ = !FixedClock(w_);
   interval_ = w_.Config.Configuracion.Intervalo;
+  speed_ = 1;
   seekTo_ = 0;
   const TrucosSettings& t = w_.Config.Trucos;
   const platform::FixedStepClock* clock = FixedClock(w_);
@@ -92,6 +111,7 @@ bool ReplayRun::Filter(const SDL_Event& event) {
   }
   if (key != SDLK_1 && key != SDLK_2 && key != SDLK_4) return false;
   const int speed = key == SDLK_1 ? 1 : key == SDLK_2 ? 2 : 4;
+  speed_ = speed;
   interval_ = std::max(1, w_.Config.Configuracion.Intervalo / speed);
   if (seekTo_ <= frame_) w_.Frame.FrameInterval = interval_;
   w_.Automation().TraceEvent("replay_speed", {{"speed", speed}});

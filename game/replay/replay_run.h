@@ -69,6 +69,7 @@ private:
   bool Filter(const SDL_Event& event);
   void ChooseReplay();
   void SeekOn(int ms);
+  void Overlay();
 
   TF_Principal& w_;
   replay::Replay r_;
@@ -80,6 +81,7 @@ private:
   bool watching_ = false;
   int64_t endLimit_ = 0;   // the time limit left at the end of the previous frame
   int interval_ = 15;      // the frame interval of the speed chosen
+  int speed_ = 1;          // 1, 2 or 4 times the normal speed
   size_t seekTo_ = 0;      // while above frame_: frames run unpaced
   Kept kept_;
 };
