@@ -13,6 +13,7 @@
 #include "game/player/power_bar.h"
 #include "game/player/shots/shot_kinds.h"
 #include "game/shell/principal.h"
+#include "game/stage/map_objects.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -229,14 +230,24 @@ void Autopilot::Measure(double elapsedMs) {
 // The solid map objects near the ship's reach.
 void Autopilot::CollectTerrain(const TJugador& ship) {
   const auto& scan = w_.Hooks.scanMapObjects;
-  if (!scan) return;
   const double viewRight = 640 * w_.Frame.LayoutScale - w_.DXSpriteEngine.WorldX;
   const double left = ship.X - 80, right = std::min(ship.X + 480, viewRight), top = ship.Y - 300, bottom = ship.Y + 300;
-  scan(ship.X, [&](platform::Sprite& object) {
-    if (object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top)
-      threats_.push_back({&object, 0, 0, true});
-    return false;
-  });
+  const auto near = [&](const platform::Sprite& object) {
+    return object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top;
+  };
+  if (scan)
+    scan(ship.X, [&](platform::Sprite& object) {
+      if (near(object)) threats_.push_back({&object, 0, 0, true});
+      return false;
+    });
+  // A growth that was shot away comes back within seconds where it was: a player keeps out of
+  // its place as out of the growth itself, or the growth closes round the ship.
+  if (MapTargets* map = w_.Hooks.mapTargets ? w_.Hooks.mapTargets() : nullptr)
+    for (TObjetoMapa* object : map->Destructibles()) {
+      platform::Sprite& tile = object->AsSprite();
+      if (object->Tipo == kTipoRegenerate && !object->Solid() && !tile.IsDead() && near(tile))
+        threats_.push_back({&tile, 0, 0, true});
+    }
 }
 
 // How far a direction held `ms` carries the ship: the speed grows by 1/64 per ms from the
