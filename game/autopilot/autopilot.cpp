@@ -111,12 +111,11 @@ bool FirstContact(const TMonstruo& boss, const ShotShape& shape, double fromX, d
 // rows nearest `fromY` where a shot from `fromX` first meets the boss inside a core that takes
 // hits now (the heart only once it is open and alone), as the boss tests a core: the reported
 // point in the core's box, 5 px more above and below; the middle, as a player aims at the middle
-// of a slot and not at its edge. Failing that, the row whose first contact lies deepest. False
-// when the boss has no core to hit.
+// of a slot and not at its edge. False when no row reaches a core that takes hits now; `row` is
+// then the row whose first contact lies deepest, when the boss has a core at all.
 bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, double fromY, double stepPx, double& row) {
   std::vector<int> reaching;   // rows from the boss's top
   double deepest = -1;
-  bool found = false;
   for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
     const BossCore& core = boss.Cores[j - 1];
     const TPieza* piece = core.Sprite.get();
@@ -132,11 +131,10 @@ bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, do
       } else if (reaching.empty() && dx > deepest) {
         deepest = dx;
         row = boss.Y + t;
-        found = true;
       }
     }
   }
-  if (reaching.empty()) return found;
+  if (reaching.empty()) return false;
   std::sort(reaching.begin(), reaching.end());
   double best = std::numeric_limits<double>::max();
   for (size_t first = 0; first < reaching.size();) {
@@ -181,7 +179,7 @@ void Autopilot::Reset() {
   threats_.clear();
   weaponHeld_ = false;
   last_ = {0, 0, 0};
-  lastDanger_ = 0;
+  lastDanger_ = lastTargetY_ = 0;
 }
 
 // Whether any of the sprite is in the view: nothing else is seen.
@@ -292,31 +290,37 @@ double Autopilot::PlanDanger(const TJugador& ship, const Plan& plan) const {
 }
 
 // What to line the fire up with: a boss's core (the row its shots reach, led by the boss's
-// vertical speed over the shots' flight), a base's core, else the nearest enemy ahead on the
-// screen.
+// vertical speed over the shots' flight); when no core of the boss can be hit now, the part of it
+// or enemy nearest ahead that shots destroy (a limb's joint, a pod), else the boss's armour where
+// it is thinnest; away from bosses, a base's core or the nearest enemy ahead on the screen.
 Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
   Target t;
   const double viewRight = 640 * w_.Frame.LayoutScale;
   double nearest = std::numeric_limits<double>::max();
+  bool coreRow = false;
   for (TEnemigo* e : w_.Enemies) {
     if (!Alive(e) || e->Intangible || e->Dying || !Noticed(e)) continue;
     const double sx = e->ScreenX();
     if (sx > viewRight || sx + e->Width < 0) continue;
     if (IsBoss(*e)) {
-      t.boss = t.found = true;
+      if (t.boss) continue;
+      t.boss = true;
       t.bossScreenX = sx;
-      t.y = e->CentreY();
       const auto* m = dynamic_cast<const TMonstruo*>(e);
       const ShotShape shape = ShapeOf(w_, ship);
       const double half = shape.height / 2, muzzleX = ship.X + 40;
-      double row = 0;
-      if (m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row)) {
+      double row = e->CentreY() - half;
+      coreRow = m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row);
+      if (coreRow) {
         const auto seen = tracked_.find(e);
         const double vy = seen != tracked_.end() ? seen->second.vy : 0;
         const double flightMs = std::max(0.0, e->X - muzzleX) * 1.2;   // beam shots fly 1/1.2 px per ms
+        t.found = true;
         t.y = row + half + vy * flightMs;
+        return t;
       }
-      return t;
+      if (!t.found) t.y = row + half;
+      continue;
     }
     if (!e->Destructible || e->HitPoints < 0 || sx + e->Width < ship.ScreenX() + 20) continue;
     if (sx - ship.ScreenX() < nearest) {
@@ -325,6 +329,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       t.found = true;
     }
   }
+  t.found = t.found || t.boss;
   return t;
 }
 
@@ -366,6 +371,7 @@ platform::InputStates Autopilot::Decide() {
   CollectTerrain(*ship);
 
   Target target = Aim(*ship);
+  lastTargetY_ = target.found ? target.y : 0;
   // The hand's aim: off by a normal error that holds a while.
   if (clock_ >= aimErrorUntil_) {
     aimError_ = std::normal_distribution<double>(0, kAimErrorPx)(aimRandom_);

@@ -1,11 +1,14 @@
 // The autopilot's decisions on a game window without a display: the power-up order, the keys it
 // feeds (fire tapped, the weapon button pressed once), turning away from a wall the scroll
-// carries the ship into, and keeping out of a growth's place while it grows back.
+// carries the ship into, keeping out of a growth's place while it grows back, and aiming at a
+// boss's joints when its body cannot be hurt.
 #include <gtest/gtest.h>
 
 #include "game/autopilot/autopilot.h"
 #include "game/player/power_bar.h"
+#include "game/enemies/bosses/monstruo.h"
 #include "game/stage/map_objects.h"
+#include "tests/game/enemies/bases_bosses_fixture.h"
 #include "tests/game/player/ship_fixture.h"
 
 namespace {
@@ -145,6 +148,28 @@ TEST_F(AutopilotTest, LeavesTheHoleOfAShotGrowthBeforeItGrowsBack) {
   map.list.clear();   // no growth: nothing to keep out of
   pilot.Decide();
   EXPECT_EQ(pilot.LastDanger(), 0);
+}
+
+using AutopilotBossTest = enemy_test::BossTest;
+
+TEST_F(AutopilotBossTest, AimsAtTheHexapodsJointsNotAtItsBody) {
+  // The hexapod's body takes no hits: only its arms' joints break.
+  game::TEnemigo* boss = SpawnKind('M', 8, 400, 150);
+  game::Autopilot pilot{window};
+  ship->ShowShip(true);
+  for (int t = 0; t < 400; t += 15) {   // long enough to notice the boss and its arms
+    Play(15);
+    pilot.Decide();
+  }
+  const game::TEnemigo* nearest = nullptr;
+  for (const game::TEnemigo* e : window.Enemies)
+    if (e != boss && e->Destructible && !e->IsDead() && e->ScreenX() + e->Width >= ship->ScreenX() + 20 &&
+        (!nearest || e->ScreenX() < nearest->ScreenX()))
+      nearest = e;
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_EQ(nearest->Clase, "N") << "a joint, a part of the boss";
+  EXPECT_DOUBLE_EQ(pilot.LastTargetY(), nearest->CentreY());
+  EXPECT_GT(std::abs(pilot.LastTargetY() - boss->CentreY()), 8) << "not the body's middle";
 }
 
 }  // namespace
