@@ -540,10 +540,12 @@ int Core(StageBuilder& b) {
   b.Base(3000, 5, Place::Floor, "A", 0, kAhead + 40);
   b.Base(3200, 8, Place::Air, "A", 260);
   MidBoss(b, 3500, 8);
-  // The hexapod's curtain of lasers every 0.5 s walls off the way to its joints: every 1.6 s,
-  // and each joint breaks with 3 hits.
-  b.SetBoss(8, "Laser2Delay", 1600);
-  b.SetBoss(8, "NHits", 3);
+  // The hexapod's curtain of lasers every 0.5 s from four emitters walls off the way to its
+  // joints: here from the two middle ones every 2.5 s, and each joint breaks with 2 hits.
+  b.SetBoss(8, "Laser2Delay", 2500);
+  b.SetBoss(8, "Laser03", 0);
+  b.SetBoss(8, "Laser04", 0);
+  b.SetBoss(8, "NHits", 2);
   b.Gate(4300);
   b.Air(3800, 21, 400, 3, "B", 80);
   b.Air(4000, 30, 300, 5, "C", 44, -30);
@@ -553,14 +555,13 @@ int Core(StageBuilder& b) {
   b.Trickle(4660, 5300, 200, 17, 200, 150, "B");
   b.ScrollSpeed(5400, 1);
   b.Base(5450, 10, Place::Floor, "B");
-  b.Base(5600, 14, Place::Floor, "A", 0, kAhead, 4, 150);
-  b.Air(5700, 26, 300, 3, "B", 120, -80);
+  b.Base(5600, 14, Place::Floor, "A", 0, kAhead, 4, 400);
+  b.Air(5700, 26, 300, 2, "B", 120, -80);
   b.Air(5900, 22, 200, 5, "B");
   b.Air(6100, 27, 300, 4, "A", 60, 0, 3);
   b.Air(6300, 18, 250, 2, "A", 150);
   b.Air(6500, 30, 220, 5, "A", 44, 40);
   b.Air(3750, 22, 250, 5, "A");
-  b.Air(6700, 26, 200, 3, "A", 100, 80);
   b.Trickle(1200, 1900, 140, 30, 250, 150);
   b.Trickle(5800, 6700, 150, 15, 250, 180);
   b.Air(6000, 30, 300, 5, "B", 44, -30);
