@@ -555,7 +555,6 @@ int Core(StageBuilder& b) {
   b.Trickle(4660, 5300, 200, 17, 200, 150, "B");
   b.ScrollSpeed(5400, 1);
   b.Base(5450, 10, Place::Floor, "B");
-  b.Base(5600, 14, Place::Floor, "A", 0, kAhead, 4, 400);
   b.Air(5700, 26, 300, 2, "B", 120, -80);
   b.Air(5900, 22, 200, 5, "B");
   b.Air(6100, 27, 300, 4, "A", 60, 0, 3);
@@ -563,9 +562,9 @@ int Core(StageBuilder& b) {
   b.Air(6500, 30, 220, 5, "A", 44, 40);
   b.Air(3750, 22, 250, 5, "A");
   b.Trickle(1200, 1900, 140, 30, 250, 150);
-  b.Trickle(5800, 6700, 150, 15, 250, 180);
-  b.Air(6000, 30, 300, 5, "B", 44, -30);
+  b.Trickle(5800, 6700, 250, 15, 250, 180);
   BossArena(b, 7300, 11);
+  b.SetBoss(11, "NHits", 60);   // its level would give the maw 90
   b.Ground(6144, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
