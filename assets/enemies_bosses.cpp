@@ -110,20 +110,25 @@ void Guns(cairo_t* cr, const BossKind& k, size_t first, size_t last) {
 
 Rgb CoreGlow(const BossKind& k) { return Hsl(k.coreHue, 0.9, 0.55); }
 
-// A core counts only a shot whose first touch on the body lies in the core's box, so every
-// core has a slot cut through the body in front of it, from the left edge to two thirds into the
-// core, along its middle rows (the heart's 13, a side core's 11): a beam or laser flying along it
-// meets the core first, even one whose hit point lies a third behind its front. No two slots
-// share rows, so a deeper core's slot never swallows one in front of it. The gate fortress's
-// embrasures are wider: the slot runs along their middle, through the collars drawn after them.
+// A core counts only a shot whose first touch on the body lies in the core's box, so every core
+// has a slot cut through the body in front of it, from the left edge to two thirds into the core:
+// a beam or laser flying along it meets the core first, even one whose hit point lies a third
+// behind its front. The slot is kSlotRows tall round the core's middle row, taller than the screw
+// laser's four test points (30 rows from top to bottom), so every laser level fits in it with
+// room to aim. A deeper core's slot would swallow a core in front of it, so the cores of a kind
+// either stand at the same depth (their slots run together) or their slots share no rows. The
+// gate fortress's embrasures are wider: the slot runs along their middle, through the collars
+// drawn after them.
+constexpr int kSlotRows = 39;
+
 void CoreSlots(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   for (size_t j = 0; j < k.cores.size(); ++j) {
-    const double size = j == 0 ? kHeartSize : kCoreSize, half = j == 0 ? 6 : 5;
+    const double size = j == 0 ? kHeartSize : kCoreSize;
     const double middle = k.cores[j].y + size / 2;
-    cairo_rectangle(cr, 0, middle - half, k.cores[j].x + 2 * size / 3, 2 * half + 1);
+    cairo_rectangle(cr, 0, middle - kSlotRows / 2, k.cores[j].x + 2 * size / 3, kSlotRows);
   }
   cairo_fill(cr);
   cairo_restore(cr);
@@ -190,7 +195,8 @@ void SideCore(const Frame& f, Rgb glow) {
 
 // ---------------------------------------------------------------- bodies
 
-// Kind 1: wings fold back (frame 0, nose guns 7-10) and spread (last frame, wing guns 1-6).
+// Kind 1: wings fold back (frame 0, nose guns 7-10) and spread (last frame, wing guns 1-6); its
+// three cores stand one above the other on the shield at its nose.
 void Transformer(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const double spread = double(f.index) / (f.count - 1);
@@ -216,20 +222,23 @@ void Transformer(const Frame& f, const BossKind& k) {
   };
   wingShape(true);
   wingShape(false);
-  Guns(cr, k, 6, 9);
   Armour(cr, {{34, 64}, {48, 48}, {80, 40}, {140, 42}, {156, 52}, {156, 76}, {140, 86}, {80, 88}, {48, 80}}, hull);
+  Armour(cr, {{22, 8}, {40, 4}, {46, 64}, {40, 124}, {22, 120}}, Darken(hull, 0.2), 14);  // the shield
+  Guns(cr, k, 6, 9);
   HotGlow(cr, 152, 64, 6, kGlowCyan, 0.7 + 0.3 * spread);
   Sockets(cr, k);
 }
 
-void Battleship(const Frame& f, const BossKind& k) {  // kind 2
+// Kind 2: its four cores one above the other on the shield at its bow.
+void Battleship(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const Rgb hull = Hsl(215, 0.25, 0.42), deck = Hsl(30, 0.35, 0.4);
   for (double y : {66.0, 90.0}) Flame(cr, 240, y, 14, 10, f.index ? 1 : 0.5, kGlowCyan);
-  Gun(cr, k.emitters[0].x, k.emitters[0].y, k.emitters[0].length, 1);
   Armour(cr, {{10, 70}, {26, 56}, {60, 52}, {200, 52}, {240, 58}, {244, 96}, {200, 104}, {60, 104}, {26, 92}}, hull, 20);
   Armour(cr, {{110, 52}, {122, 24}, {176, 24}, {190, 52}}, Darken(hull, 0.1), 14);
   Armour(cr, {{132, 24}, {138, 10}, {166, 10}, {170, 24}}, deck, 10);
+  Armour(cr, {{20, 2}, {40, 6}, {46, 64}, {40, 122}, {20, 126}}, Darken(hull, 0.2), 14);  // the bow shield
+  Gun(cr, k.emitters[0].x, k.emitters[0].y, k.emitters[0].length, 1);
   Lamps(cr, 140, 17, 162, 17, 4, 1.5, kGlowAmber, f.index ? 1 : 0.6);
   for (size_t i = 1; i < k.emitters.size(); ++i) {  // deck and keel turrets
     const Emitter& e = k.emitters[i];
@@ -244,14 +253,16 @@ void Battleship(const Frame& f, const BossKind& k) {  // kind 2
   Sockets(cr, k);
 }
 
-// Kind 3's body: an octagonal fortress; its head turns on the central ring.
+// Kind 3's body: an octagonal fortress; its head turns on the central ring, its three cores
+// stand one above the other on the front plate, clear of the head.
 void TurretFortress(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const Rgb c = Hsl(100, 0.25, 0.4);
-  Guns(cr, k, 0, k.emitters.size());
   Pts oct;
   for (int i = 0; i < 8; ++i) oct.push_back({80 + 70 * std::cos(kPi / 8 + i * kPi / 4), 80 + 70 * std::sin(kPi / 8 + i * kPi / 4)});
   Armour(cr, oct, c, 18);
+  Armour(cr, {{20, 10}, {42, 16}, {46, 80}, {42, 144}, {20, 150}}, Darken(c, 0.25), 14);  // the front plate
+  Guns(cr, k, 0, k.emitters.size());
   Ball(cr, 80, 80, 34, 34, kGunmetal, 1.6);
   SetColor(cr, kInk);
   cairo_set_line_width(cr, 1);
@@ -290,45 +301,37 @@ void TurretHead(const Frame& f) {
   cairo_restore(cr);
 }
 
-// Kind 4: a beetle. Frames 0-5 idle, 6-9 the mandibles open for the fan (7) and close.
+// Kind 4: a beetle. Frames 0-5 idle, 6-9 the gills flare for the fan (7) and settle. Its three
+// cores stand one above the other on the front of its broad head; the fan leaves from the heart.
 void Beetle(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const Rgb shell = Hsl(145, 0.45, 0.35), leg = Hsl(145, 0.3, 0.25);
   const bool attack = f.index >= 6;
   const double idle = attack ? 0 : std::sin(2 * kPi * f.index / 6.0);
-  const double jaw = attack ? std::array<double, 4>{0.5, 1.0, 1.0, 0.4}[f.index - 6] : 0.1 + 0.05 * idle;
+  const double flare = attack ? std::array<double, 4>{0.5, 1.0, 1.0, 0.4}[f.index - 6] : 0;
   for (int i = 0; i < 3; ++i) {  // legs
     const double hx = 70 + i * 32, sw = (i % 2 ? 1 : -1) * 3 * idle;
     Limb(cr, {{hx, 92}, {hx - 10 + sw, 110}, {hx - 18 + sw, 124}}, 4, leg);
   }
-  for (int side = 0; side < 2; ++side) {  // mandibles around the mouth (the fan's muzzle)
-    const double dir = side ? 1 : -1;
-    const double tipY = k.shootY + dir * (6 + 22 * jaw);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 30, k.shootY + dir * 6);
-    cairo_curve_to(cr, 12, k.shootY + dir * (14 + 10 * jaw), 2, tipY + dir * 4, 3, tipY);
-    cairo_curve_to(cr, 10, tipY - dir * 2, 18, k.shootY + dir * 4, 30, k.shootY + dir * 1);
-    cairo_close_path(cr);
-    FillShaded(cr, kBone, k.shootY - 34, k.shootY + 34);
-  }
-  if (attack) HotGlow(cr, k.shootX + 2, k.shootY, 4 + 8 * jaw, kGlowPink, jaw);
+  Ball(cr, 46, 64, 22, 60, Darken(shell, 0.2));  // the head, as tall as the shell
   Guns(cr, k, 0, 3);
-  Ball(cr, 40, 64, 22, 20, Darken(shell, 0.2));  // head
-  for (double ey : {54.0, 74.0}) Eye(cr, 30, ey, 5, kGlowRed, -0.7, 0, 0.1);
+  for (double ey : {40.0, 88.0}) Eye(cr, 58, ey, 4, kGlowRed, -0.7, 0, 0.1);
   cairo_new_path(cr);  // the shell, two wing cases
-  cairo_move_to(cr, 52, 64);
-  cairo_curve_to(cr, 56, 14, 150, 6, 172, 64);
-  cairo_curve_to(cr, 150, 122, 56, 114, 52, 64);
+  cairo_move_to(cr, 56, 64);
+  cairo_curve_to(cr, 60, 14, 150, 6, 172, 64);
+  cairo_curve_to(cr, 150, 122, 60, 114, 56, 64);
   FillLit(cr, shell, 96, 30, 110, 1.8);
   SetColor(cr, kInk);
   cairo_set_line_width(cr, 1.5);
-  cairo_move_to(cr, 58, 64);
+  cairo_move_to(cr, 62, 64);
   cairo_line_to(cr, 170, 64);
   cairo_stroke(cr);
   SetColor(cr, Lighten(shell, 0.6), 0.4 + 0.2 * idle);
   cairo_set_line_width(cr, 3);
-  cairo_arc(cr, 110, 60, 44, 1.15 * kPi, 1.55 * kPi);
+  cairo_arc(cr, 112, 60, 44, 1.15 * kPi, 1.55 * kPi);
   cairo_stroke(cr);
+  if (attack)  // the gills along the head's seam glow as the fan comes
+    for (double y : {50.0, 64.0, 78.0}) HotGlow(cr, 62, y, 3 + 5 * flare, kGlowPink, flare);
   Sockets(cr, k);
 }
 
@@ -342,21 +345,22 @@ void Spine(const Frame& f) {
   HotGlow(cr, 8, m, 2.5, kWhite, 0.9);
 }
 
-// Kind 5: a walker. Frames 0-3 walk, 4 crouches with the bomb bay open, 5 jumps.
+// Kind 5: a walker. Frames 0-3 walk, 4 crouches with the bomb bay open, 5 jumps. Its three
+// cores stand one above the other on the armoured prow, its guns between them.
 void Walker(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const Rgb armour = Hsl(30, 0.45, 0.42);
   const bool crouch = f.index == 4, jump = f.index == 5;
   for (int leg = 0; leg < 2; ++leg) {
-    const double hx = leg ? 112 : 56, hy = 76;
+    const double hx = leg ? 118 : 66, hy = 92;
     double kneeX, kneeY, footX, footY;
     if (jump) {
-      kneeX = hx + 18; kneeY = hy + 18; footX = hx + 4; footY = hy + 36;
+      kneeX = hx + 16; kneeY = hy + 12; footX = hx + 4; footY = hy + 28;
     } else if (crouch) {
-      kneeX = hx - 18; kneeY = hy + 26; footX = hx - 2; footY = f.h - 6;
+      kneeX = hx - 16; kneeY = hy + 20; footX = hx - 2; footY = f.h - 6;
     } else {
-      const double s = std::sin(kPi / 2 * f.index + leg * kPi) * 14;
-      kneeX = hx - 10 + s * 0.4; kneeY = hy + 32; footX = hx + s; footY = f.h - 6 - std::max(0.0, -s) * 0.4;
+      const double s = std::sin(kPi / 2 * f.index + leg * kPi) * 12;
+      kneeX = hx - 10 + s * 0.4; kneeY = hy + 24; footX = hx + s; footY = f.h - 6 - std::max(0.0, -s) * 0.4;
     }
     const Rgb c = leg ? armour : Darken(armour, 0.3);
     Limb(cr, {{hx, hy}, {kneeX, kneeY}, {footX, footY}}, 9, c);
@@ -371,13 +375,14 @@ void Walker(const Frame& f, const BossKind& k) {
       cairo_restore(cr);
     }
   }
-  Guns(cr, k, 0, k.emitters.size());
-  Armour(cr, {{18, 44}, {34, 14}, {90, 6}, {140, 12}, {152, 40}, {140, 76}, {100, 84}, {40, 80}}, armour, 18);
-  Armour(cr, {{22, 36}, {40, 18}, {58, 18}, {58, 40}}, Darken(kGlowCyan, 0.55), 12);  // cockpit glass
-  HotGlow(cr, 36, 28, 5, kGlowCyan, 0.6);
+  Armour(cr, {{28, 6}, {60, 0}, {100, 0}, {142, 8}, {156, 40}, {146, 80}, {110, 100}, {28, 100}}, armour, 18);
+  Armour(cr, {{20, 2}, {46, 2}, {46, 100}, {20, 100}}, Darken(armour, 0.25), 14);  // the prow
+  Armour(cr, {{62, 18}, {74, 8}, {104, 8}, {110, 18}}, Darken(kGlowCyan, 0.55), 12);  // cockpit glass
+  HotGlow(cr, 86, 13, 4, kGlowCyan, 0.6);
   art::RoundedRect(cr, k.shootX - 14, k.shootY - 6, 28, 8, 2);  // the bomb bay
   FillShaded(cr, kInk, k.shootY - 6, k.shootY + 2, 1.0);
   if (crouch) HotGlow(cr, k.shootX, k.shootY - 2, 10, kGlowAmber);
+  Guns(cr, k, 0, k.emitters.size());
   Sockets(cr, k);
 }
 
@@ -425,7 +430,9 @@ void GateFortress(const Frame& f, const BossKind& k) {
   Sockets(cr, k);
 }
 
-// Kind 7: a crab with a shoulder for each arm (arm 1 upper front, arm 2 on the centre).
+// Kind 7: a crab with a shoulder for each arm (arm 1 upper front, arm 2 on the centre) and its
+// three cores on its front plate, above and below the shoulders: an arm reaching for a ship takes
+// the shots flying level with it, so the heart sits lowest, farthest from both.
 void ArmCrab(const Frame& f, const BossKind& k) {
   cairo_t* cr = f.cr;
   const Rgb shell = Hsl(10, 0.5, 0.42);
@@ -433,19 +440,20 @@ void ArmCrab(const Frame& f, const BossKind& k) {
     const double hx = 60 + i * 28, s = ((i + f.index) % 2 ? 3 : -3);
     Limb(cr, {{hx, 104}, {hx + 10 + s, 124}, {hx + 2 + s, 140}}, 5, Darken(shell, 0.3));
   }
-  Guns(cr, k, 0, k.emitters.size());
   cairo_new_path(cr);
   cairo_move_to(cr, 20, 76);
   cairo_curve_to(cr, 20, 20, 150, 10, 172, 66);
   cairo_curve_to(cr, 160, 118, 40, 124, 20, 76);
   FillLit(cr, shell, 80, 40, 110, 1.8);
-  for (double ex : {26.0, 40.0}) {
-    Limb(cr, {{ex + 8, 44}, {ex, 28}}, 3, Darken(shell, 0.2));
-    Eye(cr, ex, 24, 5.5, kGlowAmber, -0.6, 0.2);
+  Armour(cr, {{20, 4}, {42, 12}, {48, 72}, {42, 132}, {20, 140}}, Darken(shell, 0.25), 14);  // the front plate
+  for (double ex : {56.0, 70.0}) {
+    Limb(cr, {{ex + 8, 40}, {ex, 24}}, 3, Darken(shell, 0.2));
+    Eye(cr, ex, 20, 5.5, kGlowAmber, -0.6, 0.2);
   }
   Spikes(cr, 96, 70, 56, 9, 5, -kPi * 0.95, Darken(shell, 0.2), 0.35);
   Socket(cr, 29 - 4, 36 - 4, 28, kGunmetal);    // arm 1's shoulder
   Socket(cr, 88 - 14, 72 - 14, 28, kGunmetal);  // arm 2's shoulder on the centre
+  Guns(cr, k, 0, k.emitters.size());
   Sockets(cr, k);
 }
 
@@ -522,16 +530,17 @@ void Pod(const Frame& f, bool lower) {
   cairo_restore(cr);
 }
 
-void Dasher(const Frame& f, const BossKind& k) {  // kind 10
+void Dasher(const Frame& f, const BossKind& k) {  // kind 10: its cores one above the other on the blunt bow
   cairo_t* cr = f.cr;
   const Rgb hull = Hsl(350, 0.4, 0.42);
   for (double y : {40.0, 56.0, 72.0}) Flame(cr, 188, y, 20, 10, f.Wave(1, y / 40) * 0.5 + 0.5);
-  Guns(cr, k, 0, k.emitters.size());
-  Armour(cr, {{4, 56}, {40, 36}, {100, 14}, {170, 14}, {190, 32}, {190, 80}, {170, 98}, {100, 98}, {40, 76}}, hull, 18);
+  Armour(cr, {{22, 6}, {100, 14}, {170, 14}, {190, 32}, {190, 80}, {170, 98}, {100, 98}, {22, 106}}, hull, 18);
   Armour(cr, {{100, 14}, {128, 2}, {170, 2}, {170, 14}}, Darken(hull, 0.2), 12);
   Armour(cr, {{100, 98}, {128, 110}, {170, 110}, {170, 98}}, Darken(hull, 0.3), 12);
-  Armour(cr, {{24, 56}, {50, 46}, {76, 50}, {76, 62}, {50, 66}}, Darken(kGlowCyan, 0.5), 10);
-  HotGlow(cr, 44, 54, 5, kGlowCyan, 0.7);
+  Armour(cr, {{20, 4}, {42, 8}, {42, 104}, {20, 108}}, Darken(hull, 0.25), 12);  // the bow
+  Armour(cr, {{60, 56}, {80, 46}, {104, 50}, {104, 62}, {80, 66}}, Darken(kGlowCyan, 0.5), 10);
+  HotGlow(cr, 80, 54, 5, kGlowCyan, 0.7);
+  Guns(cr, k, 0, k.emitters.size());
   Sockets(cr, k);
 }
 
@@ -611,30 +620,30 @@ void LeviathanClaw(const Frame& f) {  // Bos5_11: frames 0-1 for arm 1, 2-3 upsi
 const std::vector<BossKind>& BossKinds() {
   const Rgb flesh = Hsl(190, 0.35, 0.42), violet = Hsl(280, 0.35, 0.45), crab = Hsl(10, 0.5, 0.45);
   static const std::vector<BossKind> kinds = {
-      {1, 160, 128, 6, Transformer, 12, false, 10, 40, 40, 156, 88, true, 28, 64,
-       {{72, 48}, {116, 40}, {116, 64}},
+      {1, 160, 128, 6, Transformer, 12, false, 10, 26, 8, 156, 120, true, 40, 64,
+       {{5, 48}, {10, 12}, {10, 92}},
        {{66, 36, 2, 10}, {56, 26, 1, 10}, {46, 16, 2, 10}, {66, 92, 2, 10}, {56, 102, 1, 10}, {46, 112, 2, 10},
-        {26, 58, 2, 20}, {26, 70, 2, 20}, {38, 49, 2, 18}, {38, 79, 2, 18}},
+        {40, 58, 2, 20}, {40, 70, 2, 20}, {44, 42, 2, 18}, {44, 86, 2, 18}},
        {}, 190, 16, 40, -1, -1,
        "Transformer.|Moves up and down and changes pose: spread wings fire lasers 1-6, folded wings 7-10."},
       {2, 256, 128, 2, Battleship, 40, true, 8, 10, 52, 244, 104, true, 10, 72,
-       {{136, 64}, {70, 50}, {100, 82}, {150, 26}},
-       {{4, 74, 1, 24}, {36, 50, 2}, {36, 100, 2}, {108, 22, 2}, {150, 6, 2}, {84, 110, 2}, {160, 110, 2}},
+       {{5, 58}, {10, 30}, {10, 96}, {10, 2}},
+       {{30, 92, 1, 24}, {36, 50, 2}, {36, 100, 2}, {108, 22, 2}, {150, 6, 2}, {84, 110, 2}, {160, 110, 2}},
        {}, 30, 16, 40, -1, -1,
        "Battleship.|Rises from below, then follows a ship up and down firing all its guns."},
       {3, 160, 160, 2, TurretFortress, 30, true, 10, 20, 20, 140, 140, true, 80, 80,
-       {{64, 122}, {68, 14}, {124, 68}},
-       {{4, 58, 2, 18}, {4, 102, 2, 18}, {18, 34, 1, 24}, {18, 126, 1, 24}, {2, 80, 2, 18}},
+       {{5, 64}, {10, 20}, {10, 116}},
+       {{28, 56, 2, 18}, {28, 104, 2, 18}, {30, 6, 1, 24}, {30, 154, 1, 24}, {40, 80, 2, 18}},
        {{2, 64, 64, 6, TurretHead}}, 100, 16, 40, -1, -1,
        "Turret fortress.|Drifts toward a ship while its head sweeps round."},
-      {4, 176, 128, 10, Beetle, 60, true, 10, 50, 14, 172, 114, true, 14, 64,
-       {{92, 36}, {132, 32}, {132, 64}},
-       {{18, 52, 2, 18}, {18, 76, 2, 18}, {50, 26, 1, 30}, {50, 102, 1, 30}},
+      {4, 176, 128, 10, Beetle, 60, true, 10, 26, 6, 172, 122, true, 21, 64,
+       {{5, 48}, {10, 12}, {10, 92}},
+       {{28, 42, 2, 18}, {28, 86, 2, 18}, {50, 26, 1, 30}, {50, 102, 1, 30}},
        {{2, 24, 12, 2, Spine}}, 150, 16, 40, -1, -1,
-       "Beetle.|Drifts, shakes and charges; opens its jaws to throw a fan of seven spines.|Frames: 6 idle, 4 attack."},
-      {5, 160, 144, 6, Walker, 32, true, 10, 18, 6, 152, 84, false, 80, 82,
-       {{64, 24}, {108, 20}, {108, 48}},
-       {{2, 40, 1, 22}, {20, 24, 2, 20}, {20, 62, 2, 20}},
+       "Beetle.|Drifts, shakes and charges; its gills flare as its heart throws a fan of seven spines.|Frames: 6 idle, 4 attack."},
+      {5, 160, 144, 6, Walker, 32, true, 10, 20, 2, 154, 100, false, 88, 94,
+       {{3, 31}, {8, 2}, {8, 68}},
+       {{26, 96, 1, 22}, {26, 28, 2, 20}, {26, 65, 2, 20}},
        {}, 30, 16, 40, 20, -1,
        "Walker.|Walks its ground line, jumps and drops bouncing bombs.|Param1: tenths of a second between volleys.|Frames: 4 walking, bomb bay, jump."},
       {6, 160, 352, 5, GateFortress, 30, true, 12, 12, 4, 158, 348, false, 0, 0,
@@ -643,9 +652,9 @@ const std::vector<BossKind>& BossKinds() {
         {2, 118, 1, 16}, {2, 236, 1, 16}, {2, 176, 2, 16}, {2, 20, 2, 18}},
        {}, 260, 10, 40, -1, -1,
        "Gate fortress.|Opens after 10 s: its six hatches release darts, lasers 7-10 fire.|Speed: its darts fly at three times the speed.|Frames: closed, 4 open."},
-      {7, 176, 144, 4, ArmCrab, 40, true, 10, 20, 20, 172, 120, true, 20, 76,
-       {{116, 36}, {116, 84}, {148, 62}},
-       {{10, 62, 2, 18}, {10, 90, 2, 18}, {30, 106, 1, 24}, {56, 120, 2, 18}},
+      {7, 176, 144, 4, ArmCrab, 40, true, 10, 20, 4, 172, 140, true, 21, 126,
+       {{5, 110}, {10, 6}, {10, 82}},
+       {{28, 38, 2, 18}, {28, 58, 2, 18}, {40, 72, 1, 24}, {56, 120, 2, 18}},
        {{2, 20, 20, 2, [crab](const Frame& f) { Segment(f, crab); }},
         {3, 32, 28, 2, [crab](const Frame& f) { Pincer(f, crab); }}},
        20, 16, 40, -1, -1,
@@ -664,9 +673,9 @@ const std::vector<BossKind>& BossKinds() {
        {{2, 56, 48, 2, [](const Frame& f) { Pod(f, false); }}, {3, 56, 48, 2, [](const Frame& f) { Pod(f, true); }}},
        45, 0, 40, -1, -1,
        "Citadel.|Does not move; destroy its six gun pods."},
-      {10, 208, 112, 4, Dasher, 80, true, 10, 4, 14, 190, 98, true, 8, 60,
-       {{96, 40}, {136, 26}, {136, 62}},
-       {{2, 56, 1, 16}, {40, 36, 2, 16}, {40, 76, 2, 16}, {80, 20, 2, 24}, {80, 92, 2, 24}},
+      {10, 208, 112, 4, Dasher, 80, true, 10, 22, 6, 190, 106, true, 30, 56,
+       {{7, 40}, {12, 6}, {12, 82}},
+       {{30, 35, 1, 16}, {30, 77, 2, 16}, {48, 56, 2, 16}, {80, 20, 2, 24}, {80, 92, 2, 24}},
        {}, 0, 20, 40, -1, -1,
        "Dasher.|Rises from below, follows a ship and dashes across the screen."},
       {11, 192, 160, 2, Leviathan, 30, true, 12, 30, 10, 188, 150, false, 0, 0,

@@ -1,7 +1,7 @@
 // The running stage: a generated stage of 5000 map objects (tiled rocks, wall tiles, animated
 // crystals and additive lights, decoration on parallax planes 1-3) loaded through TMapa and
 // scrolled for 10000 frames of 15 ms at the normal scroll speed, moved and drawn into a 640 x 480
-// software renderer target. Prints the microseconds per frame (CPU time of the thread) of the move
+// surface through a software renderer, as the game draws its frame without a GPU. Prints the microseconds per frame (CPU time of the thread) of the move
 // pass (with the dead pass) and of the draw pass, without and with the star, cloud and background
 // layers (targets: move + draw under 500 us per frame for the objects alone, under 1000 us with the
 // layers).
@@ -19,6 +19,7 @@
 #include "game/shell/frame_loop.h"
 #include "game/shell/settings.h"
 #include "game/stage/mapa.h"
+#include "platform/draw.h"
 #include "platform/dxg.h"
 #include "platform/image_list.h"
 #include "platform/log.h"
@@ -59,7 +60,7 @@ void Scroll(benchmark::State& state, bool layers) {
   platform::SetLogLevel(platform::LogLevel::Error);
   const std::string root = bench::MakeGeneratedStage("bench_stage");
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kViewW, kViewH, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  SDL_Renderer* renderer = platform::CreateSurfaceRenderer(surface);
   {
     platform::SpriteEngine engine;
     platform::ImageList images, enemyImages, mapImages, previews;
@@ -96,8 +97,7 @@ void Scroll(benchmark::State& state, bool layers) {
         engine.Move(kFrameMs);
         engine.Dead();
         const auto t1 = Clock::now();
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        platform::ClearTarget(renderer, 0x000000);   // as the game's display clears its frame
         engine.Draw(renderer);
         SDL_RenderFlush(renderer);
         draw += Clock::now() - t1;
@@ -118,7 +118,7 @@ void Scroll(benchmark::State& state, bool layers) {
                   static_cast<double>(drawn) / frames, -engine.WorldX, moveUs, drawUs, moveUs + drawUs, layers ? 1000 : 500);
     }
   }
-  SDL_DestroyRenderer(renderer);
+  platform::DestroySurfaceRenderer(renderer);
   SDL_FreeSurface(surface);
   std::system(("rm -rf '" + root + "'").c_str());
 }

@@ -1,10 +1,13 @@
 // SkarnidOnline: the game program.
-//   SkarnidOnline [automation options] [--play-stage NAME [--from X] [--autopilot] | --view-stage NAME [--from X]]
+//   SkarnidOnline [automation options] [--play-stage NAME [--from X] [--autopilot] | --view-stage NAME [--from X]
+//                 | --replay FILE [--watch]] [--record FILE]
 // --play-stage plays the stage folder Mapas\NAME at once with the player's ship from its start
 // (or scroll position X, as Mapwright's test play starts it) and ends with the stage: exit code 0
 // when it was cleared (docs/automation.md); with --autopilot the autopilot flies the ship instead
 // (docs/autopilot.md). --view-stage scrolls the stage to its end with no ship and no enemies
-// (docs/stage-runtime.md).
+// (docs/stage-runtime.md). --replay plays a replay file again as fast as it can (headless, for the
+// lobby's verifier), or at its own pace with --watch (docs/replays.md); --record writes the replay
+// of the run's stage to FILE.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,22 +19,22 @@
 
 namespace {
 
-// Takes `option` NAME (or `option`=NAME) out of `args`; false with `error` when its value is
+// Takes `option` VALUE (or `option`=VALUE) out of `args`; false with `error` when its value is
 // missing.
-bool TakeStageOption(const std::string& option, std::vector<std::string>& args, std::string& stage,
-                     std::string& error) {
+bool TakeOption(const std::string& option, std::vector<std::string>& args, std::string& value, std::string& error,
+                const char* what = "a stage name") {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == option) {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = option + " needs a stage name";
+        error = option + " needs " + what;
         return false;
       }
-      stage = args[++i];
+      value = args[++i];
     } else if (args[i].rfind(option + "=", 0) == 0) {
-      stage = args[i].substr(option.size() + 1);
-      if (stage.empty()) {
-        error = option + " needs a stage name";
+      value = args[i].substr(option.size() + 1);
+      if (value.empty()) {
+        error = option + " needs " + what;
         return false;
       }
     } else {
@@ -47,7 +50,7 @@ int Usage(const std::string& problem) {
                "SkarnidOnline: %s\n"
                "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
                "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--from X] [--autopilot]]\n"
-               "                     [--view-stage NAME [--from X]]\n",
+               "                     [--view-stage NAME [--from X]] [--replay FILE [--watch]] [--record FILE]\n",
                problem.c_str());
   return 2;
 }
@@ -59,10 +62,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest;
   std::string error;
   std::string playStage, viewStage;
+  game::ReplayFiles replays;
   if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) ||
-      !TakeStageOption("--play-stage", rest, playStage, error) || !TakeStageOption("--view-stage", rest, viewStage, error))
+      !TakeOption("--play-stage", rest, playStage, error) || !TakeOption("--view-stage", rest, viewStage, error) ||
+      !TakeOption("--replay", rest, replays.play, error, "a replay file") ||
+      !TakeOption("--record", rest, replays.record, error, "a file name"))
     return Usage(error);
   if (!playStage.empty() && !viewStage.empty()) return Usage("--play-stage and --view-stage exclude each other");
+  if (!replays.play.empty() && (!playStage.empty() || !viewStage.empty()))
+    return Usage("--replay excludes --play-stage and --view-stage");
+  // A replay gives every frame its own length: the fixed-step clock is set frame by frame; watched,
+  // the real clock paces the frames (ReplayRun).
+  const auto watch = std::find(rest.begin(), rest.end(), "--watch");
+  const bool watching = watch != rest.end();
+  if (watching) rest.erase(watch);
+  if (watching && (replays.play.empty() || options.fixedStepMs > 0))
+    return Usage("--watch needs --replay FILE and no --fixed-step");
+  if (!replays.play.empty() && !watching && options.fixedStepMs == 0) options.fixedStepMs = 15;
   const std::string& stage = playStage.empty() ? viewStage : playStage;
   double from = 0;
   const auto fromOption = std::find(rest.begin(), rest.end(), "--from");
@@ -83,9 +99,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SkarnidOnline: %s\n", error.c_str());
     return 2;
   }
-  const game::StageRun run = !viewStage.empty() ? game::StageRun::View
-                             : flyStage         ? game::StageRun::Autopilot
-                             : !stage.empty()   ? game::StageRun::Play
-                                                : game::StageRun::None;
-  return game::RunGame(automation, run, stage, from);
+  const game::StageRun run = !replays.play.empty() ? game::StageRun::Replay
+                             : !viewStage.empty()    ? game::StageRun::View
+                             : flyStage              ? game::StageRun::Autopilot
+                             : !stage.empty()        ? game::StageRun::Play
+                                                     : game::StageRun::None;
+  return game::RunGame(automation, run, stage, from, replays);
 }

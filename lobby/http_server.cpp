@@ -190,6 +190,12 @@ struct HttpServer::Impl {
     }
   }
 
+  // The largest body the request may have (its request line and headers are read).
+  size_t BodyLimit(const HttpRequest& r) const {
+    return limits.largeBody && limits.largeBody(r) ? std::max(limits.maxLargeBodyBytes, limits.maxBodyBytes)
+                                                   : limits.maxBodyBytes;
+  }
+
   // Answers without the handler (a fault of the request) and closes after the reply.
   void Refuse(Connection& c, int status) {
     HttpResponse r;
@@ -337,7 +343,7 @@ struct HttpServer::Impl {
         return false;
       }
       c.bodyLeft = std::stoull(length);
-      if (c.bodyLeft > limits.maxBodyBytes) {
+      if (c.bodyLeft > BodyLimit(c.request)) {
         Refuse(c, 413);
         return false;
       }
@@ -381,7 +387,7 @@ struct HttpServer::Impl {
           return false;
         }
         c.chunkLeft = std::stoul(hex, nullptr, 16);
-        if (c.request.body.size() + c.chunkLeft > limits.maxBodyBytes) {
+        if (c.request.body.size() + c.chunkLeft > BodyLimit(c.request)) {
           Refuse(c, 413);
           return false;
         }

@@ -24,6 +24,8 @@
 
 namespace lobby {
 
+struct HttpRequest;
+
 struct HttpLimits {
   int workers = 32;
   int slowWorkers = 4;
@@ -32,6 +34,10 @@ struct HttpLimits {
   size_t maxHeaderBytes = 8192;
   int maxHeaderLines = 64;
   size_t maxBodyBytes = 64 * 1024;
+  // Requests that `largeBody` picks (by their request line and headers) may have a body of up to
+  // maxLargeBodyBytes instead.
+  size_t maxLargeBodyBytes = 0;
+  std::function<bool(const HttpRequest&)> largeBody;
   int connectionsPerAddress = 16;
   int maxConnections = 4096;
   int keepAliveRequests = 100;

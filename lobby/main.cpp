@@ -3,12 +3,13 @@
 // web window, all under /skarnid/online/, in a SQLite file (default) or a PostgreSQL database.
 //
 //   skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]
-//                 [--trusted-proxy ADDRESS] [--stages PROGRAM_FOLDER] [--notice FILE]
+//                 [--trusted-proxy ADDRESS] [--stages PROGRAM_FOLDER] [--notice FILE] [--verifier PROGRAM]
 //
 // --postgres may also come from the environment (SKARNID_LOBBY_POSTGRES), so that a password in
 // the connection string need not appear on the command line; libpq's PGPASSWORD and ~/.pgpass
 // work as usual.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -27,6 +28,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: skarnid-lobby [--port N] [--bind ADDRESS] [--db FILE] [--postgres CONNINFO] [--threads N]\n"
                "                     [--trusted-proxy ADDRESS] [--stages PROGRAM_FOLDER] [--notice FILE]\n"
+               "                     [--verifier PROGRAM]\n"
                "  --port N            port to listen on (default 8080; 0 picks a free one)\n"
                "  --bind ADDRESS      address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --db FILE           SQLite file, created on the first start (default skarnid-lobby.db)\n"
@@ -37,7 +39,10 @@ void Usage() {
                "                      the caller is the last address of X-Forwarded-For\n"
                "  --stages FOLDER     a program folder whose Mapas holds the stages records are kept for\n"
                "                      (their digests are computed from their files at start)\n"
-               "  --notice FILE       the service notice ([Aviso] Horas, Texto, Id, Mensaje)\n");
+               "  --notice FILE       the service notice ([Aviso] Horas, Texto, Id, Mensaje)\n"
+               "  --verifier PROGRAM  the game program that plays uploaded replays again on the stages of\n"
+               "                      --stages (default: SkarnidOnline beside the lobby; \"none\": records\n"
+               "                      are kept without their replays)\n");
 }
 
 bool ReadInt(const char* text, int low, int high, int& out) {
@@ -53,6 +58,7 @@ bool ReadInt(const char* text, int low, int high, int& out) {
 int main(int argc, char** argv) {
   int port = 8080, threads = 32;
   std::string bind = "127.0.0.1", trustedProxy, stagesFolder, noticeFile;
+  std::string verifierProgram = platform::ExecutableFolder() + "/SkarnidOnline";
   lobby::StorageOptions storageOptions;
   if (const char* env = std::getenv("SKARNID_LOBBY_POSTGRES")) storageOptions.postgres = env;
   for (int i = 1; i < argc; ++i) {
@@ -71,6 +77,7 @@ int main(int argc, char** argv) {
     else if (a == "--trusted-proxy" && next) trustedProxy = next;
     else if (a == "--stages" && next) stagesFolder = next;
     else if (a == "--notice" && next) noticeFile = next;
+    else if (a == "--verifier" && next) verifierProgram = next;
     else ok = false;
     if (!ok) {
       Usage();
@@ -96,9 +103,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skarnid-lobby: cannot read the notice %s\n", noticeFile.c_str());
     return 1;
   }
-  lobby::Service service(*storage,
-                         {[] { return static_cast<int64_t>(std::time(nullptr)); }, {}},
-                         std::move(setup));
+  lobby::ServiceHooks hooks{[] { return static_cast<int64_t>(std::time(nullptr)); }, {}};
+  std::unique_ptr<lobby::ReplayVerifier> verifier;
+  if (verifierProgram != "none" && !stagesFolder.empty()) {
+    if (access(verifierProgram.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "skarnid-lobby: the verifier %s cannot be run\n", verifierProgram.c_str());
+      return 1;
+    }
+    lobby::VerifierSetup verifierSetup;
+    verifierSetup.program = verifierProgram;
+    verifierSetup.root = stagesFolder;
+    verifier = std::make_unique<lobby::ReplayVerifier>(verifierSetup);
+    hooks.verifyReplay = [&verifier](std::string_view replay) { return verifier->Verify(replay); };
+  }
+  lobby::Service service(*storage, std::move(hooks), std::move(setup));
   lobby::Server server(service, threads, trustedProxy);
   const int bound = server.Bind(bind, port);
   if (bound < 0) {

@@ -102,12 +102,16 @@ std::string Records(const std::vector<RecordRow>& rows, const std::string& playe
       stage = r.stage;
       place = 0;
       body += "<h2>" + Escape(stage) + "</h2>\n<table>\n<tr><th>#</th><th>jugador</th><th>país</th>"
-              "<th>puntos</th><th>fase</th><th>victorias</th><th>partidas</th></tr>\n";
+              "<th>puntos</th><th>fase</th><th>victorias</th><th>partidas</th><th>repetición</th></tr>\n";
     }
     body += "<tr>" + Cell(std::to_string(++place), true) + "<td><a href=\"jugadores.php?publi=n&amp;jugador=" +
             UrlValue(r.player) + "\">" + Escape(r.player) + "</a></td>" + Cell(r.country) +
             Cell(std::to_string(r.total), true) + Cell(std::to_string(r.score), true) +
-            Cell(std::to_string(r.victories), true) + Cell(std::to_string(r.plays), true) + "</tr>\n";
+            Cell(std::to_string(r.victories), true) + Cell(std::to_string(r.plays), true) +
+            (r.verified ? "<td class=\"verified\">&#x2714; <a href=\"repeticion.php?fase=" + UrlValue(r.stage) +
+                              "&amp;jugador=" + UrlValue(r.player) + "\">verificado</a></td>"
+                        : std::string("<td></td>")) +
+            "</tr>\n";
   }
   if (!rows.empty()) body += "</table>\n";
   return Document("Jugadores", body);

@@ -40,12 +40,19 @@ Server::Server(Service& service, int threads, std::string trustedProxy, HttpLimi
     if (request.script.empty()) return HttpResponse{404, "text/plain", "ERROR unknown script"};
     const bool page = Service::IsPage(request.script);
     request.posted = req.method == "POST";
-    if (req.method != "GET" && !(request.posted && page)) return HttpResponse{405, "text/plain", "ERROR method"};
+    // A record upload may be posted with its replay as the body (the values stay in the query).
+    const bool upload = request.script == "actualizarrecord.php";
+    if (req.method != "GET" && !(request.posted && (page || upload)))
+      return HttpResponse{405, "text/plain", "ERROR method"};
     request.remoteAddress = CallerAddress(req.peer, req.Header("X-Forwarded-For"), req.HasHeader("X-Forwarded-For"), proxy);
     if (request.remoteAddress.empty()) return HttpResponse{400, "text/plain", "ERROR forwarded address"};
     httplib::Params values;
     httplib::detail::parse_query_text(req.query, values);
-    if (request.posted) httplib::detail::parse_query_text(req.body, values);
+    if (request.posted && page) httplib::detail::parse_query_text(req.body, values);
+    if (request.posted && upload) {
+      request.replay = req.body;
+      request.hasReplay = true;
+    }
     // The game's scripts travel in the Windows western code page; pages in UTF-8 (a browser that
     // sent something else is read as that code page).
     const auto decode = [page](const std::string& text) {
@@ -56,6 +63,9 @@ Server::Server(Service& service, int threads, std::string trustedProxy, HttpLimi
     res.status = reply.status;
     if (reply.html) {
       res.contentType = "text/html; charset=utf-8";
+      res.body = std::move(reply.text);
+    } else if (reply.binary) {
+      res.contentType = "application/octet-stream";
       res.body = std::move(reply.text);
     } else {
       res.contentType = "text/plain; charset=windows-1252";
@@ -74,6 +84,9 @@ Server::Server(Service& service, int threads, std::string trustedProxy, HttpLimi
     return script == "actualizarrecord.php" || script == "cambiarcontrasenya.php" ||
            (script == "registro.php" && req.method == "POST");
   };
+  // A record upload carries its replay: a body up to a replay's size (the rules refuse one larger).
+  limits.maxLargeBodyBytes = kMaxReplayUploadBytes + 1;
+  limits.largeBody = [](const HttpRequest& req) { return ScriptOf(req.path) == "actualizarrecord.php"; };
   http_ = std::make_unique<HttpServer>(handle, std::move(limits), slow);
 }
 

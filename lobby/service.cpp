@@ -95,6 +95,7 @@ Reply Service::Handle(const Request& r) {
   if (r.script == "registro.php") return RegistrationPage(r);
   if (r.script == "jugadores.php") return RecordsPage(r);
   if (r.script == "index.php") return {200, pages::Index(setup_.notice.text), true};
+  if (r.script == "repeticion.php") return ReplayDownload(r);
   return {404, "ERROR unknown script"};
 }
 
@@ -187,8 +188,11 @@ int Service::CheckAccount(const std::string& name, const std::string& digest, co
 // fails adds its marker: *ERR5* the check value does not match the score, *ERR6* the stage's
 // files differ from the lobby's copy of the same version, *ERR7* a stage the lobby does not know,
 // *ERR9* an older version of the stage (with the link to the new one when its Info.ini has one),
-// *ERR8* a malformed upload (numbers, machine mark). Only an upload that passes every check is
-// kept, and not when it was played with cheats ("trk" S; the game already told the player).
+// *ERR8* a malformed upload (numbers, machine mark). An upload that passes them and carries its
+// replay is played again: *ERR10* when it does not reach this score on this stage, *ERR11* when
+// it is too large, malformed or over its budget (CheckReplay). Only an upload that passes every
+// check is kept (with its replay, as verified), and not when it was played with cheats ("trk" S;
+// the game already told the player).
 Reply Service::UploadRecord(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
   if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
@@ -206,12 +210,42 @@ Reply Service::UploadRecord(const Request& r) {
     else markers += "*ERR9*" + (stage->url.empty() ? std::string() : "[" + Clean(stage->url, 300) + "]");
   }
   if (!numbers || !platform::IsMachineMark(platform::Trim(Value(r, "fdg")))) markers += "*ERR8*";
-  if (markers.empty() && platform::Trim(Value(r, "trk")) != "S") {
+  const bool cheats = platform::Trim(Value(r, "trk")) == "S";
+  const bool proved = markers.empty() && !cheats && r.hasReplay && hooks_.verifyReplay;
+  if (proved) markers += CheckReplay(r.replay, *stage, score, total);
+  if (markers.empty() && !cheats) {
     RecordUpload upload{stage->folder, name, score, total, platform::Trim(Value(r, "Vic")) == "S",
-                        platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now()};
+                        platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now(),
+                        proved ? r.replay : std::string()};
     if (!storage_.PutRecord(upload)) return {500, "ERROR storage"};
   }
   return {200, (markers.empty() ? "OK" : markers) + setup_.notice.Reply() + "FFIINN"};
+}
+
+std::string Service::CheckReplay(const std::string& replay, const KnownStage& stage, int score, int total) {
+  if (replay.empty() || replay.size() > kMaxReplayUploadBytes) return "*ERR11*";
+  const ReplayVerdict v = hooks_.verifyReplay(replay);
+  switch (v.kind) {
+    case ReplayVerdict::Kind::Played:
+      return v.digest == stage.digest && v.score == score && v.total == total ? "" : "*ERR10*";
+    case ReplayVerdict::Kind::Refused:   // its stage is not here, or not these files
+      return "*ERR10*";
+    case ReplayVerdict::Kind::Malformed:
+    case ReplayVerdict::Kind::Failed:
+      break;
+  }
+  return "*ERR11*";
+}
+
+// repeticion.php: the replay that proved a player's record of a stage ("fase", "jugador").
+Reply Service::ReplayDownload(const Request& r) {
+  const KnownStage* stage = setup_.stages.Find(platform::Trim(Value(r, "fase")));
+  std::string replay;
+  if (!stage || !storage_.FindReplay(stage->folder, platform::ToLowerUtf8(platform::Trim(Value(r, "jugador"))), replay))
+    return {404, "ERROR no replay"};
+  Reply reply{200, std::move(replay)};
+  reply.binary = true;
+  return reply;
 }
 
 // cambiarcontrasenya: "OK" changed; "ERR3" a value missing or not a digest; "ERR2" no such

@@ -3,7 +3,7 @@
 // (UTF-8, already decoded) and the address the request came from, to the reply text (UTF-8; the
 // routes send it in the Windows western code page). Markers the game relies on: "&&address#" for
 // a published game, "OK" for a withdrawn one, "ERROR" for an unreachable one, the list between
-// "$$" ... "$$" with twelve "#"-ended fields per entry ended by "$@#", "*ERR3*" ... "*ERR9*" for a
+// "$$" ... "$$" with twelve "#"-ended fields per entry ended by "$@#", "*ERR3*" ... "*ERR11*" for a
 // refused record, "@@" ... "@@" around the service notice, and "FFIINN" at the end.
 // The pages (registro.php, jugadores.php, index.php) answer HTML in UTF-8 instead.
 #include <cstdint>
@@ -15,10 +15,12 @@
 #include "lobby/catalog.h"
 #include "lobby/passwords.h"
 #include "lobby/storage.h"
+#include "lobby/verifier.h"
 
 namespace lobby {
 
 inline constexpr int64_t kGameLifetimeSeconds = 15 * 60;   // games not updated for this long drop out
+inline constexpr size_t kMaxReplayUploadBytes = 2u << 20;  // a larger replay is refused (*ERR11*)
 inline constexpr int kMaxListedGames = 500;
 
 struct Request {
@@ -26,12 +28,15 @@ struct Request {
   std::map<std::string, std::string> values;   // keys as sent (looked up without regard to case)
   std::string remoteAddress;                   // the address the request came from
   bool posted = false;                         // the values came from a posted form
+  std::string replay{};                        // a record upload's posted replay
+  bool hasReplay = false;
 };
 
 struct Reply {
   int status = 200;
   std::string text;
   bool html = false;                           // a page (UTF-8) rather than a script's reply
+  bool binary = false;                         // a file (a replay) to download, sent as it is
   // A reply that depends on a reachability probe the HTTP side runs without blocking: `text` when
   // probeAddress:probePort accepts a TCP connection, `unreachableText` otherwise.
   std::string probeAddress{};
@@ -44,6 +49,9 @@ struct ServiceHooks {
   // Tries a TCP connection to address:port within the time-out; true when it was accepted. When
   // empty, partidaexistente answers with the probe for the HTTP side to run (Reply::probePort).
   std::function<bool(const std::string& address, int port)> reachable;
+  // Plays an uploaded replay again (ReplayVerifier); when empty, records are kept without their
+  // replays, never verified.
+  std::function<ReplayVerdict(std::string_view replay)> verifyReplay{};
 };
 
 // What the lobby knows from its options: the stages whose records it keeps, and its notice.
@@ -78,6 +86,11 @@ private:
   Reply ChangePassword(const Request& r);
   Reply RegistrationPage(const Request& r);
   Reply RecordsPage(const Request& r);
+  Reply ReplayDownload(const Request& r);
+  // The markers of an upload's replay: "" when it proves the upload's `score` and `total` on
+  // `stage`, "*ERR10*" when it plays to another result or on other stage files, "*ERR11*" when it
+  // is too large, malformed or could not be played within its budget.
+  std::string CheckReplay(const std::string& replay, const KnownStage& stage, int score, int total);
   // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
   // or 4 (wrong password, or the account or `address` still locked after wrong ones; no check is
   // made then). `recentDoes`: a digest verified for the account in the last minutes is taken

@@ -22,6 +22,10 @@ const std::vector<std::vector<const char*>> kMigrations = {
      " plays INTEGER NOT NULL, victories INTEGER NOT NULL, online_victories INTEGER NOT NULL,"
      " machine TEXT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY (stage, player))",
      "CREATE INDEX records_total ON records (stage, total)"},
+    // 3: the replays that proved records (the bytes as hexadecimal text)
+    {"CREATE TABLE replays ("
+     " stage TEXT NOT NULL, player TEXT NOT NULL, total BIGINT NOT NULL, data TEXT NOT NULL,"
+     " PRIMARY KEY (stage, player))"},
 };
 
 constexpr const char* kGameColumns =
@@ -33,6 +37,30 @@ int ToInt(const std::string& text) {
   } catch (...) {
     return 0;
   }
+}
+
+std::string ToHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+bool FromHex(const std::string& hex, std::string& out) {
+  if (hex.size() % 2) return false;
+  out.clear();
+  out.reserve(hex.size() / 2);
+  const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
 }
 
 long long ToLong(const std::string& text) {
@@ -197,7 +225,7 @@ bool Storage::SetPasswordHash(const std::string& name, const std::string& passwo
 
 bool Storage::PutRecord(const RecordUpload& u) {
   return With([&](Database& db) {
-    return db.Exec("INSERT INTO records (stage, player, score, total, plays, victories, online_victories, machine, updated)"
+    const bool kept = db.Exec("INSERT INTO records (stage, player, score, total, plays, victories, online_victories, machine, updated)"
                    " VALUES ($1, $2, $3, $4, 1, $5, $6, $7, $8)"
                    " ON CONFLICT (stage, player) DO UPDATE SET"
                    " score = CASE WHEN excluded.total > records.total THEN excluded.score ELSE records.score END,"
@@ -207,7 +235,22 @@ bool Storage::PutRecord(const RecordUpload& u) {
                    " machine = excluded.machine, updated = excluded.updated",
                    {u.stage, u.player, std::to_string(u.score), std::to_string(u.total), u.victory ? "1" : "0",
                     u.onlineVictory ? "1" : "0", u.machine, std::to_string(u.when)}) == 1;
+    if (!kept || u.replay.empty()) return kept;
+    // The replay goes with the record only when this upload is the record's total now.
+    return db.Exec("INSERT INTO replays (stage, player, total, data)"
+                   " SELECT $1, $2, CAST($3 AS BIGINT), $4 WHERE EXISTS (SELECT 1 FROM records"
+                   " WHERE stage = $1 AND player = $2 AND total = CAST($3 AS BIGINT))"
+                   " ON CONFLICT (stage, player) DO UPDATE SET total = excluded.total, data = excluded.data",
+                   {u.stage, u.player, std::to_string(u.total), ToHex(u.replay)}) >= 0;
   });
+}
+
+bool Storage::FindReplay(const std::string& stage, const std::string& player, std::string& replay) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query("SELECT data FROM replays WHERE stage = $1 AND player = $2", {stage, player}, rows);
+  });
+  return ok && !rows.empty() && !rows[0].empty() && FromHex(rows[0][0], replay);
 }
 
 bool Storage::ListRecords(const std::string& stage, const std::string& player, int perStage,
@@ -215,17 +258,21 @@ bool Storage::ListRecords(const std::string& stage, const std::string& player, i
   std::vector<Row> rows;
   const bool ok = With([&](Database& db) {
     return db.Query("SELECT r.stage, r.player, COALESCE(a.country, ''), r.score, r.total, r.plays, r.victories,"
-                    " r.online_victories, r.updated FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY stage"
+                    " r.online_victories, r.updated, CASE WHEN p.player IS NULL THEN 0 ELSE 1 END"
+                    " FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY stage"
                     " ORDER BY total DESC, player) AS place FROM records"
                     " WHERE ($1 = '' OR stage = $1) AND ($2 = '' OR player = $2)) r"
-                    " LEFT JOIN accounts a ON a.name = r.player WHERE r.place <= CAST($3 AS INTEGER)"
+                    " LEFT JOIN accounts a ON a.name = r.player"
+                    " LEFT JOIN replays p ON p.stage = r.stage AND p.player = r.player AND p.total = r.total"
+                    " WHERE r.place <= CAST($3 AS INTEGER)"
                     " ORDER BY r.stage, r.total DESC, r.player",
                     {stage, player, std::to_string(perStage)}, rows);
   });
   if (!ok) return false;
   for (const Row& r : rows) {
-    if (r.size() < 9) return false;
-    out.push_back({r[0], r[1], r[2], ToLong(r[3]), ToLong(r[4]), ToInt(r[5]), ToInt(r[6]), ToInt(r[7]), ToLong(r[8])});
+    if (r.size() < 10) return false;
+    out.push_back({r[0], r[1], r[2], ToLong(r[3]), ToLong(r[4]), ToInt(r[5]), ToInt(r[6]), ToInt(r[7]), ToLong(r[8]),
+                   r[9] == "1"});
   }
   return true;
 }

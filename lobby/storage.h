@@ -50,6 +50,8 @@ struct RecordUpload {
   bool victory = false, onlineVictory = false;
   std::string machine;       // the machine mark
   int64_t when = 0;
+  // The replay that proved this result (played again by the verifier); empty when none.
+  std::string replay{};
 };
 
 // A player's best result on a stage, with how often it was played and won.
@@ -58,6 +60,7 @@ struct RecordRow {
   long long score = 0, total = 0;
   int plays = 0, victories = 0, onlineVictories = 0;
   int64_t updated = 0;
+  bool verified = false;     // the best total is the one a replay proved
 };
 
 // The listing's changes that actualizarpartida brings.
@@ -105,8 +108,11 @@ public:
   // The account of `name`; false when there is none.
   bool FindAccount(const std::string& name, Account& account);
   bool SetPasswordHash(const std::string& name, const std::string& passwordHash);
-  // Keeps the player's best total on the stage (with that upload's score) and counts the play.
+  // Keeps the player's best total on the stage (with that upload's score) and counts the play;
+  // an upload with its replay that is (or equals) the best total keeps the replay with it.
   bool PutRecord(const RecordUpload& upload);
+  // The replay kept with the player's record of the stage; false when there is none.
+  bool FindReplay(const std::string& stage, const std::string& player, std::string& replay);
   // The records per stage, best total first; `stage` and `player` empty for all. At most
   // `perStage` of each stage.
   bool ListRecords(const std::string& stage, const std::string& player, int perStage, std::vector<RecordRow>& rows);

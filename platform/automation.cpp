@@ -24,7 +24,7 @@ bool ParseNumber(std::string_view text, T& value) {
 bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions& options,
                             std::vector<std::string>& rest, std::string& error) {
   static constexpr std::string_view kNames[] = {"--root", "--seed", "--fixed-step", "--frames",
-                                                "--script", "--screenshot", "--trace", "--web-script"};
+                                                "--script", "--screenshot", "--trace", "--web-script", "--draw"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i] ? argv[i] : "";
     std::string_view name = arg, value;
@@ -71,6 +71,9 @@ bool ParseAutomationOptions(int argc, const char* const* argv, AutomationOptions
     } else if (name == "--web-script") {
       if (value.empty()) { error = bad; return false; }
       options.webScript = value;
+    } else if (name == "--draw") {
+      if (value != "all" && value != "shots") { error = bad + " (all or shots)"; return false; }
+      options.drawShotsOnly = value == "shots";
     } else {  // --screenshot N:FILE
       const size_t colon = value.find(':');
       ScreenshotRequest shot;
@@ -198,6 +201,16 @@ void Automation::TraceEvent(std::string_view event, std::initializer_list<TraceF
 }
 
 void Automation::BeginFrame(uint32_t windowId) { script_.Inject(frame_, windowId); }
+
+bool Automation::DrawsFrame() const {
+  if (!options_.drawShotsOnly) return true;
+  // A picture may build on the frames before it (a layer drawn translucent over the last frame
+  // leaves trails), so the frames just before a photographed one are drawn too.
+  constexpr int kLeadFrames = 24;
+  for (const ScreenshotRequest& shot : options_.screenshots)
+    if (shot.frame >= frame_ && shot.frame - frame_ <= kLeadFrames) return true;
+  return false;
+}
 
 bool Automation::FinishFrame(SDL_Renderer* renderer, SDL_Texture* frame) {
   for (const ScreenshotRequest& shot : options_.screenshots) {

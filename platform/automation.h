@@ -9,6 +9,8 @@
 //   --screenshot N:FILE save the picture of frame N as PNG (or JPEG for .jpg/.jpeg); repeatable
 //   --trace FILE        one JSON line per notable event (see trace.h)
 //   --web-script FILE   steps for the game's web window helper (docs/web.md), handed to it as is
+//   --draw all|shots    shots: the game draws a frame of play only when it (or one of the next
+//                       24) is photographed
 // Each option also takes the form --option=VALUE. Other arguments are handed back untouched.
 //
 // Frame loop of a program:
@@ -43,6 +45,7 @@ struct AutomationOptions {
   std::vector<ScreenshotRequest> screenshots;
   std::string trace;
   std::string webScript;
+  bool drawShotsOnly = false;        // --draw shots
 };
 
 // Takes the automation options out of argv[1..]; the other arguments are appended to `rest` in
@@ -88,6 +91,10 @@ public:
   // window it is shown scaled in.
   bool FinishFrame(SDL_Renderer* renderer, SDL_Texture* frame = nullptr);
   bool LimitReached() const { return limitReached_; }
+  // Whether the current frame is to be drawn: always, unless --draw shots and no screenshot of it
+  // or of one of the next frames is asked for. Nothing of play depends on drawing: a run gives
+  // the same trace either way.
+  bool DrawsFrame() const;
 
 private:
   AutomationOptions options_;

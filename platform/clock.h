@@ -29,6 +29,8 @@ public:
   void FrameDone() override { now_ += step_; }
   bool Fixed() const override { return true; }
   uint32_t Step() const { return step_; }
+  // The length of the frames from the next FrameDone on (a replay gives each frame its own).
+  void SetStep(uint32_t stepMs) { step_ = stepMs; }
 private:
   uint32_t step_;
   uint32_t now_;

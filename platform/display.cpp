@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/draw.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -137,6 +138,7 @@ bool Display::CreateRenderer(std::string* error) {
 }
 
 bool Display::CreateFrame() {
+  DestroySceneRenderer();
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
   inScene_ = false;
@@ -145,6 +147,13 @@ bool Display::CreateFrame() {
   if (!SDL_RenderTargetSupported(renderer_)) return true;   // drawing goes straight to the window
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Width(), Height());
   if (!frame_) return false;
+  if (software_) {
+    // Without a surface of its own the frame is drawn into the texture through the window's renderer.
+    sceneSurface_ = SDL_CreateRGBSurfaceWithFormat(0, Width(), Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    sceneRenderer_ = sceneSurface_ ? CreateSurfaceRenderer(sceneSurface_) : nullptr;
+    if (!sceneRenderer_) DestroySceneRenderer();
+    else ClearTarget(sceneRenderer_, 0x000000);
+  }
   // The frame is opaque: it is copied to the window without blending.
   SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
   SDL_SetRenderTarget(renderer_, frame_);
@@ -154,8 +163,19 @@ bool Display::CreateFrame() {
   return true;
 }
 
+void Display::DestroySceneRenderer() {
+  if (sceneRenderer_) {
+    if (releaseHandler_) releaseHandler_(sceneRenderer_);
+    DestroySurfaceRenderer(sceneRenderer_);
+  }
+  sceneRenderer_ = nullptr;
+  SDL_FreeSurface(sceneSurface_);
+  sceneSurface_ = nullptr;
+}
+
 void Display::DestroyRenderer() {
   if (!renderer_) return;
+  DestroySceneRenderer();
   if (releaseHandler_) releaseHandler_(renderer_);
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
@@ -225,19 +245,19 @@ void Display::SetTitle(const std::string& title) {
 
 void Display::BeginScene() {
   if (!renderer_) return;
-  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  if (frame_ && !sceneRenderer_) SDL_SetRenderTarget(renderer_, frame_);
   inScene_ = true;
   sceneSincePresent_ = true;
   ++scenes_;
 }
 
-void Display::Fill(uint32_t rgb) {
-  if (!renderer_) return;
-  SDL_SetRenderDrawColor(renderer_, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
-  SDL_RenderClear(renderer_);
-}
+void Display::Fill(uint32_t rgb) { ClearTarget(Renderer(), rgb); }
 
 void Display::EndScene() {
+  if (inScene_ && sceneRenderer_ && frame_) {
+    SDL_RenderFlush(sceneRenderer_);
+    SDL_UpdateTexture(frame_, nullptr, sceneSurface_->pixels, sceneSurface_->pitch);
+  }
   inScene_ = false;
   if (!renderer_ || !frame_) return;
   SDL_SetRenderTarget(renderer_, nullptr);

@@ -5,7 +5,9 @@
 // A frame is drawn between BeginScene and EndScene into the logical frame (a render target
 // texture where the renderer has them), so Screenshot reads back exactly the logical pixels
 // and a modal window can show the last frame again (EndScene without BeginScene) under its
-// own drawing before Present.
+// own drawing before Present. On SDL's software renderer the frame is drawn into a surface of our
+// own through a renderer of its own (Renderer() during the scene), where DrawPicture writes most
+// pictures straight into the pixels; EndScene copies it into the frame texture.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace platform {
@@ -65,14 +68,17 @@ class Display {
   void Show();
   void SetTitle(const std::string& title);
 
-  // Called with the renderer just before it is destroyed (Close, Apply, destructor), so the
-  // owners of textures (image lists, fonts) can release them.
+  // Called with each renderer just before it is destroyed (Close, Apply, destructor; the frame's
+  // own one also when the width changes), so the owners of textures (image lists, fonts) can
+  // release them.
   void SetRendererReleaseHandler(std::function<void(SDL_Renderer*)> handler) {
     releaseHandler_ = std::move(handler);
   }
 
   SDL_Window* Window() const { return window_; }
-  SDL_Renderer* Renderer() const { return renderer_; }
+  // The renderer to draw with now: the frame's own between BeginScene and EndScene on the software
+  // renderer, else the window's. Textures made on one do not draw on the other.
+  SDL_Renderer* Renderer() const { return inScene_ && sceneRenderer_ ? sceneRenderer_ : renderer_; }
   // The texture every frame is drawn in at the logical size (null: drawing goes to the window).
   SDL_Texture* FrameTexture() const { return frame_; }
   const DisplayOptions& Options() const { return options_; }
@@ -108,11 +114,14 @@ class Display {
   void DestroyRenderer();
   bool ApplyWindowMode();
   bool CreateFrame();
+  void DestroySceneRenderer();
 
   DisplayOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;    // the logical frame (nullptr: drawing goes to the window)
+  SDL_Surface* sceneSurface_ = nullptr;     // software renderer: the frame as it is drawn
+  SDL_Renderer* sceneRenderer_ = nullptr;   // drawing into sceneSurface_
   bool software_ = false;
   bool inScene_ = false;
   bool sceneSincePresent_ = false;   // BeginScene since the last Present

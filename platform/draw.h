@@ -6,6 +6,7 @@
 
 struct SDL_Renderer;
 struct SDL_Rect;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -32,6 +33,19 @@ bool DrawPicture(SDL_Renderer* renderer, Picture& picture, int frame, const SDL_
 // Same, at (x, y) with the frame's own size.
 bool DrawPictureAt(SDL_Renderer* renderer, Picture& picture, int frame, int x, int y,
                    const DrawParams& params = {});
+
+// A software renderer drawing into `surface` (which must outlive it), on which DrawPicture writes
+// the frames whose pixels are each wholly opaque or wholly transparent straight into the surface,
+// with the very pixels SDL's software renderer would give, instead of blending every pixel of the
+// frame. Used while the renderer draws into the surface itself (no render target texture, no
+// scaling). nullptr when SDL cannot make it. Destroy it with DestroySurfaceRenderer.
+SDL_Renderer* CreateSurfaceRenderer(SDL_Surface* surface);
+void DestroySurfaceRenderer(SDL_Renderer* renderer);
+
+// Clears what the renderer draws on to the opaque colour 0xRRGGBB, as SDL_RenderClear (the draw
+// colour is left at it). A surface renderer's surface is written with ordinary stores, which keep
+// it in the processor's cache for the frame drawn over it; SDL's own clear goes around the cache.
+void ClearTarget(SDL_Renderer* renderer, uint32_t rgb);
 
 // True when the renderer blends Subtractive exactly (a custom REV_SUBTRACT blend mode);
 // false when DrawPicture uses the multiplicative fallback.

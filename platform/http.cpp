@@ -97,6 +97,13 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   // Cookies always on; kept in the file when one is named.
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, options.cookieFile.c_str());
   if (!options.cookieFile.empty()) curl_easy_setopt(c, CURLOPT_COOKIEJAR, options.cookieFile.c_str());
+  curl_slist* headers = nullptr;
+  if (!options.postBody.empty()) {
+    headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, options.postBody.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.postBody.size()));
+  }
 
   const CURLcode rc = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
@@ -111,6 +118,7 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   else result.ok = true;
   if (result.certificateRefused) LogWarning(result.error);
   curl_easy_cleanup(c);  // also writes the cookie file
+  curl_slist_free_all(headers);
   if (result.ok) result.body = std::move(t.body);
   return result;
 }

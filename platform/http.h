@@ -24,9 +24,10 @@ struct HttpOptions {
   std::string cookieFile;        // empty: cookies kept in memory for this request only
   size_t maxBodyBytes = 16u << 20;
   std::string caFile;            // trusted authorities (PEM); empty: $SKARNID_CA_FILE, else the system's
+  std::string postBody;          // not empty: a POST with these bytes (application/octet-stream)
 };
 
-// Runs a GET on the calling thread.
+// Runs a GET (or the POST of HttpOptions::postBody) on the calling thread.
 HttpResult HttpGet(const std::string& url, const HttpOptions& options = {});
 
 class WebRequest {

@@ -219,6 +219,58 @@ const std::vector<SDL_Rect>& Picture::SparseParts(int frame) const {
   return sparseParts_.empty() ? kNone : sparseParts_[WrappedFrame(frame)];
 }
 
+const Picture::OpaqueRuns* Picture::FrameRuns(int frame) {
+  if (frameRuns_.empty()) NoteFrameRuns();
+  const OpaqueRuns& runs = frameRuns_[WrappedFrame(frame)];
+  return runs.rowStart.empty() ? nullptr : &runs;
+}
+
+void Picture::NoteFrameRuns() {
+  frameRuns_.assign(static_cast<size_t>(FrameCount()), {});
+  for (int f = 0; f < FrameCount(); ++f) {
+    const SDL_Rect r = FrameRect(f);
+    OpaqueRuns runs;
+    runs.rowStart.reserve(static_cast<size_t>(r.h) + 1);
+    bool binary = true;
+    for (int y = 0; y < r.h && binary; ++y) {
+      runs.rowStart.push_back(static_cast<uint32_t>(runs.runs.size()));
+      const uint32_t* row = Row(surface_, r.y + y) + r.x;
+      int start = -1;
+      for (int x = 0; x <= r.w; ++x) {
+        uint32_t alpha = 0;
+        if (x < r.w && !(transparent_ && (row[x] & 0xFFFFFFu) == transparentColor_)) alpha = row[x] >> 24;
+        if (alpha != 0 && alpha != 0xFFu) {
+          binary = false;
+          break;
+        }
+        if (alpha == 0xFFu && start < 0) start = x;
+        if (alpha == 0 && start >= 0) {
+          runs.runs.push_back(Run{start, x - start});
+          start = -1;
+        }
+      }
+    }
+    if (!binary) continue;
+    runs.rowStart.push_back(static_cast<uint32_t>(runs.runs.size()));
+    // A run costs about as much as testing this many pixels of a row's stretch.
+    constexpr long kRunCostInPixels = 8;
+    long stretches = 0;
+    for (int y = 0; y < r.h; ++y)
+      if (runs.rowStart[y] != runs.rowStart[y + 1]) {
+        const Run& first = runs.runs[runs.rowStart[y]];
+        const Run& last = runs.runs[runs.rowStart[y + 1] - 1];
+        stretches += last.x + last.length - first.x;
+      }
+    runs.fewRuns = static_cast<long>(runs.runs.size()) * kRunCostInPixels <= stretches;
+    runs.runs.shrink_to_fit();
+    frameRuns_[f] = std::move(runs);
+    if (!keyedPixels_ && !(keyedPixels_ = KeyedCopy(false))) {
+      frameRuns_.assign(frameRuns_.size(), {});   // no memory: the renderer draws every frame
+      return;
+    }
+  }
+}
+
 bool Picture::FrameOpaque(int frame) const {
   // The table, when there is one, was made for the present frame size (a re-cut clears it).
   return !opaqueFrames_.empty() && opaqueFrames_[WrappedFrame(frame)];
@@ -282,6 +334,9 @@ void Picture::ReleaseAllTextures() {
   textures_.clear();
   opaqueFrames_.clear();
   sparseParts_.clear();
+  frameRuns_.clear();
+  SDL_FreeSurface(keyedPixels_);
+  keyedPixels_ = nullptr;
 }
 
 // ---- ImageList ----

@@ -69,6 +69,23 @@ class Picture {
   // that copying them one by one beats blending the whole frame (a sparse star field); empty
   // otherwise, and before a texture has been made. Pixels outside them are wholly transparent.
   const std::vector<SDL_Rect>& SparseParts(int frame) const;
+  // The opaque pixels of a frame whose keyed pixels are each wholly opaque or wholly transparent
+  // (no pixel in between), row by row as runs; such a frame can be drawn by copying or mixing just
+  // those pixels. Pixels outside the runs leave a target unchanged in every draw mode.
+  struct Run {
+    int x, length;   // within the frame's row
+  };
+  struct OpaqueRuns {
+    std::vector<uint32_t> rowStart;   // FrameHeight() + 1 indexes into `runs`: row y's are [rowStart[y], rowStart[y + 1])
+    std::vector<Run> runs;
+    bool fewRuns = false;   // so few for the pixels between them that visiting runs beats testing pixels
+  };
+  // Worked out for every frame on first use (kept until a re-cut or a change of the transparent
+  // colour); nullptr for a frame with partly transparent pixels.
+  const OpaqueRuns* FrameRuns(int frame);
+  // The picture's pixels with those of the transparent colour made 0, as its textures hold them:
+  // made with the runs, for the frames that have them (opaque pixels have alpha 255, all others 0).
+  SDL_Surface* KeyedPixels() const { return keyedPixels_; }
   // The light-removing texture DrawPicture uses for Subtractive on renderers without a
   // subtracting blend mode: each pixel is 255 - colour * alpha, keyed pixels white.
   SDL_Texture* NegativeTexture(SDL_Renderer* renderer);
@@ -99,6 +116,7 @@ class Picture {
   int WrappedFrame(int frame) const;   // 0...FrameCount() - 1
   void NoteOpaqueFrames(SDL_Surface* keyed);
   void NoteSparseParts(SDL_Surface* keyed);
+  void NoteFrameRuns();
 
   std::string name_;
   SDL_Surface* surface_ = nullptr;
@@ -109,6 +127,8 @@ class Picture {
   std::vector<RendererTextures> textures_;
   std::vector<bool> opaqueFrames_;   // per frame, from the keyed pixels; empty with no texture
   std::vector<std::vector<SDL_Rect>> sparseParts_;   // per frame, likewise
+  std::vector<OpaqueRuns> frameRuns_;   // per frame once asked (rowStart empty: partly transparent pixels)
+  SDL_Surface* keyedPixels_ = nullptr;   // with frameRuns_ when a frame has runs
 };
 
 class ImageList {

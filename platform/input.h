@@ -73,6 +73,8 @@ public:
   // Replaces the states of this frame (after Update), as if these keys were held: a program
   // steering the ship itself (the autopilot) feeds it through here.
   void Override(const InputStates& states) { current_ = states; }
+  // Replaces the copy of the previous frame (a replay starts with the keys held before it).
+  void OverridePrevious(const InputStates& states) { previous_ = states; }
 
   // The joystick's own view: states from its axes and buttons only (empty without one), and
   // whether its button n (1..32) is down now.

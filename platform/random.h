@@ -12,6 +12,8 @@ public:
   int operator()(int n) { return Below(n); }
   int Below(int n);                 // 0 <= r < n; 0 when n <= 0
   double Float();                   // 0 <= r < 1
+  // The whole state: Random(State()) goes on with the same sequence (a replay starts from it).
+  uint64_t State() const { return state_; }
   int Range(int lo, int hi);        // lo <= r <= hi (either order)
 private:
   uint64_t state_;

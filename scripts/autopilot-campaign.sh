@@ -8,8 +8,9 @@
 # --cheats the ship is invulnerable and fully armed (typed cheat words). The program folder is
 # build/dist, or the one --dist names (a copy, so that a build can go on meanwhile). Each flight
 # runs in a folder of its own under a temporary folder, removed at the end unless --keep names a
-# folder to keep them in (each with its trace, flight.trace). It prints a line per flight (how it
-# ended; the second, the ship's world x and the cause of each ship lost), then the table.
+# folder to keep them in (each with its trace, flight.trace), and draws no frame (--draw shots
+# without screenshots: play is the same, about ten times faster). It prints a line per flight (how
+# it ended; the second, the ship's world x and the cause of each ship lost), then the table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$(pwd)/build/dist"
@@ -45,7 +46,7 @@ fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $w
   printf '[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n' > "$dir/Skarnid Online.ini"
   local frames=$(( ($(ini "$stage" Tiempo) + 60) * 1000 / step ))
   local args=(--root "$dir" --fixed-step "$step" --seed "$seed" --frames "$frames" --trace "$dir/flight.trace"
-              --play-stage "$stage" --autopilot)
+              --play-stage "$stage" --autopilot --draw shots)
   if [ "$cheats" = 1 ]; then
     printf 'at 6 text "inmortal"\nat 7 key PRESS Return\nat 9 text "arsenal"\nat 10 key PRESS Return\n' > "$dir/cheats.script"
     args+=(--script "$dir/cheats.script")

@@ -30,10 +30,25 @@ std::string ResolveInside(const std::string& dir, std::string_view relativePath)
   return platform::ResolvePath(dir, relativePath);
 }
 
+namespace {
+std::string& UserStages() {
+  static std::string dir;
+  return dir;
+}
+}  // namespace
+
+void SetUserStagesFolder(std::string dir) { UserStages() = std::move(dir); }
+const std::string& UserStagesFolder() { return UserStages(); }
+
 std::optional<StageLocation> LocateStage(const std::string& programDir, std::string_view folder) {
   if (!IsPlainName(folder)) return std::nullopt;
   std::string mapas = platform::ResolvePath(programDir, "Mapas");
-  return StageLocation{programDir, platform::ResolvePath(mapas, folder), std::string(folder)};
+  StageLocation own{programDir, platform::ResolvePath(mapas, folder), std::string(folder)};
+  if (!UserStages().empty() && folder.front() != '.' && !platform::DirectoryExists(own.dir)) {
+    StageLocation received{programDir, platform::ResolvePath(UserStages(), folder), std::string(folder)};
+    if (platform::DirectoryExists(received.dir)) return received;
+  }
+  return own;
 }
 
 StageLocation LocateStageDir(const std::string& stageDir, const std::string& programDir) {
@@ -44,6 +59,14 @@ StageLocation LocateStageDir(const std::string& stageDir, const std::string& pro
   std::string root = programDir;
   if (root.empty()) root = platform::ResolvePath(dir, "..\\..");
   return StageLocation{root, dir, folder};
+}
+
+std::string SharedStageName(const std::string& programDir, const std::string& folder) {
+  const size_t mark = folder.rfind('~');
+  if (mark == std::string::npos || mark == 0 || folder.size() - mark != 9) return folder;
+  const std::optional<StageLocation> where = LocateStage(programDir, folder);
+  if (!where || UserStages().empty() || where->dir.rfind(UserStages() + "/", 0) != 0) return folder;
+  return folder.substr(0, mark);
 }
 
 bool PresentForGame(const StageLocation& w) {

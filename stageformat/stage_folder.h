@@ -32,8 +32,17 @@ bool IsSafeRelativePath(std::string_view path);
 // `dir` joined with a name read from a file; empty when the name would leave `dir`.
 std::string ResolveInside(const std::string& dir, std::string_view relativePath);
 
-// Mapas\<folder>\ of the program folder; none when the identifier is not a plain name.
+// Mapas\<folder>\ of the program folder, or of the user's own stages folder when the program
+// folder has no stage of that name; none when the identifier is not a plain name.
 std::optional<StageLocation> LocateStage(const std::string& programDir, std::string_view folder);
+
+// The user's own stages folder (stages received from other players), listed and loaded after the
+// program folder's Mapas\. The game sets it at start; empty (the editor, tools): none.
+void SetUserStagesFolder(std::string dir);
+const std::string& UserStagesFolder();
+// The name other players and the lobby know a stage by: a received stage kept beside another
+// version of the same name ("Nebula~1a2b3c4d" in the user's stages folder) is "Nebula".
+std::string SharedStageName(const std::string& programDir, const std::string& folder);
 // A stage folder given by path; the program folder is `programDir` when not empty, otherwise the
 // parent of the folder that holds the stage (the parent of Mapas\).
 StageLocation LocateStageDir(const std::string& stageDir, const std::string& programDir);

@@ -14,8 +14,15 @@ namespace stage {
 
 std::vector<StageListing> ListStages(const std::string& programDir) {
   std::vector<StageListing> out;
-  std::string mapas = platform::ResolvePath(programDir, "Mapas");
-  for (const std::string& folder : platform::ListDirectories(mapas)) {
+  std::vector<std::string> folders = platform::ListDirectories(platform::ResolvePath(programDir, "Mapas"));
+  // The user's own stages come after; a name the program folder has is the program folder's.
+  if (!UserStagesFolder().empty())
+    for (const std::string& folder : platform::ListDirectories(UserStagesFolder()))
+      if (folder.front() != '.' && std::none_of(folders.begin(), folders.end(), [&](const std::string& f) {
+            return platform::EqualsNoCase(f, folder);
+          }))
+        folders.push_back(folder);
+  for (const std::string& folder : folders) {
     std::optional<StageLocation> where = LocateStage(programDir, folder);
     if (!where || !PresentForGame(*where)) continue;
     platform::IniFile config(where->File(kConfigIni));

@@ -140,6 +140,32 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m108", "escribes demasiado deprisa: algunas de tus líneas no han llegado a los demás."},
     // The marks after the places 1 ... 8 of the results, separated by commas.
     {"Mensajes", "m109", "º,º,º,º,º,º,º,º"},
+    // A stage travelling with an online session (the room's question, its bar, the reasons a transfer stops).
+    {"Mensajes", "m110", "el anfitrión ofrece la fase \"%d\" (%s KB). F7: recibirla, F8: no."},
+    {"Mensajes", "m111", "recibiendo la fase \"%d\":"},
+    {"Mensajes", "m112", "fase \"%d\" recibida e instalada."},
+    {"Mensajes", "m113", "el anfitrión envió un nombre de archivo no permitido."},
+    {"Mensajes", "m114", "la fase pasa del tamaño permitido (64 MB)."},
+    {"Mensajes", "m115", "la fase tiene demasiados archivos (500 como mucho)."},
+    {"Mensajes", "m116", "los datos llegaron incompletos o desordenados."},
+    {"Mensajes", "m117", "los archivos no corresponden a la fase anunciada."},
+    {"Mensajes", "m118", "no se puede escribir en la carpeta de fases."},
+    {"Mensajes", "m119", "la transferencia ha tardado demasiado."},
+    // A record upload whose replay was refused (*ERR10*, *ERR11*), after m86.
+    {"Mensajes", "m120", "la repetición no llega a esta puntuación en esta fase."},
+    {"Mensajes", "m121", "la repetición está dañada, es demasiado grande o no se ha podido comprobar."},
+    // The menu's replays window (F6): its title, and the notice when there is none.
+    {"Mensajes", "m122", "repeticiones: fase, jugador, puntos, fecha (Enter la muestra, Escape vuelve)"},
+    {"Mensajes", "m123", "todavía no hay repeticiones: cada fase jugada sin conexión deja una."},
+    {"Mensajes", "m140", "el anfitrión ha dejado de enviarla."},
+    {"Mensajes", "m141", "la has rechazado."},
+    {"Mensajes", "m142", "no se ha recibido la fase \"%d\":"},
+    {"Mensajes", "m143", "el anfitrión no comparte la fase \"%d\"."},
+    {"Mensajes", "m144", "%d está recibiendo la fase."},
+    {"Mensajes", "m145", "%d no quiere recibir la fase."},
+    {"Mensajes", "m146", "%d ya tiene la fase."},
+    {"Mensajes", "m147", "ya tienes esta fase en la carpeta \"%d\"."},
+    {"Mensajes", "m148", "recibir fases de otros jugadores está desactivado (RecibirFases)."},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1

@@ -273,8 +273,28 @@ void NetSession::HandleControl(const ControlMessage& m, int sender) {
     case kCtlPlayerList:
       if (fromHost) ApplyPlayerList(ParsePlayerList(m.body));
       break;
+    case kCtlStageAsk:
+      if (hosting_) OfferStage(sender, m.body);
+      break;
+    case kCtlStageOffer:
+      if (fromHost)
+        if (auto offer = ParseStageOffer(m.body)) ApplyStageOffer(*offer);
+      break;
+    case kCtlStageAnswer:
+      if (hosting_)
+        if (auto answer = ParseStageAnswer(m.body)) ApplyStageAnswer(sender, *answer);
+      break;
+    case kCtlStageFile:
+    case kCtlStageData:
+    case kCtlStageEnd:
+    case kCtlStageStop:
+      if (fromHost) ApplyStagePiece(m);
+      break;
+    case kCtlStageHave:
+      if (auto have = ParseStageHave(m.body)) ApplyStageHave(hosting_ ? sender : have->player, have->folder);
+      break;
     default:
-      break;   // 100, 110, 111, 112 and anything else
+      break;   // 100, 110 and anything else
   }
 }
 
@@ -360,20 +380,28 @@ void NetSession::ApplyStageInfo(const StageInfo& info) {
     flow.PlayerLevel = 1;
     placeholderStage_.clear();
   }
-  const int index = flow.StageIndex(info.folder);
+  lastStageInfo_ = info;
+  // An offer or transfer of another stage is of no use now (the host stops sending it itself).
+  if (incoming_ && !platform::EqualsNoCase(incoming_->offer.folder, info.folder)) incoming_.reset();
+  int named = -1;
+  const int index = LocalStageFor(info, named);
   if (index >= 0) {
-    const std::string digest = flow.Stages[index].info.Digest.substr(0, 4);
-    if (info.check.substr(0, 4) != digest) {
-      if (me) me->StageMatch = false;
-      flow.UnloadStage();
-      if (!platform::EqualsNoCase(placeholderStage_, info.folder)) {
-        SendTo(kHostIndex, StageMissingMessage(me ? me->PlayerIndex : 0, true, info.folder));
-        AddChatLine(w_, "ERROR", Msg("m42f") + " \"" + info.folder + "\" " + Msg("m42g"));
-        placeholderStage_ = info.folder;
-      }
-    } else {
-      if (me) me->StageMatch = true;
-      if (!platform::EqualsNoCase(flow.ChosenStage, info.folder)) flow.ChooseStageFolder(info.folder);
+    if (me) me->StageMatch = true;
+    const std::string& local = flow.Stages[index].folder;
+    if (!platform::EqualsNoCase(flow.ChosenStage, local)) flow.ChooseStageFolder(local);
+    // It was missing here and has come (or was found under another name): the others are told.
+    if (!reportedStage_.empty() && platform::EqualsNoCase(reportedStage_, info.folder) && me && me->StageMatch) {
+      SendTo(kHostIndex, StageHaveMessage(me->PlayerIndex, info.folder));
+      reportedStage_.clear();
+    }
+  } else if (named >= 0) {
+    if (me) me->StageMatch = false;
+    flow.UnloadStage();
+    if (!platform::EqualsNoCase(placeholderStage_, info.folder)) {
+      SendTo(kHostIndex, StageMissingMessage(me ? me->PlayerIndex : 0, true, info.folder));
+      AddChatLine(w_, "ERROR", Msg("m42f") + " \"" + info.folder + "\" " + Msg("m42g"));
+      placeholderStage_ = reportedStage_ = info.folder;
+      AskForStage(info.folder);
     }
   } else {
     if (me) me->StageMatch = false;
@@ -381,7 +409,8 @@ void NetSession::ApplyStageInfo(const StageInfo& info) {
     if (!info.folder.empty() && !platform::EqualsNoCase(placeholderStage_, info.folder)) {
       SendTo(kHostIndex, StageMissingMessage(me ? me->PlayerIndex : 0, false, info.folder));
       AddChatLine(w_, "ERROR", Msg("m42e") + " \"" + info.folder + "\".");
-      placeholderStage_ = info.folder;
+      placeholderStage_ = reportedStage_ = info.folder;
+      AskForStage(info.folder);
     }
   }
   f.GameRunning = info.running;

@@ -357,4 +357,83 @@ std::vector<ListedPlayer> ParsePlayerList(std::string_view body) {
   return out;
 }
 
+// ---- a stage travelling with the session ----
+
+namespace {
+
+// A decimal number of at most 12 digits, the whole text.
+std::optional<uint64_t> Decimal(std::string_view text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string StageAskMessage(std::string_view folder) { return Control(kCtlStageAsk) + std::string(folder); }
+
+std::string StageOfferMessage(const StageOfferInfo& offer) {
+  if (!offer.shared) return Control(kCtlStageOffer) + "0" + offer.folder;
+  return Control(kCtlStageOffer) + "1" + offer.digest + "|" + std::to_string(offer.files) + "|" +
+         std::to_string(offer.total) + "|" + offer.folder;
+}
+
+std::optional<StageOfferInfo> ParseStageOffer(std::string_view body) {
+  if (body.empty() || (body[0] != '0' && body[0] != '1')) return std::nullopt;
+  StageOfferInfo offer;
+  if (body[0] == '0') {
+    offer.folder = std::string(body.substr(1));
+    return offer;
+  }
+  const std::vector<std::string> parts = platform::Split(body.substr(1), '|');
+  if (parts.size() < 4) return std::nullopt;
+  const auto files = Decimal(parts[1]), total = Decimal(parts[2]);
+  if (!files || !total) return std::nullopt;
+  offer.shared = true;
+  offer.digest = parts[0];
+  offer.files = static_cast<size_t>(*files);
+  offer.total = *total;
+  // The folder is the rest, "|" and all.
+  size_t at = 1;
+  for (int i = 0; i < 3; ++i) at = body.find('|', at) + 1;
+  offer.folder = std::string(body.substr(at));
+  return offer;
+}
+
+std::string StageAnswerMessage(StageAnswer answer) { return Control(kCtlStageAnswer) + static_cast<char>(answer); }
+
+std::optional<StageAnswer> ParseStageAnswer(std::string_view body) {
+  if (body.size() != 1 || body[0] < '0' || body[0] > '3') return std::nullopt;
+  return static_cast<StageAnswer>(body[0]);
+}
+
+std::string StageFileMessage(uint64_t size, std::string_view name) {
+  return Control(kCtlStageFile) + std::to_string(size) + "|" + std::string(name);
+}
+
+std::optional<StageFileHeader> ParseStageFile(std::string_view body) {
+  const size_t bar = body.find('|');
+  if (bar == std::string_view::npos) return std::nullopt;
+  const auto size = Decimal(body.substr(0, bar));
+  if (!size) return std::nullopt;
+  return StageFileHeader{*size, std::string(body.substr(bar + 1))};
+}
+
+std::string StageEndMessage() { return Control(kCtlStageEnd); }
+std::string StageStopMessage() { return Control(kCtlStageStop); }
+std::string StageHaveMessage(int player, std::string_view folder) {
+  std::string m = Control(kCtlStageHave);
+  AppendByte(m, player);
+  return m + std::string(folder);
+}
+
+std::optional<StageMissing> ParseStageHave(std::string_view body) {
+  if (body.size() < 2) return std::nullopt;
+  return StageMissing{At(body, 0), false, std::string(body.substr(1))};
+}
+
 }  // namespace game::net

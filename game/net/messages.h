@@ -4,6 +4,7 @@
 // any other payload is a list of game messages (code, player, body of a length fixed by the code;
 // a chat line runs through "$$"). Nothing here touches a socket or the game; every index, length
 // and count is checked where it is read, and a record that does not check out is refused.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,15 @@ enum ControlCode : int {
   kCtlNameTaken = 109,
   kCtlUtf8 = 110,        // "UTF-8": texts may travel in UTF-8 (offered by a host, accepted by a guest)
   kCtlPlayerList = 113,
+  // A stage travelling with the session (stage_transfer.h); copies that do not know these ignore them.
+  kCtlStageAsk = 111,      // guest: it lacks the stage of a folder and can receive it
+  kCtlStageOffer = 112,    // host: the stage's digest, file count and size, or that it is not shared
+  kCtlStageAnswer = 114,   // guest: accepted, refused, has it already, stopped
+  kCtlStageFile = 115,     // host: the size and name of the next file
+  kCtlStageData = 116,     // host: the next bytes of that file
+  kCtlStageEnd = 117,      // host: every file has gone
+  kCtlStageStop = 118,     // host: the transfer is stopped
+  kCtlStageHave = 119,     // guest: it has the stage now
 };
 
 // Reasons of message 102.
@@ -166,6 +176,35 @@ std::string GameListInCodePage(std::string_view list);
 
 std::string AskPlayersMessage();
 std::string NameTakenMessage(std::string_view name);
+
+// ---- a stage travelling with the session ----
+
+std::string StageAskMessage(std::string_view folder);
+struct StageOfferInfo {
+  bool shared = false;   // false: the host does not share this stage (only the folder is set)
+  std::string digest;
+  size_t files = 0;
+  uint64_t total = 0;
+  std::string folder;
+};
+std::string StageOfferMessage(const StageOfferInfo& offer);
+std::optional<StageOfferInfo> ParseStageOffer(std::string_view body);
+
+enum class StageAnswer : char { Accepted = '1', Refused = '0', HasIt = '2', Stopped = '3' };
+std::string StageAnswerMessage(StageAnswer answer);
+std::optional<StageAnswer> ParseStageAnswer(std::string_view body);
+
+struct StageFileHeader {
+  uint64_t size = 0;
+  std::string name;   // wire name, unchecked
+};
+std::string StageFileMessage(uint64_t size, std::string_view name);
+std::optional<StageFileHeader> ParseStageFile(std::string_view body);
+std::string StageEndMessage();
+std::string StageStopMessage();
+// A guest's own report (its number is taken from the connection) and the host's to all.
+std::string StageHaveMessage(int player, std::string_view folder);
+std::optional<StageMissing> ParseStageHave(std::string_view body);   // `differs` unused
 
 struct ListedPlayer {
   int index = 0;

@@ -8,6 +8,7 @@
 #include "game/enemies/enemy_context.h"
 #include "game/net/chat.h"
 #include "game/net/port_mapping.h"
+#include "game/net/session_peer.h"
 #include "game/player/jugador.h"
 #include "game/player/watch.h"
 #include "game/shell/flow.h"
@@ -26,7 +27,8 @@ constexpr size_t kMaxPending = 8;          // newcomers that have not named them
 constexpr size_t kPendingPerAddress = 2;   // of them from one address: a newer one pushes out the oldest
 constexpr int kAcceptsPerPoll = 16;
 constexpr int kNameWaitMs = 5000;          // a newcomer's name must arrive within this time
-constexpr int kReadsPerPoll = 4;           // reads of one socket in one poll, 2048 bytes each
+constexpr int kReadsPerPoll = 4;           // reads of one guest's socket in one poll, 2048 bytes each
+constexpr int kHostReadsPerPoll = 32;      // a guest's reads of the host's (which may send a stage)
 constexpr int kResyncPeriod = 5000;
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kClosingFlushMs = 200;       // how long a closing session lets its last words leave
@@ -38,34 +40,11 @@ constexpr size_t kQueueBound = 64 * 1024;
 constexpr size_t kQueueLimit = 1024 * 1024;
 constexpr int kOverBoundMs = 3000;
 
-// Each guest's chat: tokens of bytes and lines refilled every second, up to twice that.
-constexpr double kChatBytesPerSecond = 2048, kChatLinesPerSecond = 4;
-constexpr int kToldPeriodMs = 1000;        // a guest over its budget is told at most this often
 constexpr int kFloodMs = 3000;             // lines dropped without a second's pause this long: dropped
 
 int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
 
 }  // namespace
-
-struct NetSession::Pending {
-  TcpLink link;
-  FrameReader reader;
-  int age = 0;
-  bool utf8 = false;   // it accepted UTF-8 texts
-};
-
-struct NetSession::Peer {
-  TcpLink link;
-  TJugador* ship = nullptr;   // a reference; the peer goes before the ship does
-  FrameReader reader;
-  bool utf8 = false;
-  int silentMs = 0;           // since its last frame
-  int overBoundMs = 0;        // its queue has been beyond kQueueBound this long
-  double chatBytes = 2 * kChatBytesPerSecond, chatLines = 2 * kChatLinesPerSecond;
-  int sinceToldMs = kToldPeriodMs;
-  int sinceDroppedMs = kToldPeriodMs;   // since its last line was dropped
-  int floodMs = 0;
-};
 
 NetSession::NetSession(TF_Principal& window) : w_(window), portMapping_(std::make_unique<net::PortMapping>()) {}
 
@@ -182,6 +161,13 @@ void NetSession::CloseSession() {
   portMapping_->Remove();
   hostReader_ = FrameReader{};
   utf8_ = nameSent_ = false;
+  // A stage on its way here is dropped whole (its temporary folder goes with it).
+  incoming_.reset();
+  askedStage_.clear();
+  reportedStage_.clear();
+  placeholderStage_.clear();   // the next host is told again what this copy lacks
+  lastStageInfo_.reset();
+  alias_ = {};
   w_.OutBuffer.clear();   // nothing of this session goes out in the next one
   const bool was = connected_;
   connected_ = hosting_ = listed_ = false;
@@ -379,6 +365,7 @@ void NetSession::Poll(int elapsedMs) {
       LostSession();
       return;
     }
+    WatchStageTransfer(elapsedMs);
   }
   w_.Enemigos().SinceHostHeard = SilenceTimer;
   if (ResyncTimer < kResyncPeriod) ResyncTimer += elapsedMs;
@@ -386,6 +373,8 @@ void NetSession::Poll(int elapsedMs) {
     QueueRoomMessages();
     FlushOutBuffer();
   }
+  // After the frame of play: pieces of a stage go behind it, never before it.
+  if (hosting_) SendStagePieces();
 }
 
 void NetSession::TracePace(int elapsedMs) {
@@ -416,9 +405,10 @@ void NetSession::QueueRoomMessages() {
   wasInRoom_ = inRoom ? 1 : 0;
 }
 
-NetSession::ReadResult NetSession::ReadLink(TcpLink& link, FrameReader& reader, std::vector<std::string>& frames) {
+NetSession::ReadResult NetSession::ReadLink(TcpLink& link, FrameReader& reader, std::vector<std::string>& frames,
+                                            int reads) {
   char buffer[kFrameLimit];
-  for (int read = 0; read < kReadsPerPoll; ++read) {
+  for (int read = 0; read < reads; ++read) {
     const int n = link.Receive(buffer, sizeof buffer);
     if (n == TcpLink::kClosed) return ReadResult::Closed;
     if (n == 0) break;
@@ -437,7 +427,7 @@ NetSession::ReadResult NetSession::ReadLink(TcpLink& link, FrameReader& reader, 
 
 void NetSession::ReadHost() {
   std::vector<std::string> frames;
-  const ReadResult result = ReadLink(hostLink_, hostReader_, frames);
+  const ReadResult result = ReadLink(hostLink_, hostReader_, frames, kHostReadsPerPoll);
   for (const std::string& f : frames) {
     LastSilence = SilenceTimer;
     SilenceTimer = 0;
@@ -488,7 +478,7 @@ void NetSession::AdmitPending(int elapsedMs) {
     Pending& p = *pending_[i];
     p.age += elapsedMs;
     std::vector<std::string> frames;
-    const bool ok = ReadLink(p.link, p.reader, frames) == ReadResult::Open;
+    const bool ok = ReadLink(p.link, p.reader, frames, kReadsPerPoll) == ReadResult::Open;
     // Its acceptance of UTF-8 comes before its name.
     while (!frames.empty() && SplitControl(frames.front()) && IsUtf8Message(*SplitControl(frames.front()))) {
       p.utf8 = true;
@@ -579,7 +569,7 @@ void NetSession::ReadPeers() {
     Peer* peer = PeerOf(index);
     if (!peer) continue;
     std::vector<std::string> frames;
-    const ReadResult result = ReadLink(peer->link, peer->reader, frames);
+    const ReadResult result = ReadLink(peer->link, peer->reader, frames, kReadsPerPoll);
     if (!frames.empty()) peer->silentMs = peer->ship->HostSinceUpdate = 0;
     for (const std::string& f : frames) {
       try {
@@ -606,6 +596,7 @@ void NetSession::WatchPeers(int elapsedMs) {
     p->chatLines = std::min(2 * kChatLinesPerSecond, p->chatLines + seconds * kChatLinesPerSecond);
     p->sinceToldMs += elapsedMs;
     p->sinceDroppedMs += elapsedMs;
+    p->sinceAskMs += elapsedMs;
     p->floodMs = p->sinceDroppedMs > kToldPeriodMs ? 0 : p->floodMs + elapsedMs;
     p->silentMs += elapsedMs;
     if (!p->link.Flush()) {

@@ -27,6 +27,7 @@
 
 #include "game/net/messages.h"
 #include "game/net/socket.h"
+#include "game/net/stage_transfer.h"
 #include "game/net/wire.h"
 
 namespace game {
@@ -81,6 +82,16 @@ public:
   // Queues a chat line (the chat edit, the room). A private line to a name nobody has goes nowhere:
   // its sender's own chat says so (m37).
   void SendChat(int sender, const std::string& text);
+  // A stage travelling to this copy (a guest), as the room shows it.
+  struct StageTransferView {
+    bool shown = false;
+    bool asking = false;          // the host offers it: the player answers (AnswerStageOffer)
+    std::string folder;
+    uint64_t received = 0, total = 0;
+  };
+  StageTransferView StageTransfer() const;
+  // The player's answer to the host's offer of a stage.
+  void AnswerStageOffer(bool accept);
   // Interprets one frame from player `sender` (the host is 1).
   void DispatchFrame(const std::string& payload, int sender);
   // The host's stage selection as message 103 carries it.
@@ -103,6 +114,12 @@ public:
 private:
   struct Pending;        // an accepted connection that has not sent its name yet
   struct Peer;           // an admitted guest's connection
+  struct Incoming {      // a guest's: a stage the host offers or sends
+    net::StageOffer offer;
+    bool asking = false;                            // the player has not answered yet
+    std::unique_ptr<net::StageReceiver> receiver;   // accepted: the files arrive
+    int elapsedMs = 0, idleMs = 0;
+  };
 
   bool OpenSockets(bool host);
   void AcceptNewcomers();
@@ -111,9 +128,9 @@ private:
   void ReadPeers();
   void WatchPeers(int elapsedMs);
   enum class ReadResult { Open, Closed, TooLong };
-  // Reads what has arrived on `link` (at most kReadsPerPoll buffers); the whole frames it
-  // completed go to `frames`.
-  ReadResult ReadLink(net::TcpLink& link, net::FrameReader& reader, std::vector<std::string>& frames);
+  // Reads what has arrived on `link` (at most `reads` buffers); the whole frames it completed go
+  // to `frames`.
+  ReadResult ReadLink(net::TcpLink& link, net::FrameReader& reader, std::vector<std::string>& frames, int reads);
   void ReadHost();
   Peer* PeerOf(int index);
   // A guest's chat line within its budget; false (and the guest told, at most once a second)
@@ -149,6 +166,22 @@ private:
   void ApplyStageCleared();
   void ApplyLeave(const net::Leave& leave, int sender);
 
+  // stage_share.cpp: the host's side of a stage transfer, and the guest's.
+  void OfferStage(int sender, const std::string& folder);
+  void ApplyStageAnswer(int sender, net::StageAnswer answer);
+  void ApplyStageHave(int sender, const std::string& folder);
+  void SendStagePieces();
+  // The stage of this copy that stands for the host's announcement: the folder itself when its
+  // digest agrees, else a copy received under another name; -1 when none does (`named` is then
+  // the index of the folder of that name, or -1).
+  int LocalStageFor(const net::StageInfo& info, int& named) const;
+  void AskForStage(const std::string& folder);
+  void ApplyStageOffer(const net::StageOfferInfo& offer);
+  void ApplyStagePiece(const net::ControlMessage& m);
+  void WatchStageTransfer(int elapsedMs);
+  void StageTransferFailed(net::TransferError why, bool tellHost);
+  void StageArrived(const std::string& installed);
+
   TF_Principal& w_;
   bool connected_ = false, hosting_ = false, listed_ = false, polling_ = false;
   bool utf8_ = false, nameSent_ = false;   // a guest's: agreed on UTF-8, its name has gone
@@ -166,6 +199,13 @@ private:
   int wasInRoom_ = -1;           // the local ship's room state in the last poll
   int missingEnemyCount_ = 0;
   std::string placeholderStage_;   // the stage this copy lacks, as reported once
+  std::optional<net::StageInfo> lastStageInfo_;   // a guest's: the host's last announcement
+  std::string askedStage_;         // a guest's: the stage it asked the host for
+  std::string reportedStage_;      // a guest's: the stage it told the host it lacks (104)
+  std::unique_ptr<Incoming> incoming_;
+  struct {
+    std::string hostFolder, localFolder, digest;
+  } alias_;                        // a guest's: the host's stage is one of this copy's under another name
   std::unique_ptr<net::PortMapping> portMapping_;
 };
 

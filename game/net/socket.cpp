@@ -5,7 +5,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,6 +90,12 @@ int TcpLink::Receive(char* buffer, size_t size) {
   if (n > 0) return static_cast<int>(n);
   if (n < 0 && WouldBlock()) return 0;
   return kClosed;
+}
+
+size_t TcpLink::Unsent() const {
+  int inSystem = 0;
+  if (fd_ < 0 || ioctl(fd_, SIOCOUTQ, &inSystem) != 0 || inSystem < 0) inSystem = 0;
+  return Queued() + static_cast<size_t>(inSystem);
 }
 
 bool TcpLink::Flush() {

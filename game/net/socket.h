@@ -44,6 +44,8 @@ public:
   // False when the connection broke.
   bool Flush();
   size_t Queued() const { return out_.size() - sent_; }
+  // The queue and what the system holds that the peer has not acknowledged yet.
+  size_t Unsent() const;
 
 private:
   int fd_ = -1;

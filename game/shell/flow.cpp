@@ -11,6 +11,7 @@
 #include "game/net/chat.h"
 #include "game/net/session.h"
 #include "game/player/jugador.h"
+#include "game/replay/recorder.h"
 #include "game/shell/options_window.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/principal.h"
@@ -339,7 +340,7 @@ void GameFlow::UploadRecord(bool victory, bool onlineVictory) {
   const TrucosSettings& t = w_.Config.Trucos;
   const InputCommands* commands = w_.Commands();
   web::RecordUpload record;
-  record.stage = Stages[index].folder;
+  record.stage = stage::SharedStageName(w_.ProgramFolder(), Stages[index].folder);
   record.stageDigest = Stages[index].info.Digest;
   record.stageVersion = Stages[index].info.Version;
   record.score = me.Score;
@@ -350,6 +351,12 @@ void GameFlow::UploadRecord(bool victory, bool onlineVictory) {
   record.cheats = t.Invulnerable || t.MaxOptions > 2 || t.MaxOptionsTotal > 4 ||
                   (commands && (commands->FullSetCheatUsed || commands->ItemCheatUsed || commands->AnyCheatUsed));
   if (record.cheats) PostSystemLine(w_.Lang()->Message("m96"));
+  // The stage's replay proves the record on the service.
+  const ReplayRecorder& recorder = w_.Recorder();
+  const replay::Replay& last = recorder.Last();
+  if (!record.cheats && !recorder.LastFile().empty() && last.stage == record.stage && last.score == record.score &&
+      last.total == record.total && recorder.LastBytes().size() <= replay::kMaxReplayBytes)
+    record.replay = recorder.LastBytes();
   Trace("record_upload", record.stage + " " + std::to_string(record.score) + " " + std::to_string(record.total) +
                              (record.cheats ? " cheats" : ""));
   Web().UploadRecord(record);
@@ -452,8 +459,9 @@ void GameFlow::EnterRoom() {
   if (stageLoaded_ && !ChosenStage.empty()) {
     const int index = StageIndex(ChosenStage);
     if (index >= 0) {
-      platform::IniFile info(platform::ResolvePath(w_.ProgramFolder(), "Mapas\\" + Stages[index].folder + "\\Info.ini"));
-      if (info.Load()) {
+      const std::optional<stage::StageLocation> where = stage::LocateStage(w_.ProgramFolder(), Stages[index].folder);
+      platform::IniFile info(where ? where->File(stage::kInfoIni) : std::string());
+      if (where && info.Load()) {
         info.WriteInteger("Record", "Fase", w_.StageRecord);
         info.Save();
       }
@@ -602,6 +610,18 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
   v.results = &Results;
   v.resultsTitle = w_.Lang()->Message(ResultsTitleKey(Results.status));
   v.placeMarks = platform::Split(w_.Lang()->Message("m109"), ',');
+  if (const NetSession* session = w_.Session()) {
+    const NetSession::StageTransferView t = session->StageTransfer();
+    v.transferShown = t.shown;
+    v.transferAsking = t.asking;
+    v.transferFraction = t.total > 0 ? static_cast<double>(t.received) / static_cast<double>(t.total) : 0;
+    const std::string kb = std::to_string((t.total + 1023) / 1024);
+    const std::string folder = platform::ToUtf8(t.folder, "CP1252");
+    v.transferCaption =
+        t.asking ? platform::ReplaceAll(platform::ReplaceAll(w_.Lang()->Message("m110"), "%d", folder), "%s", kb)
+                 : platform::ReplaceAll(w_.Lang()->Message("m111"), "%d", folder) + " " +
+                       std::to_string((t.received + 1023) / 1024) + " / " + kb + " KB";
+  }
   return v;
 }
 
@@ -731,6 +751,13 @@ bool GameFlow::ChooseHighlighted() {
   }
   RefreshListing();   // the listing shows the new stage
   return true;
+}
+
+void GameFlow::ListStagesAgain() {
+  const std::string highlighted =
+      HighlightedStage >= 0 && HighlightedStage < static_cast<int>(Stages.size()) ? Stages[HighlightedStage].folder : "";
+  Stages = StageParts.list ? StageParts.list() : stage::ListStages(w_.ProgramFolder());
+  HighlightedStage = highlighted.empty() ? -1 : StageIndex(highlighted);
 }
 
 bool GameFlow::ChooseStageFolder(const std::string& folder) {

@@ -69,8 +69,12 @@ public:
   // Starts the chosen stage at once, without the room (the autopilot's flights, test play), its
   // scroll at `from` (0: the stage's start).
   void StartChosenStage(double from = 0);
+  // The scroll position the next stage start begins at (until the stage start takes it).
+  double StartFrom() const { return startFrom_; }
   void UnloadStage();
   int StageIndex(const std::string& folder) const;
+  // Reads the stage list again (a stage arrived); the chosen stage stays chosen.
+  void ListStagesAgain();
   // Online: the host's listing on the web service shows the players and stage of now.
   void RefreshListing();
   // Width in pixels of a chat text in the chat view's font.

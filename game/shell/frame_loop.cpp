@@ -64,6 +64,7 @@ void FrameLoop::WalkPlayers() {
 }
 
 void FrameLoop::Frame(uint32_t now) {
+  state_.FrameTick = now;
   AdvanceClocks(static_cast<int>(now - lastTick_));
   steps_.ReadInput(state_.MoveCount);
   if (state_.KeepAliveClock < kKeepAliveLimit) state_.KeepAliveClock += state_.RawElapsed;

@@ -28,6 +28,7 @@ struct FrameState {
 
   int FrameInterval = 15;       // least milliseconds between two frames, 0..50
   int RawElapsed = 0;           // milliseconds since the previous frame, uncapped
+  uint32_t FrameTick = 0;       // the clock's time at the start of this frame
   int MoveCount = 0;            // RawElapsed capped at kMoveCountCap: what sprites receive
   int FpsAverage = 0;
   int SendTimer = 0;            // reset by the online step when it sends

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/frontend/language.h"
 #include "game/player/jugador.h"
@@ -95,7 +96,6 @@ void AgeChatLines(std::vector<std::string>& lines, int& firstShownMs, int elapse
 // ---- the frame ----
 
 void Hud::GameFrame(int rawElapsed) {
-  SDL_Renderer* renderer = w_.DXDraw.Renderer();
   // The chat frame behind the lines.
   if (platform::ImageSprite* frame = w_.ChatFrame) {
     const bool shown = !w_.GameMessages.empty() && w_.Config.Pantalla.Transparencias;
@@ -107,10 +107,20 @@ void Hud::GameFrame(int rawElapsed) {
       frame->Height = static_cast<int>(w_.GameMessages.size()) * 12 + 10;
     }
   }
+  // A run that photographs only some frames (--draw shots) leaves the others undrawn: play reads
+  // the sprites, never the picture, so only the chat lines age here.
+  if (!w_.Automation().DrawsFrame() && !w_.WaitBoxShown()) {
+    AgeChatLines(w_.GameMessages, firstLineMs_, rawElapsed);
+    undrawn_ = true;
+    return;
+  }
   GameStages* stages = w_.Stages();
   const TMapa* mapa = stages ? stages->Mapa() : nullptr;
   w_.DXDraw.BeginScene();
-  if (!(mapa && mapa->Nuves && mapa->Nuves->Visible)) w_.DXDraw.Fill(0x000000);
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();   // the frame's, once the scene is begun
+  // Clouds are drawn over the last frame, except the first frame after undrawn ones (whose last
+  // picture is old).
+  if (!(mapa && mapa->Nuves && mapa->Nuves->Visible) || std::exchange(undrawn_, false)) w_.DXDraw.Fill(0x000000);
   w_.DXSpriteEngine.Draw(renderer);
   Draw();
   DrawChat();
@@ -260,8 +270,8 @@ void Hud::DrawCounters(int x0) {
 
 void DrawPauseLabel(TF_Principal& w) {
   if (!w.DXDraw.IsOpen()) return;
+  w.DXDraw.BeginScene();   // over the last frame, which the frame still holds
   SDL_Renderer* renderer = w.DXDraw.Renderer();
-  w.DXDraw.BeginScene();   // over the last frame, which the frame texture still holds
   const int x0 = w.Frame.LayoutOffset;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, kTopShadeAlpha);

@@ -53,6 +53,7 @@ private:
   void DrawPlayerList();
   TF_Principal& w_;
   int firstLineMs_ = 0;
+  bool undrawn_ = false;   // the last frame of play was not drawn (--draw shots)
   int longestLine_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/watch.h"
@@ -19,6 +20,8 @@
 
 namespace game {
 namespace {
+
+constexpr int kAcceptStageKey = 118, kRefuseStageKey = 119;   // F7, F8 (virtual key codes)
 
 using platform::ButtonState;
 
@@ -208,6 +211,10 @@ void InputCommands::FormKeyDown(int key, SDL_Keymod shift) {
     if (!window_.e_chat.Shown) window_.e_chat.Clear();
   }
   if (key == k.Ayuda) window_.ShowMessage(HelpText(k, window_.Config.Teclas));
+  // The host offers a stage this copy lacks: F7 takes it, F8 refuses it (the room shows the question).
+  if (frame.GameState == 4 && (key == kAcceptStageKey || key == kRefuseStageKey))
+    if (NetSession* session = window_.Session(); session && session->StageTransfer().asking)
+      session->AnswerStageOffer(key == kAcceptStageKey);
   if (key == k.VerChat) {
     Language* lang = window_.Lang();
     window_.InGameChatShown = !window_.InGameChatShown;
@@ -245,15 +252,7 @@ void InputCommands::FormKeyPress(char32_t code) {
       window_.e_chat.Clear();
       window_.e_chat.Shown = false;
     } else if (frame.GameState == 6) {
-      // The player gives up.
-      if (TJugador* ship = window_.LocalPlayer()) {
-        ship->ResetShip(true, true);
-        ship->ShowShip(false);
-        ship->GameOverDone = true;
-        ship->ResultCode = kResultGaveUp;
-      }
-      frame.GameState = 3;
-      window_.Automation().TraceEvent("give_up");
+      GiveUp();
     } else if (window_.Hooks.leaveRoom) {
       window_.Hooks.leaveRoom();
     }
@@ -270,6 +269,18 @@ void InputCommands::FormKeyPress(char32_t code) {
   } else {
     TypedText += Utf8(code);
   }
+}
+
+void InputCommands::GiveUp() {
+  if (TJugador* ship = window_.LocalPlayer()) {
+    ship->ResetShip(true, true);
+    ship->ShowShip(false);
+    ship->GameOverDone = true;
+    ship->ResultCode = kResultGaveUp;
+  }
+  window_.Frame.GameState = 3;
+  window_.Automation().TraceEvent("give_up");
+  if (window_.Hooks.gaveUp) window_.Hooks.gaveUp();
 }
 
 bool InputCommands::TakeSnapshot() {
@@ -290,10 +301,15 @@ int InputCommands::CheckCheats() {
   int number = CheatNumber(TypedText);
   const std::string stage = platform::ToUpperAscii(window_.SelectedStage);
   if (number == 0 && !stage.empty() && TypedText == stage) number = 5;
-  if (number == 0 || !ApplyCheat(number)) return 0;
+  return UseCheat(number) ? number : 0;
+}
+
+bool InputCommands::UseCheat(int number) {
+  if (number < 1 || number > kCheatCount || !ApplyCheat(number)) return false;
   AnyCheatUsed = true;
   window_.Automation().TraceEvent("cheat", {{"number", number}});
-  return number;
+  if (window_.Hooks.cheatUsed) window_.Hooks.cheatUsed(number);
+  return true;
 }
 
 bool InputCommands::ApplyCheat(int number) {

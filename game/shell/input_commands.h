@@ -43,6 +43,10 @@ public:
   bool TakeSnapshot();
   // Runs the cheat check on TypedText (Enter during play); returns the cheat that acted, or 0.
   int CheckCheats();
+  // Cheat `number` (1..16) acts as if its word were typed; false when it cannot act now.
+  bool UseCheat(int number);
+  // The player gives up the stage being played (the exit key during play).
+  void GiveUp();
 
   bool Paused() const { return paused_; }
   std::string TypedText;

@@ -13,6 +13,8 @@
 #include "game/enemies/enemy_context.h"
 #include "game/enemies/enemy_wiring.h"
 #include "game/player/jugador.h"
+#include "game/replay/recorder.h"
+#include "game/replay/replay_run.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/splash.h"
@@ -55,6 +57,10 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   InstallNetEnemyHooks(*this);
   autoplay_ = std::make_unique<Autoplay>(*this);
   autoplay_->Install();
+  recorder_ = std::make_unique<ReplayRecorder>(*this);   // after the autopilot: it records what the ship reads
+  recorder_->Install();
+  replays_ = std::make_unique<ReplayRun>(*this);
+  replays_->Install();
   DXDraw.SetRendererReleaseHandler([this](SDL_Renderer* renderer) {
     if (Ui.Ready() && Ui.Renderer() == renderer) Ui.Shutdown();
     if (flow_) flow_->ReleaseTextures(renderer);
@@ -439,6 +445,7 @@ bool TF_Principal::FormCloseQuery() {
 void TF_Principal::FormClose() {
   if (closed_) return;
   closed_ = true;
+  if (recorder_) recorder_->Finish();   // a stage under way: its replay so far
   Frame.Quitting = true;
   Frame.LoopSuspended = true;
   SDL_PumpEvents();
@@ -539,6 +546,7 @@ void TF_Principal::OnlineStep(int moveCount) {
 }
 
 void TF_Principal::FrameFinished() {
+  if (Hooks.frameEnd) Hooks.frameEnd();
   if (Frame.GameState != tracedState_) {
     automation_.TraceEvent("state", {{"from", tracedState_}, {"to", Frame.GameState}});
     tracedState_ = Frame.GameState;

@@ -43,6 +43,8 @@ class TJugador;
 struct EnemyContext;
 class InputCommands;
 class Autoplay;
+class ReplayRecorder;
+class ReplayRun;
 class GameFlow;
 class GameStages;
 class NetSession;
@@ -78,6 +80,9 @@ struct ShellHooks {
   std::function<MapTargets*()> mapTargets;
   std::function<void(int playerIndex, const std::string& reason)> removePlayer;   // a silent peer
   std::function<void()> leaveRoom;                      // the exit key outside the menu and play
+  std::function<void(int number)> cheatUsed;            // a cheat word acted (InputCommands::UseCheat)
+  std::function<void()> frameEnd;                       // the frame is complete, before the next events
+  std::function<void()> gaveUp;                         // the player gave up the stage (InputCommands::GiveUp)
 };
 
 class TF_Principal : private FrameSteps {
@@ -135,6 +140,8 @@ public:
   GameStages* Stages() { return stages_.get(); }   // the stage list and the running stage
   NetSession* Session() { return session_.get(); }  // online play
   Autoplay& Autopilot() { return *autoplay_; }        // the menu's demo and the autopilot's test flights
+  ReplayRecorder& Recorder() { return *recorder_; }   // the replays of the stages played offline
+  ReplayRun& Replays() { return *replays_; }          // replays played again (--replay, the menu's F6)
   // What the game's own windows use of this window; null before FormCreate.
   WindowHost* Host() { return windowHost_.get(); }
 
@@ -227,6 +234,8 @@ private:
   std::unique_ptr<GameStages> stages_;
   std::unique_ptr<NetSession> session_;
   std::unique_ptr<Autoplay> autoplay_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  std::unique_ptr<ReplayRun> replays_;
   bool videoStarted_ = false;
   bool firstShow_ = true;
   bool closed_ = false;

@@ -61,6 +61,7 @@ void RoomScreen::Draw(TF_Principal& window, const RoomView& view) {
   else if (panelOpen && view.chatViewShown)
     DrawChat(window, view);
   if (view.chatEditShown) DrawChatEdit(window, view);
+  if (view.transferShown) DrawTransfer(window, view);
   DrawTexts(window, view);
   window.PresentFrame();
 }
@@ -254,6 +255,28 @@ void RoomScreen::DrawChatEdit(TF_Principal& window, const RoomView& view) {
   }
   SDL_RenderSetClipRect(renderer, &box);
   text_.Draw(renderer, style, box.x + 2, box.y + 1, shown, kLime);
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// A stage on its way: a black band along the top of the chat panel, above its first line, the part
+// received filled in green behind the caption; the host's offer is a yellow question on the same band.
+void RoomScreen::DrawTransfer(TF_Principal& window, const RoomView& view) {
+  SDL_Renderer* renderer = window.DXDraw.Renderer();
+  const SDL_Rect box{window.Frame.LayoutOffset + skin_.room.display.x + 6, skin_.room.display.y + 1, 468, 15};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &box);
+  if (!view.transferAsking) {
+    const double part = std::clamp(view.transferFraction, 0.0, 1.0);
+    const SDL_Rect done{box.x + 1, box.y + 1, static_cast<int>((box.w - 2) * part), box.h - 2};
+    SDL_SetRenderDrawColor(renderer, 0, 128, 0, 255);
+    SDL_RenderFillRect(renderer, &done);
+  }
+  const uint32_t edge = view.transferAsking ? kYellow : kLime;
+  SDL_SetRenderDrawColor(renderer, (edge >> 16) & 0xFF, (edge >> 8) & 0xFF, edge & 0xFF, 255);
+  SDL_RenderDrawRect(renderer, &box);
+  const TextStyle style{"MS Sans Serif", 10, false};
+  SDL_RenderSetClipRect(renderer, &box);
+  text_.Draw(renderer, style, box.x + 4, box.y + 1, view.transferCaption, view.transferAsking ? kYellow : kWhite);
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 

@@ -49,6 +49,11 @@ struct RoomView {
   const ResultsTable* results = nullptr;
   std::string resultsTitle;
   std::vector<std::string> placeMarks;   // after the places 1 ... 8 ("º" in Spanish, "st", "nd" ... in English)
+  // A stage on its way from the host: a bar over the chat panel with its caption, or the host's
+  // offer as a question.
+  bool transferShown = false, transferAsking = false;
+  double transferFraction = 0;   // 0..1
+  std::string transferCaption;
 };
 
 class RoomScreen {
@@ -66,6 +71,7 @@ private:
   void DrawChat(TF_Principal& window, const RoomView& view);
   void DrawResults(TF_Principal& window, const RoomView& view);
   void DrawChatEdit(TF_Principal& window, const RoomView& view);
+  void DrawTransfer(TF_Principal& window, const RoomView& view);
 
   TSkin& skin_;
   SkinText& text_;

@@ -123,6 +123,9 @@ void VisitSettings(S& s, V& v) {
   v.Int("Conexiones", "UltimoPuerto", c.UltimoPuerto, Saved::Yes);
   v.Int("Conexiones", "UltimaConexion", c.UltimaConexion, Saved::Yes);
   v.Bool("Conexiones", "MapearPuerto", c.MapearPuerto, Saved::No);
+  v.Bool("Conexiones", "CompartirFases", c.CompartirFases, Saved::No);
+  v.Int("Conexiones", "RecibirFases", c.RecibirFases, Saved::No);
+  v.Int("Conexiones", "TiempoFases", c.TiempoFases, Saved::No);
 
   auto& tr = s.Trucos;
   v.Int("Trucos", "MaxOptions", tr.MaxOptions, Saved::No);

@@ -91,6 +91,9 @@ struct ConexionesSettings {
   int UltimoPuerto = 6500;         // the port on which a guest last joined
   int UltimaConexion = 0;          // the day (since 30 December 1899) a guest last joined; 0 none
   bool MapearPuerto = true;        // ask the router (UPnP IGD, NAT-PMP) to forward the port when hosting
+  bool CompartirFases = true;      // host: send the chosen stage to a guest that lacks it
+  int RecibirFases = 1;            // guest: a stage the host offers is 0 refused, 1 asked about in the room, 2 taken
+  int TiempoFases = 600000;        // guest: ms a stage transfer may take (and 30 s at most without a piece)
 };
 
 struct TrucosSettings {

@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <memory>
+#include <filesystem>
 
 #include "game/autopilot/autoplay.h"
+#include "game/replay/recorder.h"
+#include "game/replay/replay_run.h"
 #include "game/shell/principal.h"
 #include "game/shell/test_play.h"
 #include "game/stage/stage_viewer.h"
 #include "platform/automation.h"
 #include "platform/os.h"
 #include "platform/paths.h"
+#include "stageformat/stage_folder.h"
 
 namespace game {
 
@@ -21,10 +25,26 @@ void PrepareProgramFolder(const std::string& programFolder) {
   platform::RegisterFonts(platform::ResolvePath(programFolder, "Fonts"));
 }
 
-int RunGame(platform::Automation& automation, StageRun run, const std::string& stage, double from) {
+int RunGame(platform::Automation& automation, StageRun run, const std::string& stage, double from,
+            const ReplayFiles& replays) {
   platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
+  replay::Replay toPlay;
+  if (run == StageRun::Replay) {
+    std::string error, bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(replays.play, sizeError);
+    const bool read = !sizeError && size <= replay::kMaxReplayBytes && platform::ReadFileBytes(replays.play, bytes);
+    if (!read) error = "cannot be read or is larger than " + std::to_string(replay::kMaxReplayBytes) + " bytes";
+    if (!read || !replay::Read(bytes, toPlay, error)) {
+      std::printf("replay_refused malformed: %s\n", error.c_str());
+      std::fprintf(stderr, "SkarnidOnline: the replay %s is refused: %s\n", replays.play.c_str(), error.c_str());
+      return kReplayMalformedExit;
+    }
+  }
   const std::string root = automation.ProgramFolder();
   PrepareProgramFolder(root);
+  // Stages received from other players live in the user's own folder, never in the program's.
+  stage::SetUserStagesFolder(platform::UserDataFolder("SkarnidOnline") + "/Mapas");
   // A program folder the user cannot write (an install under /opt): what the program writes goes
   // to the per-user folder; the data is still read from the program folder.
   std::string writeFolder = root;
@@ -45,8 +65,15 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
   }
   std::unique_ptr<StageViewer> viewer;
   std::unique_ptr<TestPlay> testPlay;
+  // Games played from the menu are recorded into the Replays folder; the other runs only into
+  // the file of --record.
+  window.Recorder().SetEnabled(run == StageRun::None);
+  if (!replays.record.empty() && run != StageRun::Replay) window.Recorder().SetTarget(replays.record);
   switch (run) {
     case StageRun::None:
+      break;
+    case StageRun::Replay:
+      window.Replays().Play(std::move(toPlay), true);
       break;
     case StageRun::Play:
       testPlay = std::make_unique<TestPlay>(window, stage, from);
@@ -69,6 +96,7 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
     return 1;
   }
   if (testPlay) return testPlay->ExitCode();
+  if (run == StageRun::Replay) return window.Replays().ExitCode();
   if (run == StageRun::Autopilot) return window.Autopilot().Cleared() ? 0 : 1;
   return viewer && viewer->Failed() ? 1 : 0;
 }

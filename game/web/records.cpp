@@ -45,7 +45,7 @@ std::string RecordQuery(const RecordUpload& r, const RecordSender& s) {
 }
 
 std::vector<RecordRefusal> ReadRecordRefusals(std::string_view reply) {
-  static const RecordRefusal kMarkers[] = {{5, "m87"}, {6, "m88"}, {7, "m89"}, {8, ""}, {9, "m90"}};
+  static const RecordRefusal kMarkers[] = {{5, "m87"}, {6, "m88"}, {7, "m89"}, {8, ""}, {9, "m90"}, {10, "m120"}, {11, "m121"}};
   std::vector<RecordRefusal> found;
   for (const RecordRefusal& m : kMarkers)
     if (reply.find("*ERR" + std::to_string(m.error) + "*") != std::string_view::npos) found.push_back(m);

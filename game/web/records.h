@@ -1,6 +1,6 @@
 #pragma once
 // The record upload after a stage, as pure functions over values: whether an upload is due, its
-// check value, its query (actualizarrecord.php) and what its reply's markers *ERR5* ... *ERR9*
+// check value, its query (actualizarrecord.php) and what its reply's markers *ERR5* ... *ERR11*
 // tell the player. WebService sends it and reads the reply (web_service.h).
 #include <string>
 #include <string_view>
@@ -9,6 +9,9 @@
 namespace game::web {
 
 inline constexpr int kRecordTimeoutMs = 60000;
+// With its replay the service plays the stage again before it answers (up to its verifier's
+// 170 s): the upload waits longer.
+inline constexpr int kProvedRecordTimeoutMs = 180000;
 
 // The local player's result of a stage, as the stage summary hands it over.
 struct RecordUpload {
@@ -21,6 +24,7 @@ struct RecordUpload {
   bool online = false;        // two or more players
   bool onlineVictory = false; // victory, first of the players, more than one player
   bool cheats = false;        // a cheat setting was in force (trk "S")
+  std::string replay{};       // the stage's replay, posted with the upload (empty: a plain GET)
 };
 
 // The summary's flags: a victory is a completed stage with a total above 0; an online victory is
@@ -58,10 +62,11 @@ std::string RecordCheckValue(int score, std::string_view stage, std::string_view
 std::string RecordQuery(const RecordUpload& record, const RecordSender& sender);
 
 // The messages of a record reply's markers, in the order *ERR5*, *ERR6*, *ERR7*, *ERR8*, *ERR9*,
+// *ERR10* (m120, the replay does not prove the score), *ERR11* (m121, the replay is damaged),
 // one per marker found: the language key shown after m86 and a line break ("" for m86 alone).
 struct RecordRefusal {
-  int error = 0;               // 5..9
-  std::string key;             // "m87", "m88", "m89", "", "m90"
+  int error = 0;               // 5..11
+  std::string key;             // "m87", "m88", "m89", "", "m90", "m120", "m121"
 };
 std::vector<RecordRefusal> ReadRecordRefusals(std::string_view reply);
 

@@ -39,13 +39,14 @@ std::string WebService::PasswordDigest() const { return PasswordDigestOf(ctx_.co
 
 void WebService::ForgetPassword() { ctx_.config.Perfil.Contrasenya.clear(); }
 
-void WebService::Start(const std::string& query, int timeoutMs) {
+void WebService::Start(const std::string& query, int timeoutMs, std::string postBody) {
   WaitWhileBusy();
   // An upload's reply that the frame loop has not read yet is read before the next request.
   if (UploadPending) ReadUploadReply();
   platform::HttpOptions options;
   options.connectTimeoutMs = options.readTimeoutMs = timeoutMs;
   options.maxBodyBytes = 1u << 20;
+  options.postBody = std::move(postBody);
   ctx_.automation.TraceEvent("web_request", {{"script", Script(query)}});
   request_.Start(BaseUrl() + query, options);
 }
@@ -287,7 +288,8 @@ void WebService::UploadRecord(const web::RecordUpload& record) {
   const PerfilSettings& profile = ctx_.config.Perfil;
   const web::RecordSender sender{platform::ToLowerUtf8(profile.Nombre), PasswordDigest(), profile.Pais,
                                  ctx_.language.CurrentName(), ctx_.config.Configuracion.IndiC + 1, machineMark_};
-  Start(web::RecordQuery(record, sender), web::kRecordTimeoutMs);
+  Start(web::RecordQuery(record, sender),
+        record.replay.empty() ? web::kRecordTimeoutMs : web::kProvedRecordTimeoutMs, record.replay);
   UploadPending = true;
 }
 

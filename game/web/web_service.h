@@ -129,7 +129,8 @@ public:
   bool UploadPending = false;
 
 private:
-  void Start(const std::string& query, int timeoutMs);
+  // Sends `query`; with a `postBody`, as a POST of those bytes (a record upload's replay).
+  void Start(const std::string& query, int timeoutMs, std::string postBody = {});
   std::string SendAndWait(const std::string& query, int timeoutMs, std::string_view waitKey);
   void WaitWhileBusy();
   int Show(std::string_view text, std::string_view c1, std::string_view c2, std::string_view c3);

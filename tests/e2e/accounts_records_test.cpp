@@ -5,11 +5,13 @@
 // log-in window, the typed password is accepted and the record is uploaded again and kept. A
 // second game's upload passes a relay that raises the score on the way: the lobby refuses it
 // (*ERR5*) and the game shows "la puntuación se ha manipulado". The records page holds the first
-// score only; neither the settings file nor the lobby's database holds the clear password.
+// score only; the replay the game recorded of it plays again to the same total; neither the
+// settings file nor the lobby's database holds the clear password.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -28,14 +30,17 @@ constexpr const char* kPassword = "Kx7secret";
 class TamperingRelay {
 public:
   explicit TamperingRelay(int lobbyPort) : lobby_("127.0.0.1", lobbyPort) {
-    server_.Get(R"(/skarnid/online/([A-Za-z]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+    // Record uploads come posted with their replays.
+    const auto relay = [this](const httplib::Request& req, httplib::Response& res) {
       httplib::Params params = req.params;
       const bool upload = req.matches[1] == "actualizarrecord.php";
       if (upload && kept_) {
         for (auto& [key, value] : params)
           if (key == "Rec") value = std::to_string(std::atoi(value.c_str()) + 5000);
       }
-      auto answer = lobby_.Get(req.path, params, httplib::Headers{});
+      auto answer = req.method == "POST"
+                        ? lobby_.Post(httplib::append_query_params(req.path, params), req.body, "application/octet-stream")
+                        : lobby_.Get(req.path, params, httplib::Headers{});
       if (!answer) {
         res.status = 502;
         return;
@@ -43,7 +48,9 @@ public:
       if (upload && answer->body.starts_with("OK")) kept_ = true;
       res.status = answer->status;
       res.set_content(answer->body, answer->get_header_value("Content-Type").c_str());
-    });
+    };
+    server_.Get(R"(/skarnid/online/([A-Za-z]+\.php))", relay);
+    server_.Post(R"(/skarnid/online/([A-Za-z]+\.php))", relay);
     port = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
@@ -65,7 +72,7 @@ TEST(AccountsRecords, RegisterLogInUploadARecordAndATamperedScoreIsRefused) {
   const std::string dist = temp / "dist";
   ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
   e2e::RunningProgram lobbyProgram(dist + "/skarnid-lobby",
-                                   {"--port", "0", "--db", temp / "lobby.db", "--stages", dist});
+                                   {"--port", "0", "--db", temp / "lobby.db", "--stages", dist, "--verifier", "none"});
   int port = 0;
   for (int i = 0; i < 200 && port <= 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -143,6 +150,22 @@ TEST(AccountsRecords, RegisterLogInUploadARecordAndATamperedScoreIsRefused) {
   EXPECT_NE(page->body.find("<h2>Orbita</h2>"), std::string::npos) << page->body;
   EXPECT_NE(page->body.find(">pilot</a></td><td>es</td><td class=\"n\">" + total + "</td>"), std::string::npos)
       << total << "\n" << page->body;
+  // Each game left its replay (played from the menu, with a give-up): the first plays again to
+  // the total it uploaded. (The lobby here keeps records without playing their replays, so its
+  // replies come while the frames run; tests/e2e/replay_test.cpp has its verifier.)
+  std::vector<std::string> replays;
+  std::string first;
+  for (const auto& entry : std::filesystem::directory_iterator(dist + "/Replays")) {
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadFileBytes(entry.path(), bytes));
+    if (bytes.find("\nTotal: " + total + "\n") != std::string::npos) first = entry.path();
+    replays.push_back(entry.path());
+  }
+  ASSERT_EQ(replays.size(), 2u);
+  ASSERT_FALSE(first.empty()) << "no replay of the first game";
+  const e2e::RunResult again = e2e::RunProgram(dist + "/SkarnidOnline", {"--root", dist, "--replay", first});
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_NE(again.output.find(" total=" + total + " "), std::string::npos) << again.output;
 
   // No clear password anywhere; the settings keep no password (the remember box was off).
   lobbyProgram.Terminate();

@@ -1,12 +1,13 @@
 // The autopilot flies the shipped stages, headless, with the real program
 // (`SkarnidOnline --play-stage NAME --autopilot`): every stage folder of the built program's
-// Mapas (found at run time) with the cheat words for invulnerability and the full set, and the
-// level 1 stage without cheats in five seeds. Each flight runs in its own program folder (links
-// to the built data, its own settings), two flights at a time.
+// Mapas (found at run time) with the cheat words for invulnerability and the full set, at the
+// game's 15 ms frames and at 10 and 33 ms, and the level 1 stage without cheats in five seeds.
+// Each flight runs in its own program folder (links to the built data, its own settings), two
+// flights at a time, drawing only the frames it photographs (--draw shots).
 //
-// The cheat flights also photograph each stage every 2 s, and the test assembles the pictures of
-// its start, middle, busiest moment and boss into the build folder's contact_sheets/stages.png
-// (one row per stage).
+// The 15 ms cheat flights also photograph their stage every 2 s; each stage's test writes the
+// pictures of its start, middle, busiest moment and boss as its row of the contact sheet
+// (contact_sheets/stages/) and lays every row there into contact_sheets/stages.png.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -17,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ini.h"
@@ -61,7 +64,7 @@ struct Flight {
   Stage stage;
   uint64_t seed = 1;
   bool cheats = false;
-  bool photographs = false;
+  bool photographs = false;   // every 2 s
   int stepMs = kGameStepMs;
   std::string folder;   // its program folder
   e2e::RunResult run;
@@ -88,41 +91,69 @@ int FrameOf(const std::vector<std::string>& trace, std::initializer_list<std::st
 }
 
 // A program folder of its own: the built program's files and data folders linked, the settings
-// file (a pilot's name, windowed) written.
+// file (a pilot's name, windowed) written. Each stage's Info.ini is a copy: a flight that ends
+// writes the stage's record there, and the built program's own stays as it is for the suites
+// running beside (the menu demo's test checks that the demo wrote none).
 bool MakeFlightFolder(const std::string& folder) {
-  return e2e::LinkProgramFolder(folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n");
+  if (!e2e::LinkProgramFolder(folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"))
+    return false;
+  std::error_code error;
+  fs::remove(folder + "/Mapas", error);
+  for (const auto& stage : fs::directory_iterator(kDist + "/Mapas")) {
+    const fs::path dir = fs::path(folder) / "Mapas" / stage.path().filename();
+    fs::create_directories(dir, error);
+    for (const auto& entry : fs::directory_iterator(stage.path()))
+      if (entry.path().filename() == "Info.ini")
+        fs::copy_file(entry.path(), dir / "Info.ini", error);
+      else
+        fs::create_symlink(entry.path(), dir / entry.path().filename(), error);
+    if (error) return false;
+  }
+  return true;
 }
 
-// Runs the flights, kFlightsAtOnce at a time, and reads their traces.
+// Runs the flights in their order, kFlightsAtOnce at a time (the next one starts as soon as one
+// ends), and reads their traces.
 void Fly(std::vector<Flight>& flights, const std::string& parent) {
-  for (size_t first = 0; first < flights.size(); first += kFlightsAtOnce) {
-    std::vector<std::unique_ptr<e2e::RunningProgram>> running;
-    const size_t last = std::min(flights.size(), first + kFlightsAtOnce);
-    for (size_t i = first; i < last; ++i) {
-      Flight& f = flights[i];
-      f.folder = parent + "/" + f.stage.folder + "-" + std::to_string(f.seed) + "-" + std::to_string(f.stepMs) +
-                 (f.cheats ? "-cheats" : "");
-      ASSERT_TRUE(MakeFlightFolder(f.folder)) << f.folder;
-      std::vector<std::string> args = {"--root", f.folder, "--fixed-step", std::to_string(f.stepMs), "--seed",
-                                       std::to_string(f.seed), "--frames", std::to_string(f.Frames()), "--trace",
-                                       f.Trace(), "--play-stage", f.stage.folder, "--autopilot"};
-      if (f.cheats) {
-        // Invulnerable and fully armed: typed in the first second of play.
-        ASSERT_TRUE(platform::WriteFileBytes(f.folder + "/cheats.script",
-                                             "at 6 text \"inmortal\"\nat 7 key PRESS Return\n"
-                                             "at 9 text \"arsenal\"\nat 10 key PRESS Return\n"));
-        args.insert(args.end(), {"--script", f.folder + "/cheats.script"});
-      }
-      if (f.photographs)
-        for (int frame = f.ShotEvery(); frame < f.Frames(); frame += f.ShotEvery())
-          args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + f.Shot(frame)});
-      running.push_back(std::make_unique<e2e::RunningProgram>(kDist + "/SkarnidOnline", args));
+  std::vector<std::vector<std::string>> args;
+  for (Flight& f : flights) {
+    f.folder = parent + "/" + f.stage.folder + "-" + std::to_string(f.seed) + "-" + std::to_string(f.stepMs) +
+               (f.cheats ? "-cheats" : "");
+    ASSERT_TRUE(MakeFlightFolder(f.folder)) << f.folder;
+    args.push_back({"--root", f.folder, "--fixed-step", std::to_string(f.stepMs), "--seed", std::to_string(f.seed),
+                    "--frames", std::to_string(f.Frames()), "--trace", f.Trace(), "--play-stage", f.stage.folder,
+                    "--autopilot"});
+    if (f.cheats) {
+      // Invulnerable and fully armed: typed in the first second of play.
+      ASSERT_TRUE(platform::WriteFileBytes(f.folder + "/cheats.script",
+                                           "at 6 text \"inmortal\"\nat 7 key PRESS Return\n"
+                                           "at 9 text \"arsenal\"\nat 10 key PRESS Return\n"));
+      args.back().insert(args.back().end(), {"--script", f.folder + "/cheats.script"});
     }
-    for (size_t i = first; i < last; ++i) {
-      flights[i].run = running[i - first]->Wait(kFlightSeconds);
-      flights[i].trace = e2e::ReadLines(flights[i].Trace());
-    }
+    // Only the frames of (and just before) the photographs are drawn: several times faster, and
+    // play is the same (Autopilot.SkippingTheDrawingChangesNothingOfPlay).
+    args.back().insert(args.back().end(), {"--draw", "shots"});
+    if (f.photographs)
+      for (int frame = f.ShotEvery(); frame < f.Frames(); frame += f.ShotEvery())
+        args.back().insert(args.back().end(), {"--screenshot", std::to_string(frame) + ":" + f.Shot(frame)});
   }
+  size_t next = 0;
+  std::mutex taking;
+  auto pilot = [&] {
+    for (;;) {
+      size_t i;
+      {
+        const std::lock_guard<std::mutex> lock(taking);
+        if (next == flights.size()) return;
+        i = next++;
+      }
+      flights[i].run = e2e::RunningProgram(kDist + "/SkarnidOnline", args[i]).Wait(kFlightSeconds);
+    }
+  };
+  std::vector<std::thread> pilots;
+  for (int n = 0; n < kFlightsAtOnce; ++n) pilots.emplace_back(pilot);
+  for (std::thread& t : pilots) t.join();
+  for (Flight& f : flights) f.trace = e2e::ReadLines(f.Trace());
 }
 
 // Enemies the ship destroyed out of those that appeared (the stage's and those bases and bosses
@@ -153,41 +184,79 @@ int BusiestFrame(const Flight& f) {
 }
 
 // The pictures nearest the start, the middle of the way to the boss, the busiest moment and the
-// last boss, one row per stage, written to contact_sheets/stages.png.
-void WriteContactSheet(const std::vector<Flight>& flights) {
+// last boss of a photographed flight: its stage's row of the contact sheet, written to
+// contact_sheets/stages/ (named by level and stage). Then every row there, in that order, makes
+// contact_sheets/stages.png: the stages' tests run side by side, and the last to finish lays
+// the whole sheet (each writes it to a file of its own first and renames it into place).
+void WriteContactSheet(const Flight& f) {
   constexpr int kW = 360, kH = 240, kColumns = 4;
-  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, kColumns * kW, kH * static_cast<int>(flights.size()), 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(sheet, nullptr, 0xFF202020);
-  auto nearestShot = [](const Flight& f, int frame) {
+  SDL_Surface* row = SDL_CreateRGBSurfaceWithFormat(0, kColumns * kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(row, nullptr, 0xFF202020);
+  auto nearestShot = [&f](int frame) {
     const int every = f.ShotEvery();
     const int n = std::max(1, (frame + every / 2) / every);
     return f.Shot(std::min(n * every, (f.Frames() - 1) / every * every));
   };
-  for (size_t row = 0; row < flights.size(); ++row) {
-    const Flight& f = flights[row];
-    // The last boss 8 s after it came, or 2 s before it fell when it fell sooner.
-    const int bossFrame = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""}, true);
-    const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
-    int boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
-    if (bossDown > bossFrame && bossFrame > 0) boss = std::max(bossFrame, std::min(boss, bossDown - 2000 / f.stepMs));
-    const int start = 40;
-    const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), boss};
-    for (int column = 0; column < kColumns; ++column) {
-      SDL_Surface* shot = IMG_Load(nearestShot(f, frames[column]).c_str());
-      if (!shot) continue;
-      SDL_Rect to{column * kW, static_cast<int>(row) * kH, kW - 2, kH - 2};
-      SDL_BlitScaled(shot, nullptr, sheet, &to);
-      SDL_FreeSurface(shot);
-    }
+  // The last boss 8 s after it came, or 2 s before it fell when it fell sooner.
+  const int bossFrame = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""}, true);
+  const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
+  int boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
+  if (bossDown > bossFrame && bossFrame > 0) boss = std::max(bossFrame, std::min(boss, bossDown - 2000 / f.stepMs));
+  const int start = 40;
+  const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), boss};
+  for (int column = 0; column < kColumns; ++column) {
+    SDL_Surface* shot = IMG_Load(nearestShot(frames[column]).c_str());
+    if (!shot) continue;
+    SDL_Rect to{column * kW, 0, kW - 2, kH - 2};
+    SDL_BlitScaled(shot, nullptr, row, &to);
+    SDL_FreeSurface(shot);
   }
-  fs::create_directories(kSheetDir);
-  IMG_SavePNG(sheet, (kSheetDir + "/stages.png").c_str());
+  const fs::path rows = fs::path(kSheetDir) / "stages";
+  fs::create_directories(rows);
+  char name[64];
+  std::snprintf(name, sizeof name, "%02d-", f.stage.level);
+  IMG_SavePNG(row, (rows / (name + f.stage.folder + ".png")).string().c_str());
+  SDL_FreeSurface(row);
+
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(rows))
+    if (entry.path().extension() == ".png") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, kColumns * kW, kH * static_cast<int>(files.size()), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(sheet, nullptr, 0xFF202020);
+  for (size_t i = 0; i < files.size(); ++i) {
+    SDL_Surface* picture = IMG_Load(files[i].string().c_str());
+    if (!picture) continue;
+    SDL_Rect to{0, static_cast<int>(i) * kH, kColumns * kW, kH};
+    SDL_BlitSurface(picture, nullptr, sheet, &to);
+    SDL_FreeSurface(picture);
+  }
+  const std::string mine = kSheetDir + "/stages.png." + f.stage.folder;
+  IMG_SavePNG(sheet, mine.c_str());
   SDL_FreeSurface(sheet);
+  std::error_code ignored;
+  fs::rename(mine, kSheetDir + "/stages.png", ignored);
+}
+
+// The hits on bosses: on their cores, and on the parts they are beaten by (arms' joints, pods, a
+// maw), which carry no id of their own, while a boss is up.
+size_t BossHits(const Flight& f) {
+  size_t hits = 0;
+  int bossesUp = 0;
+  for (const std::string& line : f.trace) {
+    const bool boss = line.find("\"class\":\"M\"") != std::string::npos;
+    if (boss && line.find("\"event\":\"enemy_spawn\"") != std::string::npos) ++bossesUp;
+    if (boss && line.find("\"event\":\"enemy_die\"") != std::string::npos) --bossesUp;
+    if (line.find("\"event\":\"core_hit\"") != std::string::npos ||
+        (bossesUp > 0 && line.find("\"event\":\"enemy_hit\",\"id\":0,") != std::string::npos))
+      ++hits;
+  }
+  return hits;
 }
 
 // A flight with the cheat words that cleared its stage: both words typed, every boss destroyed by
-// the ship, the last one within the time limit, then the stage clear. Its hits on boss cores.
+// the ship, the last one within the time limit, then the stage clear. Its hits on bosses.
 size_t ExpectClearedWithCheats(const Flight& f) {
   SCOPED_TRACE("stage " + f.stage.folder + " at " + std::to_string(f.stepMs) + " ms");
   EXPECT_EQ(f.run.exitCode, 0) << "not cleared; " << f.run.output;
@@ -202,60 +271,29 @@ size_t ExpectClearedWithCheats(const Flight& f) {
   EXPECT_GT(clear, bossDown) << "stage_clear follows the boss's death";
   EXPECT_TRUE(e2e::FindLines(f.trace, {"\"step\":\"time_over\""}).empty());
   EXPECT_LT(bossDown * f.stepMs, f.stage.timeLimit * 1000) << "the boss dies within the time limit";
-  const size_t coreHits = e2e::FindLines(f.trace, {"\"event\":\"core_hit\""}).size();
-  std::printf("[ autopilot ] %-12s level %d at %2d ms: boss down at %5.1f s of %d s, %zu core hits, %s\n",
+  const size_t coreHits = e2e::FindLines(f.trace, {"\"event\":\"core_hit\""}).size(), bossHits = BossHits(f);
+  std::printf("[ autopilot ] %-12s level %d at %2d ms: boss down at %5.1f s of %d s, %zu boss hits (%zu on cores), %s\n",
               f.stage.folder.c_str(), f.stage.level, f.stepMs, bossDown * f.stepMs / 1000.0, f.stage.timeLimit,
-              coreHits, Tally(f).c_str());
-  return coreHits;
+              bossHits, coreHits, Tally(f).c_str());
+  return bossHits;
 }
 
-// Stages the cheat flight does not clear yet (an open fault, so they are left out of the flight
-// below): `arsenal` gives the meteo laser and the autopilot raises it to the screw with the next
-// laser capsule; the screw's test points spread over 30 rows, and the side cores of the walker
-// (Superficie's mid-boss, kind 5) and the beetle (Caverna's, kind 4) lie behind slots of 11 rows,
-// so every screw segment first touches the hull in front of them and no core hit counts. Flota's
-// mid-boss (kind 10) takes core hits too slowly for its time limit, most likely for the same reason.
-bool OpenFault(const Stage& stage) {
-  return stage.folder == "Superficie" || stage.folder == "Caverna" || stage.folder == "Flota";
-}
+// Every shipped stage is flown with the cheat words at the game's own 15 ms frames and again at
+// 10 and 33 ms: cleared at each, and whether a shot hits does not depend on the frame length, so
+// the boss hits of the three flights are within 20 % of each other (the same bosses, their hit
+// points spent, plus what the last volleys add). One test per stage, so the stages run in shards
+// of their own beside the other end-to-end suites.
+class AutopilotCampaign : public testing::TestWithParam<Stage> {};
 
-// A suite of its own: its two flights at a time run beside the other end-to-end suites. Every
-// stage but those above at the game's own 15 ms frames; scripts/autopilot-campaign.sh --cheats
-// --step 10 (or 33) flies the whole campaign at the other frame lengths.
-TEST(AutopilotCampaign, ClearsEveryShippedStageWithCheats) {
-  e2e::TempFolder temp("autopilot_cheats");
+TEST_P(AutopilotCampaign, ClearedWithCheatsAtEveryFrameLength) {
+  e2e::TempFolder temp("autopilot_" + GetParam().folder);
   std::vector<Flight> flights;
-  for (const Stage& stage : ShippedStages()) {
-    if (OpenFault(stage)) {
-      std::printf("[ autopilot ] %s not flown: the screw laser does not reach its mid-boss's cores\n",
-                  stage.folder.c_str());
-      continue;
-    }
+  for (const int ms : {10, kGameStepMs, 33}) {   // the longest flight first
     Flight f;
-    f.stage = stage;
-    f.cheats = true;
-    f.photographs = true;
-    flights.push_back(f);
-  }
-  ASSERT_FALSE(flights.empty()) << "no stage in " << kDist << "/Mapas";
-  Fly(flights, temp.Path());
-  for (const Flight& f : flights) ExpectClearedWithCheats(f);
-  WriteContactSheet(flights);
-}
-
-// Whether a shot hits does not depend on the frame length: the level 1 stage flown with the cheat
-// words at 10, 15 and 33 ms frames is cleared at each, with boss core hits within 20 % of each
-// other (the same boss, its cores' hit points spent, plus what the last volley adds).
-TEST(AutopilotFrameLengths, ClearTheLevelOneStageWithTheSameBossHits) {
-  e2e::TempFolder temp("autopilot_lengths");
-  const std::vector<Stage> stages = ShippedStages();
-  ASSERT_FALSE(stages.empty());
-  std::vector<Flight> flights;
-  for (const int ms : {10, 15, 33}) {
-    Flight f;
-    f.stage = stages.front();
+    f.stage = GetParam();
     f.cheats = true;
     f.stepMs = ms;
+    f.photographs = ms == kGameStepMs;
     flights.push_back(f);
   }
   Fly(flights, temp.Path());
@@ -263,8 +301,12 @@ TEST(AutopilotFrameLengths, ClearTheLevelOneStageWithTheSameBossHits) {
   for (const Flight& f : flights) hits.push_back(ExpectClearedWithCheats(f));
   const auto [fewest, most] = std::minmax_element(hits.begin(), hits.end());
   EXPECT_GT(*fewest, 0u);
-  EXPECT_LT(static_cast<double>(*most - *fewest), 0.2 * static_cast<double>(*most)) << "core hits differ";
+  EXPECT_LT(static_cast<double>(*most - *fewest), 0.2 * static_cast<double>(*most)) << "boss hits differ";
+  WriteContactSheet(flights[1]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, AutopilotCampaign, testing::ValuesIn(ShippedStages()),
+                         [](const testing::TestParamInfo<Stage>& info) { return info.param.folder; });
 
 TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {
   e2e::TempFolder temp("autopilot_fair");
@@ -300,6 +342,43 @@ TEST(Autopilot, ClearsTheLevelOneStageWithoutCheatsInOneOfFiveSeeds) {
   EXPECT_GE(cleared, 1);
 }
 
+// Nothing of play depends on drawing: the level 1 stage flown with the cheat words at 50 ms
+// frames, once drawn whole and once with --draw shots (only the frames before its two photographs
+// drawn), gives the same trace line for line (the folder aside) and both photographs.
+TEST(Autopilot, SkippingTheDrawingChangesNothingOfPlay) {
+  e2e::TempFolder temp("autopilot_draw");
+  const Stage stage = ShippedStages().front();
+  const int frames = (stage.timeLimit + 60) * 1000 / 50;
+  std::vector<std::unique_ptr<e2e::RunningProgram>> runs;
+  for (const char* draw : {"all", "shots"}) {
+    const std::string root = temp / draw;
+    ASSERT_TRUE(MakeFlightFolder(root));
+    ASSERT_TRUE(platform::WriteFileBytes(root + "/cheats.script",
+                                         "at 6 text \"inmortal\"\nat 7 key PRESS Return\n"
+                                         "at 9 text \"arsenal\"\nat 10 key PRESS Return\n"));
+    runs.push_back(std::make_unique<e2e::RunningProgram>(
+        kDist + "/SkarnidOnline",
+        std::vector<std::string>{"--root", root, "--fixed-step", "50", "--seed", "1", "--frames", std::to_string(frames),
+                                 "--trace", root + "/flight.trace", "--script", root + "/cheats.script", "--screenshot",
+                                 "600:" + root + "/a.png", "--screenshot", "1800:" + root + "/b.png", "--draw", draw,
+                                 "--play-stage", stage.folder, "--autopilot"}));
+  }
+  std::vector<std::vector<std::string>> traces;
+  for (const char* draw : {"all", "shots"}) {
+    const e2e::RunResult run = runs[traces.size()]->Wait(kFlightSeconds);
+    EXPECT_EQ(run.exitCode, 0) << draw << ": " << run.output;
+    const std::string root = temp / draw;
+    std::vector<std::string> trace = e2e::ReadLines(root + "/flight.trace");
+    for (std::string& line : trace)
+      for (size_t at = line.find(root); at != std::string::npos; at = line.find(root, at)) line.replace(at, root.size(), "ROOT");
+    traces.push_back(std::move(trace));
+    EXPECT_TRUE(fs::exists(root + "/a.png") && fs::exists(root + "/b.png")) << draw;
+  }
+  ASSERT_FALSE(e2e::FindLines(traces[0], {"\"step\":\"stage_clear\""}).empty()) << "a flight through the boss";
+  ASSERT_EQ(traces[0].size(), traces[1].size());
+  for (size_t i = 0; i < traces[0].size(); ++i) ASSERT_EQ(traces[0][i], traces[1][i]) << "line " << i + 1;
+}
+
 // Time over ends the game of a ship that has no spare left, as it does one with spares: a copy
 // of the level 1 stage with a 5-second limit, flown with no spare ship.
 TEST(Autopilot, TimeOverEndsTheGameOfTheLastShip) {
@@ -311,7 +390,7 @@ TEST(Autopilot, TimeOverEndsTheGameOfTheLastShip) {
                                        "[Trucos]\r\nNumVidas=0\r\n"));
   const Stage stage = ShippedStages().front();
   const std::string stageDir = root + "/Mapas/" + stage.folder;
-  fs::remove(root + "/Mapas");
+  fs::remove_all(root + "/Mapas");
   fs::create_directories(stageDir);
   for (const auto& entry : fs::directory_iterator(kDist + "/Mapas/" + stage.folder))
     if (entry.path().filename() == "Config.ini" || entry.path().filename() == "Info.ini")
@@ -351,7 +430,7 @@ TEST(Autopilot, MenuDemoStartsAfterThirtySecondsAndAKeyEndsIt) {
   std::vector<std::pair<std::string, std::string>> infoBefore;
   for (const Stage& stage : ShippedStages()) {
     std::string bytes;
-    platform::ReadFileBytes(kDist + "/Mapas/" + stage.folder + "/Info.ini", bytes);
+    platform::ReadFileBytes(root + "/Mapas/" + stage.folder + "/Info.ini", bytes);
     infoBefore.emplace_back(stage.folder, bytes);
   }
   // 100 ms frames: the menu from frame 2, the demo from about frame 302; shown on, then off.
@@ -388,7 +467,7 @@ TEST(Autopilot, MenuDemoStartsAfterThirtySecondsAndAKeyEndsIt) {
   EXPECT_EQ(settings.ReadInteger("Perfil", "Record", 0), 0);
   for (const auto& [folder, bytes] : infoBefore) {
     std::string after;
-    platform::ReadFileBytes(kDist + "/Mapas/" + folder + "/Info.ini", after);
+    platform::ReadFileBytes(root + "/Mapas/" + folder + "/Info.ini", after);
     EXPECT_EQ(after, bytes) << folder;
   }
 }

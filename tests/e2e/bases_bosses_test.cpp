@@ -129,7 +129,10 @@ TEST_P(BossPlay, SpawnsTakesHitsDiesAndClearsTheStage) {
   // A weak boss: its heart and parts take one hit per frame of their pictures.
   const std::string sections = std::string(section) + "\r\nNHits=1\r\n";
   const int y = kind == 5 ? 300 : kind == 6 ? 60 : 150;
-  const std::string events = EnemyLine('M', kind, 420, y, 1, true, 32, 30, 20, 120) +
+  // The transformer and the battleship stay where they come, their cores at their front: they
+  // come further right, so the ship's sweep is in front of them and not level with their nose.
+  const int x = kind == 1 || kind == 2 ? 480 : 420;
+  const std::string events = EnemyLine('M', kind, x, y, 1, true, 32, 30, 20, 120) +
                              "1,9,0,0,0,0,0,0,0,1,0,1,0,0,0,,,0,0,0,0,\n";   // stop the scroll until it is gone
   const auto trace = Run("boss" + std::string(kind < 10 ? "0" : "") + std::to_string(kind), events, sections,
                          kPlayStart + 400, kPlayStart + (kind == 2 || kind == 10 ? 60 : 25));

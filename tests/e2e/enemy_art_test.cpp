@@ -238,14 +238,21 @@ TEST_F(EnemyData, BossCoresLasersAndShotsLieOnTheBoss) {
 }
 
 // A core counts only a shot whose first touch on the boss's picture lies in the core's box, so
-// every core of every boss, in every frame, is reached from the front along some rows: by a beam
-// (points 17 px apart, 3 rows apart; it reports its front) and by the meteo laser (four points
-// across 20 px and rows 12-18; it reports the one a third in).
+// every core of every boss, in every frame, is reached from the front along at least 3 rows by
+// every main weapon a ship can hold: the beam (points 17 px apart, 3 rows apart; it reports its
+// front) and the three laser levels, each four points a third of its head apart (it reports the
+// second): the laser (24 px, rows 3-5), the meteo (20 px, rows 12-18) and the screw (16 px, rows
+// 13-43, wider than a core).
 TEST_F(EnemyData, EveryBossCoreIsReachedFromTheFront) {
   struct Point { double dx, dy; };
-  struct Shot { const char* name; std::vector<Point> points; Point reported; int rows; };
-  const Shot shots[] = {{"beam", {{17, 0}, {0, 3}}, {17, 0}, 3},
-                        {"meteo", {{0, 12}, {20 / 3.0, 14}, {40 / 3.0, 16}, {19, 18}}, {20 / 3.0, 14}, 1}};
+  struct Shot { const char* name; std::vector<Point> points; Point reported; };
+  auto laser = [](double w, double y0, double y1, double y2, double y3) {
+    return std::vector<Point>{{0, y0}, {w / 3, y1}, {2 * w / 3, y2}, {w - 1, y3}};
+  };
+  const Shot shots[] = {{"beam", {{17, 0}, {0, 3}}, {17, 0}},
+                        {"laser", laser(24, 4, 3, 5, 4), {8, 3}},
+                        {"meteo", laser(20, 12, 14, 16, 18), {20 / 3.0, 14}},
+                        {"screw", laser(16, 13, 23, 33, 43), {16 / 3.0, 23}}};
   for (int k = 1; k <= 11; ++k) {
     const std::string s = "Boss_" + Num2(k);
     const DxgEntry* e = Find(s + "A");
@@ -267,14 +274,14 @@ TEST_F(EnemyData, EveryBossCoreIsReachedFromTheFront) {
         const int cx = ini_.ReadInteger(s, "XCore" + n, 0), cy = ini_.ReadInteger(s, "YCore" + n, 0);
         for (const Shot& shot : shots) {
           int rows = 0;
-          for (int y = -20; y < e->frameHeight; ++y) {
+          for (int y = -50; y < e->frameHeight; ++y) {
             double x = 1e9;   // the shot's X at its first touch
             for (const Point& p : shot.points) x = std::min(x, firstSolid(y + int(p.dy)) - p.dx);
             if (x > 1e8) continue;
             const long hx = std::lround(x + shot.reported.dx), hy = std::lround(y + shot.reported.dy);
             if (hx >= cx && hx <= cx + core->frameWidth && hy >= cy - 5 && hy <= cy + core->frameHeight + 5) ++rows;
           }
-          EXPECT_GE(rows, shot.rows) << s << " frame " << f << " core " << j << ": rows a " << shot.name
+          EXPECT_GE(rows, 3) << s << " frame " << f << " core " << j << ": rows a " << shot.name
                                      << " reaches it along";
         }
       }

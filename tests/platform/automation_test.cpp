@@ -30,7 +30,7 @@ Parsed Parse(std::vector<const char*> args) {
 TEST(AutomationOptions, ParsesEveryOptionAndPassesOthersThrough) {
   Parsed p = Parse({"-x", "--root", "/tmp/r", "--seed=42", "--fixed-step", "20", "--frames", "300",
                     "--script", "s.txt", "--screenshot", "10:a.png", "--screenshot=300:dir/b:c.png",
-                    "--trace", "t.jsonl", "stage1", "--rooted"});
+                    "--trace", "t.jsonl", "--draw=shots", "stage1", "--rooted"});
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.options.root, "/tmp/r");
   EXPECT_EQ(p.options.seed, 42u);
@@ -38,6 +38,7 @@ TEST(AutomationOptions, ParsesEveryOptionAndPassesOthersThrough) {
   EXPECT_EQ(p.options.frames, 300);
   EXPECT_EQ(p.options.script, "s.txt");
   EXPECT_EQ(p.options.trace, "t.jsonl");
+  EXPECT_TRUE(p.options.drawShotsOnly);
   ASSERT_EQ(p.options.screenshots.size(), 2u);
   EXPECT_EQ(p.options.screenshots[0].frame, 10);
   EXPECT_EQ(p.options.screenshots[0].path, "a.png");
@@ -53,6 +54,8 @@ TEST(AutomationOptions, DefaultsWhenAbsent) {
   EXPECT_FALSE(p.options.seed.has_value());
   EXPECT_EQ(p.options.fixedStepMs, 0);
   EXPECT_EQ(p.options.frames, 0);
+  EXPECT_FALSE(p.options.drawShotsOnly);
+  EXPECT_TRUE(Parse({"--draw", "all"}).ok);
   EXPECT_TRUE(p.rest.empty());
 }
 
@@ -61,7 +64,7 @@ TEST(AutomationOptions, MalformedValuesAreErrors) {
       {"--root"}, {"--seed", "x"}, {"--seed", "-1"}, {"--seed="}, {"--fixed-step", "0"},
       {"--fixed-step", "12ms"}, {"--frames", "0"}, {"--frames", "-5"}, {"--frames", "99999999999"},
       {"--screenshot", "a.png"}, {"--screenshot", "0:a.png"}, {"--screenshot", "5:"},
-      {"--screenshot", "x:a.png"}, {"--trace", ""}, {"--script="},
+      {"--screenshot", "x:a.png"}, {"--trace", ""}, {"--script="}, {"--draw", "none"}, {"--draw"},
   };
   for (const auto& args : bad) {
     Parsed p = Parse(args);
@@ -88,6 +91,28 @@ TEST(Automation, FixedStepFramesAndLimit) {
   EXPECT_FALSE(automation.FinishFrame(nullptr)) << "frame 3 was the last";
   EXPECT_TRUE(automation.LimitReached());
   EXPECT_EQ(automation.GetClock().Ticks() - t0, 75u);
+}
+
+// With --draw shots a frame is drawn only when it or one of the next 24 is photographed.
+TEST(Automation, DrawsOnlyTheFramesUpToAScreenshot) {
+  AutomationOptions options;
+  options.fixedStepMs = 10;
+  options.screenshots = {{40, "a.png"}, {100, "b.png"}};
+  for (const bool shotsOnly : {false, true}) {
+    options.drawShotsOnly = shotsOnly;
+    platform::Automation automation;
+    std::string error;
+    ASSERT_TRUE(automation.Configure(options, error)) << error;
+    std::vector<int> drawn;
+    for (int frame = 1; frame <= 120; ++frame) {
+      if (automation.DrawsFrame()) drawn.push_back(automation.Frame());
+      automation.FinishFrame(nullptr);   // no renderer: the screenshots are logged as failed
+    }
+    std::vector<int> expected;
+    for (int frame = 1; frame <= 120; ++frame)
+      if (!shotsOnly || (frame >= 16 && frame <= 40) || (frame >= 76 && frame <= 100)) expected.push_back(frame);
+    EXPECT_EQ(drawn, expected) << (shotsOnly ? "shots" : "all");
+  }
 }
 
 TEST(Automation, MalformedScriptFailsWithEveryLine) {

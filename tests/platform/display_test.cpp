@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -115,13 +116,19 @@ TEST_F(DisplayTest, ApplyChangesWidthInPlaceAndRecreatesOnlyForTheRendererKind) 
 
   options.hardware = !options.hardware;
   ASSERT_TRUE(display.Apply(options));
-  ASSERT_FALSE(released.empty());
-  EXPECT_EQ(released.front(), first);
+  EXPECT_NE(std::find(released.begin(), released.end(), first), released.end());
   EXPECT_TRUE(display.IsOpen());
+  // Every renderer handed out goes through the handler before it is destroyed: on the software
+  // renderer the frame's own one (drawn with during a scene) first, then the window's.
   const size_t before = released.size();
   SDL_Renderer* last = display.Renderer();
+  display.BeginScene();
+  SDL_Renderer* scene = display.Renderer();
+  display.EndScene();
+  EXPECT_EQ(display.Renderer(), last);
   display.Close();
-  ASSERT_EQ(released.size(), before + 1);
+  ASSERT_EQ(released.size(), before + (scene != last ? 2 : 1));
+  EXPECT_EQ(released[before], scene);
   EXPECT_EQ(released.back(), last);
   EXPECT_FALSE(display.IsOpen());
 }

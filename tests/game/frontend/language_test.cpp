@@ -30,7 +30,11 @@ std::set<Key> ExpectedKeys() {
   keys.emplace("Mensajes", "m26b");
   range("Mensajes", "m", 27, 41);
   for (char c = 'a'; c <= 'j'; ++c) keys.emplace("Mensajes", std::string("m42") + c);
-  range("Mensajes", "m", 43, 109);   // m108: a guest typing faster than its chat budget; m109: the marks after the places of the results
+  // m108: a guest typing faster than its chat budget; m109: the marks after the places of the
+  // results; m110-m119 and m140-m148: a stage the host sends; m120-m123: a record whose replay
+  // the service refused, the replays window.
+  range("Mensajes", "m", 43, 123);
+  range("Mensajes", "m", 140, 148);
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
   range("Opciones", "b", 1, 4);
@@ -106,7 +110,7 @@ TEST(LanguageTexts, TableHoldsEveryKeyOnceWithItsSpanishText) {
             "visible en internet.\nindique su direccion IP a los jugadores.");
   EXPECT_EQ(lang.Text("Opciones", "l27"), "objetos  transparentes");
   EXPECT_EQ(lang.Text("Opciones", "l2"), "");  // there is no l2
-  EXPECT_EQ(lang.Message("m110"), "");   // there is no m110
+  EXPECT_EQ(lang.Message("m129"), "");   // there is no m129
   EXPECT_EQ(lang.CharSet(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@
 #include "game/shell/principal.h"
 #include "tests/game/net/raw_guest.h"
 #include "tests/game/player/ship_fixture.h"
+#include "platform/paths.h"
+#include "stageformat/stage_folder.h"
+#include "stageformat/stage_list.h"
 
 namespace {
 
@@ -519,6 +523,203 @@ TEST_F(GuestSession, AConnectionToTheHostThatEndsEndsTheSessionAtOnce) {
     // Joined again for the next case.
     window.Frame.GameState = 4;
     if (host_ >= 0) close(host_);
+    ASSERT_TRUE(session().OpenSession(false));
+    host_ = accept(listener_, nullptr, nullptr);
+  }
+}
+
+// ---- a stage sent to guests ----
+
+// A stage of the host's program folder, 300 KB with its noise, chosen in the room.
+class HostSharing : public HostSession {
+protected:
+  void SetUp() override {
+    HostSession::SetUp();
+    folder_ = "Cinco" + std::to_string(getpid());
+    dir_ = window.ProgramFolder() + "/Mapas/" + folder_;
+    std::filesystem::create_directories(dir_ + "/Musicas");
+    for (const char* f : {"Info.ini", "mapa.pmg", "eventos.pme"}) ASSERT_TRUE(platform::WriteFileBytes(dir_ + "/" + f, f));
+    std::string noise(300 * 1024, '\0');
+    std::mt19937 random(3);
+    for (char& c : noise) c = static_cast<char>(random());
+    ASSERT_TRUE(platform::WriteFileBytes(dir_ + "/Musicas/tema.mid", noise));
+    window.Flow().Stages = stage::ListStages(window.ProgramFolder());
+    window.Flow().ChosenStage = folder_;
+  }
+  void TearDown() override {
+    HostSession::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  // The bytes of stage data a guest has received, and whether the end came.
+  static uint64_t DataOf(const RawGuest& g, bool* ended = nullptr) {
+    uint64_t n = 0;
+    for (const std::string& body : g.Controls(kCtlStageData)) {
+      std::string bytes;
+      EXPECT_TRUE(Unescape(body, bytes));
+      n += bytes.size();
+    }
+    if (ended) *ended = !g.Controls(kCtlStageEnd).empty();
+    return n;
+  }
+  std::string folder_, dir_;
+};
+
+TEST_F(HostSharing, AGuestThatLeavesMidwayTakesOnlyItsOwnTransferAway) {
+  auto ana = Join("ana");
+  auto bob = Join("bob");
+  for (RawGuest* g : {ana.get(), bob.get()}) g->Send(StageAskMessage(folder_));
+  Frames(3, {ana.get(), bob.get()});
+  for (RawGuest* g : {ana.get(), bob.get()}) {
+    ASSERT_EQ(g->Controls(kCtlStageOffer).size(), 1u);
+    const auto offer = ParseStageOffer(g->Controls(kCtlStageOffer)[0]);
+    ASSERT_TRUE(offer && offer->shared);
+    EXPECT_EQ(offer->files, 4u);
+    g->Send(StageAnswerMessage(StageAnswer::Accepted));
+  }
+  // A few frames in, bob goes; ana's transfer goes on to the end.
+  Frames(3, {ana.get(), bob.get()});
+  const uint64_t bobGot = DataOf(*bob);
+  EXPECT_GT(bobGot, 0u);
+  bob->Close();
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    Frames(1, {ana.get()});
+    DataOf(*ana, &ended);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(DataOf(*ana), 300u * 1024 + 8 + 8 + 11);
+  EXPECT_EQ(IndexOf("bob"), -1);
+  EXPECT_EQ(IndexOf("ana"), 2);
+  // Every frame the host sent fitted a frame of the protocol and ana never counted as not reading.
+  ana->Send(StageHaveMessage(2, folder_));
+  Frames(3, {ana.get()});
+  EXPECT_TRUE(ChatHas("m146"));
+}
+
+TEST_F(HostSharing, AHostThatDoesNotShareSaysSoAndQuestionsComeSeldom) {
+  window.Config.Conexiones.CompartirFases = false;
+  auto ana = Join("ana");
+  for (int i = 0; i < 20; ++i) ana->Send(StageAskMessage(folder_));
+  Frames(3, {ana.get()});
+  ASSERT_EQ(ana->Controls(kCtlStageOffer).size(), 1u);   // one answer for the burst
+  const auto offer = ParseStageOffer(ana->Controls(kCtlStageOffer)[0]);
+  ASSERT_TRUE(offer);
+  EXPECT_FALSE(offer->shared);
+  EXPECT_EQ(offer->folder, folder_);
+  EXPECT_TRUE(ana->Controls(kCtlStageData).empty());
+}
+
+TEST_F(GuestSession, AHostThatLeavesMidTransferLeavesNothingHalfInstalled) {
+  const std::string user = testing::TempDir() + "/guest_stages_" + std::to_string(getpid());
+  std::filesystem::remove_all(user);
+  stage::SetUserStagesFolder(user);
+  window.Config.Conexiones.RecibirFases = 2;
+  ship->Nombre = "bea";
+  auto send = [&](const std::string& payload) {
+    std::string frame;
+    ASSERT_TRUE(BuildFrame(payload, frame));
+    ASSERT_EQ(::send(host_, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  };
+  auto polls = [&](int n) {   // a small frame after another may wait for the first one's acknowledgement
+    for (int i = 0; i < n; ++i) {
+      SDL_Delay(5);
+      window.Frame.SendTimer = 1000;
+      session().Poll(20);
+    }
+  };
+  polls(60);   // its name leaves
+  send(PlayerListMessage({{1, "host"}, {2, "bea"}}));
+  send(StageInfoMessage({"abcd", 1, false, 0, "Lejos"}));
+  polls(5);
+  send(StageOfferMessage({true, std::string(32, 'a'), 2, 100, "Lejos"}));
+  polls(5);
+  send(StageFileMessage(50, "mapa.pmg"));
+  send(std::string(1, static_cast<char>(kCtlStageData)) + std::string(20, 'x'));
+  polls(20);
+  ASSERT_TRUE(session().StageTransfer().shown);
+  EXPECT_EQ(session().StageTransfer().received, 20u);
+  close(host_);
+  host_ = -1;
+  polls(2);
+  EXPECT_FALSE(session().Connected());
+  EXPECT_FALSE(session().StageTransfer().shown);
+  // The stages folder is there, empty: the temporary folder went with the session.
+  EXPECT_TRUE(std::filesystem::exists(user));
+  EXPECT_TRUE(std::filesystem::is_empty(user));
+  stage::SetUserStagesFolder("");
+  std::filesystem::remove_all(user);
+}
+
+TEST_F(GuestSession, TheGuestsSettingItsPlayerAndItsOwnStagesDecide) {
+  const std::string digest = "1234" + std::string(28, 'e');
+  struct Case {
+    const char* what;
+    int setting;                       // RecibirFases
+    bool refuse;                       // the player answers F8
+    bool ownCopy;                      // a stage of another folder with the offered digest is here
+    std::string codes;                 // the host's control messages from the guest after the announcement
+    const char* line;                  // in the room
+  } cases[] = {
+      {"the setting says never", 0, false, false, "h", "m148"},
+      {"the player refuses", 1, true, false, "hkr", "m141"},
+      {"a copy under another name", 1, false, true, "hkrs", "m147"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.Config.Conexiones.RecibirFases = c.setting;
+    window.ChatLog.clear();
+    window.Flow().Stages.clear();
+    if (c.ownCopy) {
+      stage::StageListing mine;
+      mine.folder = "Mia";
+      mine.info.Digest = digest;
+      window.Flow().Stages.push_back(mine);
+    }
+    ship->Nombre = "bea";
+    std::string heard;   // what the host read, as letters: h 104, k 111, r 114, s 119
+    std::string answers;
+    FrameReader reader;
+    auto exchange = [&](const std::string& payload, int polls) {
+      std::string frame;
+      if (!payload.empty()) {
+        ASSERT_TRUE(BuildFrame(payload, frame));
+        ASSERT_EQ(::send(host_, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+      }
+      for (int i = 0; i < polls; ++i) {
+        SDL_Delay(5);
+        session().Poll(20);
+        char buffer[4096];
+        const ssize_t n = recv(host_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        std::string got;
+        while (reader.Next(got) == FrameStatus::Frame) {
+          const auto m = SplitControl(got);
+          if (!m) continue;
+          if (m->code == kCtlStageMissing) heard += 'h';
+          if (m->code == kCtlStageAsk) heard += 'k';
+          if (m->code == kCtlStageAnswer) heard += 'r', answers += m->body;
+          if (m->code == kCtlStageHave) heard += 's';
+        }
+      }
+    };
+    exchange("", 60);   // its name leaves
+    exchange(PlayerListMessage({{1, "host"}, {2, "bea"}}), 5);
+    exchange(StageInfoMessage({digest.substr(0, 4), 1, false, 0, "Lejos"}), 10);
+    if (c.setting > 0) exchange(StageOfferMessage({true, digest, 5, 1000, "Lejos"}), 10);
+    if (c.refuse) {
+      EXPECT_TRUE(session().StageTransfer().asking);
+      session().AnswerStageOffer(false);
+      exchange("", 10);
+    }
+    EXPECT_EQ(heard, c.codes);
+    if (c.refuse) EXPECT_EQ(answers, "0");
+    if (c.ownCopy) EXPECT_EQ(answers, "2");
+    EXPECT_FALSE(session().StageTransfer().shown);
+    EXPECT_TRUE(std::any_of(window.ChatLog.begin(), window.ChatLog.end(),
+                            [&](const std::string& l) { return l.find(c.line) != std::string::npos; }));
+    // Joined again for the next case.
+    session().CloseSession();
+    close(host_);
     ASSERT_TRUE(session().OpenSession(false));
     host_ = accept(listener_, nullptr, nullptr);
   }

@@ -1,0 +1,101 @@
+#include "game/replay/recorder.h"
+
+#include <algorithm>
+
+#include "game/autopilot/autoplay.h"
+#include "game/net/session.h"
+#include "game/player/jugador.h"
+#include "game/replay/replay_state.h"
+#include "game/shell/principal.h"
+#include "platform/paths.h"
+
+namespace game {
+
+void ReplayRecorder::Install() {
+  ShellHooks& h = w_.Hooks;
+  h.inputStep = [this, before = std::move(h.inputStep)](int moveCount) {
+    if (before) before(moveCount);
+    InputStep();
+  };
+  h.frameEnd = [this, before = std::move(h.frameEnd)] {
+    if (before) before();
+    endLimit_ = w_.Frame.TimeLimitEnd;
+    endTick_ = w_.Frame.FrameTick;
+  };
+  h.cheatUsed = [this, before = std::move(h.cheatUsed)](int number) {
+    if (before) before(number);
+    if (recording_)
+      replay_.events.push_back({static_cast<int>(replay_.frames.size()), replay::EventKind::Cheat, number});
+  };
+  h.gaveUp = [this, before = std::move(h.gaveUp)] {
+    if (before) before();
+    if (recording_) replay_.events.push_back({static_cast<int>(replay_.frames.size()), replay::EventKind::GiveUp, 0});
+  };
+}
+
+void ReplayRecorder::InputStep() {
+  const FrameState& f = w_.Frame;
+  if (!recording_) {
+    const NetSession* session = w_.Session();
+    if (f.GameState == 5 && enabled_ && !w_.Autopilot().DemoRunning() && !(session && session->Connected()) &&
+        w_.LocalPlayer())
+      Begin();
+    return;
+  }
+  if (f.GameState < 5 || f.GameState > 7 || replay_.frames.size() >= replay::kMaxFrames) {
+    Finish();
+    return;
+  }
+  if (!replay_.frames.empty()) {
+    // Time the frames did not count (a pause, a window over the game) that the time limit did
+    // count: a replay's clock moves the limit by as much.
+    const int64_t now = w_.Frame.TimeLimitEnd - f.FrameTick;
+    const int64_t expected = endLimit_ - endTick_ - f.RawElapsed;
+    if (now != expected)
+      replay_.events.push_back(
+          {static_cast<int>(replay_.frames.size()), replay::EventKind::Clock, static_cast<int>(now - expected)});
+  }
+  replay_.frames.push_back({static_cast<uint16_t>(std::clamp(f.RawElapsed, 0, replay::kMaxElapsedMs)),
+                            replay::BitsOf(w_.DXInput.Current())});
+}
+
+void ReplayRecorder::Begin() {
+  replay_ = replay::Replay{};
+  replay::TakeStart(w_, replay_);
+  recording_ = true;
+  replay_.frames.push_back({static_cast<uint16_t>(std::clamp(w_.Frame.RawElapsed, 0, replay::kMaxElapsedMs)),
+                            replay::BitsOf(w_.DXInput.Current())});
+}
+
+void ReplayRecorder::Finish() {
+  if (!recording_) return;
+  recording_ = false;
+  if (const TJugador* me = w_.LocalPlayer()) {
+    replay_.score = me->Score;
+    replay_.total = me->TotalScore;
+    replay_.cleared = me->ResultCode == kResultCompleted;
+  }
+  std::string path = target_;
+  if (path.empty()) {
+    const std::string folder = w_.WritePath("Replays");
+    if (!platform::DirectoryExists(folder)) platform::CreateDirectories(folder);
+    std::string stamp = replay_.date.substr(0, 19);   // "YYYY-MM-DD HH:MM:SS"
+    stamp.erase(std::remove_if(stamp.begin(), stamp.end(), [](char c) { return c == '-' || c == ':'; }), stamp.end());
+    std::replace(stamp.begin(), stamp.end(), ' ', '-');
+    const std::string base = folder + "/" + stamp + "-" + replay_.stage;
+    path = base + replay::kReplayExtension;
+    for (int n = 2; platform::FileExists(path); ++n) path = base + "-" + std::to_string(n) + replay::kReplayExtension;
+  }
+  const std::string bytes = replay::Write(replay_);
+  const bool ok = platform::WriteFileBytes(path, bytes);
+  w_.Automation().TraceEvent("replay_saved", {{"file", path},
+                                              {"frames", static_cast<int>(replay_.frames.size())},
+                                              {"bytes", static_cast<int>(bytes.size())},
+                                              {"ok", ok}});
+  last_ = std::move(replay_);
+  replay_ = replay::Replay{};
+  lastFile_ = ok ? path : std::string();
+  lastBytes_ = ok ? bytes : std::string();
+}
+
+}  // namespace game

@@ -1,0 +1,129 @@
+#include "game/replay/replay_state.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "game/player/jugador.h"
+#include "game/player/power_bar.h"
+#include "game/shell/flow.h"
+#include "game/shell/principal.h"
+#include "game/shell/settings.h"
+#include "platform/paths.h"
+#include "stageformat/digest.h"
+
+namespace game::replay {
+namespace {
+
+using platform::ButtonState;
+using platform::InputState;
+
+// Bit i is the direction i (up, down, left, right), then the ship's buttons 1 to 3 (fire, weapon,
+// the speed key).
+constexpr uint8_t kBits[] = {kBitUp, kBitDown, kBitLeft, kBitRight, kBitFire, kBitWeapon, kBitSpeedKey};
+
+InputState StateOfBit(size_t i) { return i < 4 ? static_cast<InputState>(i) : ButtonState(static_cast<int>(i) - 3); }
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return text;
+}
+
+}  // namespace
+
+uint8_t BitsOf(const platform::InputStates& states) {
+  uint8_t bits = 0;
+  for (size_t i = 0; i < std::size(kBits); ++i)
+    if (states.Has(StateOfBit(i))) bits |= kBits[i];
+  return bits;
+}
+
+platform::InputStates StatesOf(uint8_t bits) {
+  platform::InputStates states;
+  for (size_t i = 0; i < std::size(kBits); ++i) states.Set(StateOfBit(i), (bits & kBits[i]) != 0);
+  return states;
+}
+
+std::string StageFilesDigest(const TF_Principal& window, const std::string& folder) {
+  return stage::StageDigest(platform::ResolvePath(window.ProgramFolder(), "Mapas\\" + folder));
+}
+
+std::string ProgramVersion() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%s", kVersion, kSubVersion);
+  return text;
+}
+
+void TakeStart(TF_Principal& w, Replay& r) {
+  GameFlow& flow = w.Flow();
+  r.stage = flow.ChosenStage;
+  r.stageDigest = StageFilesDigest(w, r.stage);
+  const int index = flow.StageIndex(r.stage);
+  if (index >= 0) r.stageVersion = flow.Stages[index].info.Version;
+  r.program = ProgramVersion();
+  r.player = w.Config.Perfil.Nombre;
+  r.date = UtcNow();
+  r.random = w.Automation().GetRandom().State();
+  r.from = flow.StartFrom();
+  r.timeLeftMs = static_cast<int>(w.Frame.TimeLimitEnd - static_cast<int64_t>(w.Frame.FrameTick));
+  const TrucosSettings& t = w.Config.Trucos;
+  const TJugador& me = *w.LocalPlayer();
+  r.settings = {t.NumVidas, t.MaxOptions, t.MaxOptionsTotal, t.Invulnerable, me.InvertirDireccion,
+                w.Frame.LayoutOffset > 0};
+  r.ship = {me.Score,       me.Lives,        w.NextExtraLife,  me.ShipNumber,    me.PlayState,
+            me.SpeedLevel,  me.MissileLevel, me.BeamLevel,     me.UpLaserLevel,  me.DiagonalLevel,
+            me.RippleLevel, me.LaserLevel,   me.OptionCount,   me.ShieldLevel,   me.ShieldStrength,
+            me.MaxShots,    me.MainWeapon,   me.BarCursor};
+  r.held = BitsOf(w.DXInput.Previous());
+}
+
+void GiveScreen(TF_Principal& w, const Replay& r) { w.Config.Pantalla.Panoramico = r.settings.wide; }
+
+void GiveSettings(TF_Principal& w, const Replay& r) {
+  TrucosSettings& t = w.Config.Trucos;
+  t.NumVidas = r.settings.lives;
+  t.MaxOptions = r.settings.maxOptions;
+  t.MaxOptionsTotal = r.settings.maxOptionsTotal;
+  t.Invulnerable = r.settings.invulnerable;
+  w.LocalPlayer()->InvertirDireccion = r.settings.invertDirection;
+}
+
+void GiveStart(TF_Principal& w, const Replay& r) {
+  TJugador& me = *w.LocalPlayer();
+  const ShipStart& s = r.ship;
+  if (me.ShipNumber != s.shipNumber) {
+    me.ShipNumber = static_cast<int16_t>(s.shipNumber);
+    me.LoadShipImage(false);
+  }
+  me.Score = s.score;
+  me.Lives = static_cast<int16_t>(s.lives);
+  w.NextExtraLife = s.nextExtraLife;
+  me.PlayState = s.playState;
+  me.SpeedLevel = static_cast<int16_t>(s.speed);
+  me.MissileLevel = static_cast<int16_t>(s.missile);
+  me.BeamLevel = static_cast<int16_t>(s.beam);
+  me.UpLaserLevel = static_cast<int16_t>(s.upLaser);
+  me.DiagonalLevel = static_cast<int16_t>(s.diagonal);
+  me.RippleLevel = static_cast<int16_t>(s.ripple);
+  me.LaserLevel = static_cast<int16_t>(s.laser);
+  me.MaxShots = static_cast<int16_t>(s.maxShots);
+  me.MainWeapon = static_cast<uint8_t>(s.mainWeapon);
+  me.MaxSpeed = me.SpeedLevel * 0.5 + 1.5;
+  if (me.OptionCount != s.options) {
+    me.RemoveOptions(false);
+    me.OptionCount = 0;
+    while (me.OptionCount < s.options) me.AddOption();
+  }
+  me.SetShield(s.shieldLevel);
+  me.ShieldStrength = static_cast<int16_t>(s.shieldStrength);
+  me.BarCursor = static_cast<int16_t>(s.barCursor);
+  me.BarText = BarTextFor(me, me.BarCursor, w.Config.Trucos.MaxOptions);
+  w.Automation().GetRandom() = platform::Random(r.random);
+  w.Frame.TimeLimitEnd = static_cast<int64_t>(w.Frame.FrameTick) + r.timeLeftMs;
+  w.DXInput.OverridePrevious(StatesOf(r.held));
+}
+
+}  // namespace game::replay

@@ -1,0 +1,34 @@
+#pragma once
+// What a replay takes from the game at its first frame and gives back to it when it is played:
+// the input bits of a frame, the ship the stage starts with, the settings that change play, and
+// the digest of the stage's files.
+#include <string>
+
+#include "game/replay/replay_file.h"
+#include "platform/input.h"
+
+namespace game {
+class TF_Principal;
+}
+
+namespace game::replay {
+
+uint8_t BitsOf(const platform::InputStates& states);
+platform::InputStates StatesOf(uint8_t bits);
+
+// The stage, ship, settings, random generator, time limit and held keys of the stage about to
+// start (game flow state 5, in the input step of its first frame) into `r`.
+void TakeStart(TF_Principal& window, Replay& r);
+// The screen width of the replay, before the display opens.
+void GiveScreen(TF_Principal& window, const Replay& r);
+// The settings that change play, before the stage is started.
+void GiveSettings(TF_Principal& window, const Replay& r);
+// The ship, random generator, time limit and held keys of the first frame, in its input step.
+void GiveStart(TF_Principal& window, const Replay& r);
+
+// The digest of the files of the stage folder Mapas\`folder` of the program folder.
+std::string StageFilesDigest(const TF_Principal& window, const std::string& folder);
+// The program's version as a replay names it ("0.44B").
+std::string ProgramVersion();
+
+}  // namespace game::replay

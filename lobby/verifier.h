@@ -1,0 +1,62 @@
+#pragma once
+// Replays of uploaded records played again by the game itself, in a child process the lobby
+// keeps on a short leash: the game program (`SkarnidOnline --replay FILE`, headless) started by
+// fork and exec with a fixed argument list (nothing of the upload but the bytes of the file it
+// reads), the replay written into a private temporary folder (mode 0700) that is the child's
+// working and home folder, a CPU time, memory, file size and open-file budget (setrlimit), a
+// wall-clock limit after which it is killed, no shell, no inherited descriptors and signals
+// as new. At most `atOnce` replays are played at a time; the others wait their turn.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace lobby {
+
+struct VerifierSetup {
+  std::string program;    // the game program (SkarnidOnline)
+  std::string root;       // the program folder it plays the stages of (the lobby's --stages)
+  // A stage of five minutes takes about 30 s of CPU time (bench_replay); the game waits 180 s for
+  // the upload's answer.
+  int cpuSeconds = 150;
+  int wallSeconds = 170;
+  size_t memoryBytes = size_t{2} << 30;   // address space
+  size_t fileBytes = size_t{16} << 20;    // the largest file it may write
+  int atOnce = 2;
+};
+
+struct ReplayVerdict {
+  enum class Kind {
+    Played,      // played to its end: the result below
+    Malformed,   // the game could not read it
+    Refused,     // its stage is not there or its files differ
+    Failed,      // the game did not finish (budget, crash) or could not be started
+  };
+  Kind kind = Kind::Failed;
+  long long score = 0, total = 0;
+  bool cleared = false;
+  std::string digest;     // the digest of the stage files it was played on
+  std::string detail;     // why it was not played, for the log
+};
+
+// What the game printed: the "replay_result" line (Played) or "replay_refused" (Malformed when the
+// reason begins with "malformed", else Refused); Failed when neither is there.
+ReplayVerdict ReadVerdict(std::string_view output);
+
+class ReplayVerifier {
+public:
+  explicit ReplayVerifier(VerifierSetup setup) : setup_(std::move(setup)) {}
+  ReplayVerdict Verify(std::string_view replay);
+  const VerifierSetup& Setup() const { return setup_; }
+
+private:
+  ReplayVerdict Run(std::string_view replay);
+
+  VerifierSetup setup_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  int running_ = 0;
+};
+
+}  // namespace lobby

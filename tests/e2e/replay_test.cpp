@@ -1,0 +1,403 @@
+// Replays end to end, headless, with the real program: the autopilot flies a stage with
+// `--record FILE` (Orbita whole, the first seconds of every other shipped stage), then
+// `SkarnidOnline --replay FILE` plays it again: the same trace events from the stage's start on,
+// frame for frame, and the same final score. The same replay with one input bit changed plays to
+// another outcome (other events in the 1000 frames after it). A replay whose stage files changed, or a damaged one, is refused.
+//
+// The lobby keeps a record uploaded with its replay only when its verifier (the game, in a
+// sandboxed child) plays the replay to the uploaded score on the lobby's own stage files: kept and
+// marked verified (the replay downloads as uploaded); refused with *ERR10* for a score raised by
+// one or a replay of another stage; with *ERR11* for a garbled replay; a 100 MB body is turned
+// away and the lobby keeps serving.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/replay/replay_file.h"
+#include "platform/machine_mark.h"
+#include "platform/md5.h"
+#include "platform/paths.h"
+#include "stageformat/digest.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace replay = game::replay;
+
+const std::string kDist = SKARNID_DIST_DIR;
+const std::string kGame = kDist + "/SkarnidOnline";
+constexpr int kStepMs = 15;
+constexpr int kFirstSecondsFrames = 1000;   // the part flown of the other stages: 15 s
+
+struct Flight {
+  std::string stage;
+  std::string folder{};
+  int frames = 0;   // 0: the whole stage
+  e2e::RunResult run{};
+  std::string Replay() const { return folder + "/flight.skr"; }
+  std::string Trace() const { return folder + "/flight.trace"; }
+};
+
+std::vector<std::string> OtherStages() {
+  std::vector<std::string> stages;
+  for (const auto& entry : fs::directory_iterator(kDist + "/Mapas"))
+    if (entry.is_directory() && entry.path().filename() != "Orbita" && fs::exists(entry.path() / "eventos.pme"))
+      stages.push_back(entry.path().filename().string());
+  std::sort(stages.begin(), stages.end());
+  return stages;
+}
+
+// The autopilot's flights, two at a time, each recording its replay.
+void Fly(std::vector<Flight>& flights, const e2e::TempFolder& temp) {
+  for (size_t first = 0; first < flights.size(); first += 2) {
+    std::vector<std::unique_ptr<e2e::RunningProgram>> running;
+    for (size_t i = first; i < std::min(flights.size(), first + 2); ++i) {
+      Flight& f = flights[i];
+      f.folder = temp / f.stage;
+      ASSERT_TRUE(e2e::LinkProgramFolder(f.folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"));
+      std::vector<std::string> args = {"--root",  f.folder,  "--fixed-step", std::to_string(kStepMs),
+                                       "--seed",  "11",      "--trace",      f.Trace(),
+                                       "--record", f.Replay(), "--play-stage", f.stage, "--autopilot",
+                                       "--draw",   "shots"};
+      if (f.frames > 0) args.insert(args.end(), {"--frames", std::to_string(f.frames)});
+      running.push_back(std::make_unique<e2e::RunningProgram>(kGame, args));
+    }
+    for (size_t i = first; i < std::min(flights.size(), first + 2); ++i)
+      flights[i].run = running[i - first]->Wait(600);
+  }
+}
+
+// `frames` > 0: only the first frames of the run (the program's start-up frames included).
+e2e::RunResult PlayBack(const std::string& root, const std::string& file, const std::string& trace, int frames = 0) {
+  std::vector<std::string> args = {"--root", root, "--replay", file, "--trace", trace, "--draw", "shots"};
+  if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
+  return e2e::RunProgram(kGame, args, "", 600);
+}
+
+// The trace of play: the lines from the stage's start (the state 5 to 6) to the end of the flight
+// or replay, with frames counted from that start, without the lines of how the run was driven.
+std::vector<std::string> PlayTrace(const std::vector<std::string>& lines) {
+  std::vector<std::string> play;
+  int start = -1;
+  for (const std::string& line : lines) {
+    const int frame = std::atoi(line.c_str() + line.find(':') + 1);
+    if (start < 0) {
+      if (line.find("\"event\":\"state\"") != std::string::npos && line.find("\"to\":6") != std::string::npos)
+        start = frame;
+      continue;
+    }
+    if (line.find("\"event\":\"autopilot_end\"") != std::string::npos ||
+        line.find("\"event\":\"replay_end\"") != std::string::npos)
+      break;
+    for (const char* driving : {"autopilot_", "replay_", "\"event\":\"state\"", "\"event\":\"closed\"", "settings_saved"})
+      if (line.find(driving) != std::string::npos) goto skip;
+    play.push_back(std::to_string(frame - start) + line.substr(line.find(',')));
+  skip:;
+  }
+  return play;
+}
+
+replay::Replay ReadReplay(const std::string& path) {
+  std::string bytes, error;
+  replay::Replay r;
+  EXPECT_TRUE(platform::ReadFileBytes(path, bytes)) << path;
+  EXPECT_TRUE(replay::Read(bytes, r, error)) << path << ": " << error;
+  return r;
+}
+
+std::string ReplayEnd(const std::vector<std::string>& trace) {
+  const auto ends = e2e::FindLines(trace, {"\"event\":\"replay_end\""});
+  return ends.empty() ? "" : ends.back();
+}
+
+TEST(Replays, AutopilotFlightsPlayBackTheSameAndOneFlippedBitChangesTheOutcome) {
+  e2e::TempFolder temp("replays");
+  std::vector<Flight> flights = {{"Orbita"}};
+  for (const std::string& stage : OtherStages()) flights.push_back({stage, "", kFirstSecondsFrames});
+  Fly(flights, temp);
+  for (const Flight& f : flights) {
+    SCOPED_TRACE(f.stage);
+    ASSERT_FALSE(f.run.timedOut) << f.run.output;
+    const replay::Replay recorded = ReadReplay(f.Replay());
+    ASSERT_GT(recorded.frames.size(), 100u);
+    EXPECT_EQ(recorded.stage, f.stage);
+    EXPECT_EQ(recorded.player, "piloto");
+    const std::vector<std::string> flown = PlayTrace(e2e::ReadLines(f.Trace()));
+    ASSERT_GT(flown.size(), 3u);
+
+    const e2e::RunResult back = PlayBack(f.folder, f.Replay(), f.folder + "/back.trace");
+    ASSERT_EQ(back.exitCode, 0) << back.output;
+    const std::vector<std::string> backTrace = e2e::ReadLines(f.folder + "/back.trace");
+    EXPECT_EQ(PlayTrace(backTrace), flown);
+    const std::string end = ReplayEnd(backTrace);
+    EXPECT_NE(end.find("\"score\":" + std::to_string(recorded.score) + ","), std::string::npos) << end;
+    EXPECT_NE(end.find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos) << end;
+    EXPECT_NE(back.output.find("replay_result score=" + std::to_string(recorded.score) + " total=" +
+                               std::to_string(recorded.total)),
+              std::string::npos)
+        << back.output;
+    if (f.frames == 0) {
+      EXPECT_TRUE(recorded.cleared);
+      EXPECT_GT(recorded.total, 0);
+    }
+  }
+
+  // Orbita again with the first press of the weapon button left out: one bit of one frame. The
+  // 1000 frames that follow it are played and compared.
+  const Flight& orbita = flights.front();
+  replay::Replay flipped = ReadReplay(orbita.Replay());
+  auto press = std::find_if(flipped.frames.begin() + 1, flipped.frames.end(), [](const replay::ReplayFrame& f) {
+    return (f.bits & replay::kBitWeapon) != 0;
+  });
+  ASSERT_NE(press, flipped.frames.end()) << "the autopilot took no power-up";
+  press->bits &= static_cast<uint8_t>(~replay::kBitWeapon);
+  const int until = static_cast<int>(press - flipped.frames.begin()) + 1000;
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "flipped.skr", replay::Write(flipped)));
+  const e2e::RunResult other = PlayBack(orbita.folder, temp / "flipped.skr", temp / "flipped.trace", until + 10);
+  ASSERT_EQ(other.exitCode, 0) << other.output;
+  const auto firstFrames = [until](std::vector<std::string> lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [until](const std::string& l) { return std::atoi(l.c_str()) > until; }),
+                lines.end());
+    return lines;
+  };
+  const std::vector<std::string> otherPlay = firstFrames(PlayTrace(e2e::ReadLines(temp / "flipped.trace")));
+  const std::vector<std::string> flownPlay = firstFrames(PlayTrace(e2e::ReadLines(orbita.Trace())));
+  ASSERT_FALSE(otherPlay.empty());
+  EXPECT_NE(otherPlay, flownPlay) << "the same play without the power-up";
+}
+
+TEST(Replays, AChangedStageOrADamagedReplayIsRefused) {
+  e2e::TempFolder temp("replays_refused");
+  Flight f{"Orbita", temp / "Orbita", 300};
+  std::vector<Flight> flights = {f};
+  Fly(flights, temp);
+  f = flights.front();
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes(f.Replay(), bytes));
+
+  // Another copy of the program whose Orbita has one event less.
+  const std::string changed = temp / "changed";
+  ASSERT_EQ(std::system(("cp -r '" + kDist + "' '" + changed + "'").c_str()), 0);
+  std::vector<std::string> events = e2e::ReadLines(changed + "/Mapas/Orbita/eventos.pme");
+  ASSERT_GT(events.size(), 2u);
+  events.pop_back();
+  std::string joined;
+  for (const std::string& line : events) joined += line + "\n";
+  ASSERT_TRUE(e2e::ReplaceEvents(changed, changed + "/Mapas/Orbita", joined));
+  e2e::RunResult run = PlayBack(changed, f.Replay(), temp / "changed.trace");
+  EXPECT_EQ(run.exitCode, 4) << run.output;
+  EXPECT_NE(run.output.find("replay_refused the stage's files differ"), std::string::npos) << run.output;
+
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "damaged.skr", bytes.substr(0, bytes.size() - 5)));
+  run = PlayBack(f.folder, temp / "damaged.skr", temp / "damaged.trace");
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(run.output.find("replay_refused malformed"), std::string::npos) << run.output;
+}
+
+TEST(Replays, WatchedAtItsOwnPaceWithAPauseAndFourTimesTheSpeedItEndsTheSame) {
+  e2e::TempFolder temp("replays_watched");
+  std::vector<Flight> flights = {{"Orbita", "", 600}};
+  Fly(flights, temp);
+  const Flight& f = flights.front();
+  // The real clock: frames of the settings' interval, a pause of 20 frames, then four times faster.
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "watch.script",
+                                       "at 40 key PRESS F1\nat 60 key PRESS F1\nat 80 key PRESS 4\n"));
+  const e2e::RunResult watched =
+      e2e::RunProgram(kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--script", temp / "watch.script",
+                              "--trace", temp / "watched.trace"},
+                      "", 120);
+  ASSERT_EQ(watched.exitCode, 0) << watched.output;
+  const std::vector<std::string> trace = e2e::ReadLines(temp / "watched.trace");
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"pause\""}).size(), 2u);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"replay_speed\"", "\"speed\":4"}).size(), 1u);
+  std::vector<std::string> play = PlayTrace(trace), flown = PlayTrace(e2e::ReadLines(f.Trace()));
+  const auto notPause = [](const std::string& line) { return line.find("\"event\":\"pause\"") == std::string::npos; };
+  play.erase(std::stable_partition(play.begin(), play.end(), notPause), play.end());
+  // The pause's frames count in the trace: the events compare in order, without their frames.
+  for (auto* lines : {&play, &flown})
+    for (std::string& line : *lines) line.erase(0, line.find(','));
+  EXPECT_EQ(play, flown);
+  const replay::Replay recorded = ReadReplay(f.Replay());
+  EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos);
+}
+
+TEST(Replays, AGamePlayedFromTheMenuIsWatchedAgainFromTheMenusReplaysWindow) {
+  e2e::TempFolder temp("replays_menu");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(e2e::LinkProgramFolder(root, "[Perfil]\r\nNombre=piloto\r\nSubirOffline=0\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  // Frames of 100 ms: play offline, choose the stage, play; fire held while the ship climbs and
+  // dives; give up; leave the room; F6, Enter: the replay; then the menu again.
+  std::string script = "at 70 key PRESS Space\nat 90 key PRESS Space\nat 110 key PRESS Space\nat 115 key DOWN Space\n";
+  for (int f = 120; f <= 360; f += 80)
+    script += "at " + std::to_string(f) + " key DOWN Up\nat " + std::to_string(f + 15) + " key UP Up\nat " +
+              std::to_string(f + 40) + " key DOWN Down\nat " + std::to_string(f + 55) + " key UP Down\n";
+  script += "at 440 key UP Space\nat 450 key PRESS Escape\n"
+            "at 470 key PRESS Escape\nat 475 key PRESS Return\n"
+            "at 495 key PRESS F6\nat 500 key PRESS Return\n";
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script", script));
+  const e2e::RunResult run =
+      e2e::RunProgram(kGame, {"--root", root, "--seed", "7", "--fixed-step", "100", "--frames", "900", "--script",
+                              temp / "play.script", "--trace", temp / "run.trace"},
+                      "", 240);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> trace = e2e::ReadLines(temp / "run.trace");
+  const auto chosen = e2e::FindLines(trace, {"\"event\":\"replays_window\"", "\"replays\":1,", "Replays/"});
+  ASSERT_EQ(chosen.size(), 1u);
+  // The game's play and the replay's, each from its stage start to the give-up.
+  std::vector<std::string> plays[2];   // [0] the game, [1] the replay
+  int start = -1;
+  size_t which = 0;
+  for (const std::string& line : trace) {
+    const int frame = std::atoi(line.c_str() + line.find(':') + 1);
+    if (line == chosen.front()) which = 1;
+    if (line.find("\"to\":6") != std::string::npos) start = frame;
+    else if (line.find("\"event\":\"give_up\"") != std::string::npos) start = -1;
+    else if (start >= 0 && line.find("replay_") == std::string::npos)
+      plays[which].push_back(std::to_string(frame - start) + line.substr(line.find(',')));
+  }
+  EXPECT_FALSE(e2e::FindLines(plays[0], {"\"event\":\"enemy_die\""}).empty()) << "the ship shot nothing down";
+  EXPECT_EQ(plays[1], plays[0]);
+  // Back to the menu after it.
+  const auto end = e2e::FindLines(trace, {"\"event\":\"replay_end\""});
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_FALSE(e2e::FindLines(trace, {"\"event\":\"state\"", "\"to\":2"}).empty());
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"replay_saved\""}).size(), 1u) << "a replay watched is not recorded";
+}
+
+TEST(Replays, SeekingOnRunsAheadToTheSameEnd) {
+  e2e::TempFolder temp("replays_seek");
+  std::vector<Flight> flights = {{"Orbita", "", 1500}};
+  Fly(flights, temp);
+  const Flight& f = flights.front();
+  // Watched on the real clock: Right after about 100 frames (on by 10 s, unpaced), then paced to
+  // the end.
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "seek.script", "at 100 key PRESS Right\n"));
+  const e2e::RunResult watched =
+      e2e::RunProgram(kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--script", temp / "seek.script",
+                              "--trace", temp / "seek.trace"},
+                      "", 120);
+  ASSERT_EQ(watched.exitCode, 0) << watched.output;
+  const std::vector<std::string> trace = e2e::ReadLines(temp / "seek.trace");
+  const auto seeks = e2e::FindLines(trace, {"\"event\":\"replay_seek\""});
+  ASSERT_EQ(seeks.size(), 1u);
+  const int from = std::atoi(seeks[0].c_str() + seeks[0].find("\"from\":") + 7);
+  const int to = std::atoi(seeks[0].c_str() + seeks[0].find("\"to\":") + 5);
+  EXPECT_GT(to - from, 600) << seeks[0];   // 10 s of frames of about 15 ms
+  EXPECT_EQ(PlayTrace(trace), PlayTrace(e2e::ReadLines(f.Trace())));
+  const replay::Replay recorded = ReadReplay(f.Replay());
+  EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos)
+      << ReplayEnd(trace);
+}
+
+// ---- the lobby's verified records ----
+
+constexpr const char* kPassword = "Rp9secret";
+
+class LobbyRecords : public ::testing::Test {
+protected:
+  void SetUp() override {
+    lobby_ = std::make_unique<e2e::RunningProgram>(kDist + "/skarnid-lobby",
+                                                   std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db",
+                                                                            "--stages", kDist});
+    port_ = e2e::LobbyPort(*lobby_);
+    ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
+    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    http_->set_read_timeout(120);
+    const httplib::Params form = {{"nombre", "ace"}, {"clave", kPassword}, {"clave2", kPassword}, {"pais", "es"}};
+    auto made = http_->Post("/skarnid/online/registro.php", form);
+    ASSERT_TRUE(made);
+    ASSERT_NE(made->body.find("Cuenta creada: ace"), std::string::npos) << made->body;
+  }
+  void TearDown() override {
+    lobby_->Terminate();
+    lobby_->Wait(10);
+  }
+
+  // The record upload of `stage` with `score`/`total` as the game sends it, posting `body`.
+  httplib::Result Upload(const std::string& stage, int score, int total, const std::string& body) {
+    const std::string digest = stage::StageDigest(kDist + "/Mapas/" + stage);
+    httplib::Params query = {{"Fas", stage},
+                             {"Jug", "ace"},
+                             {"Pas", platform::Md5Hex(kPassword)},
+                             {"Rec", std::to_string(score)},
+                             {"ReF", std::to_string(total)},
+                             {"CRC", platform::Md5Hex(std::to_string(score) + stage + "ace" + std::to_string(total))},
+                             {"CRF", digest},
+                             {"Lng", "es"},
+                             {"Ver", "44"},
+                             {"SVer", "B"},
+                             {"VFas", "1"},
+                             {"Vic", "N"},
+                             {"Onl", "N"},
+                             {"VOn", "N"},
+                             {"Idm", "english"},
+                             {"idp", "1"},
+                             {"fdg", platform::MachineMark()},
+                             {"trk", "N"}};
+    const std::string path = httplib::append_query_params("/skarnid/online/actualizarrecord.php", query);
+    return http_->Post(path, body, "application/octet-stream");
+  }
+  e2e::TempFolder temp_{"lobby_replays"};
+  std::unique_ptr<e2e::RunningProgram> lobby_;
+  std::unique_ptr<httplib::Client> http_;
+  int port_ = 0;
+};
+
+TEST_F(LobbyRecords, ARecordWithItsReplayIsKeptVerifiedAndForgeriesAreRefused) {
+  std::vector<Flight> flights = {{"Orbita", "", 1500}, {OtherStages().front(), "", 300}};
+  Fly(flights, temp_);
+  std::string orbita, other;
+  ASSERT_TRUE(platform::ReadFileBytes(flights[0].Replay(), orbita));
+  ASSERT_TRUE(platform::ReadFileBytes(flights[1].Replay(), other));
+  const replay::Replay played = ReadReplay(flights[0].Replay());
+  ASSERT_GT(played.total, 0) << "the autopilot scored nothing in 22 s";
+
+  // A score raised by one, and another stage's replay for this stage's score: refused.
+  auto reply = Upload("Orbita", played.score + 1, played.total, orbita);
+  ASSERT_TRUE(reply);
+  EXPECT_NE(reply->body.find("*ERR10*"), std::string::npos) << reply->body;
+  reply = Upload("Orbita", played.score, played.total, other);
+  ASSERT_TRUE(reply);
+  EXPECT_NE(reply->body.find("*ERR10*"), std::string::npos) << reply->body;
+  // Garbled bytes: refused without a result.
+  std::string garbled = orbita;
+  for (size_t i = garbled.find("\n\n") + 2; i < garbled.size(); i += 3) garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
+  reply = Upload("Orbita", played.score, played.total, garbled);
+  ASSERT_TRUE(reply);
+  EXPECT_NE(reply->body.find("*ERR11*"), std::string::npos) << reply->body;
+  // 100 MB: turned away before it is read. The lobby may close while the body is still being sent:
+  // the client then gets EPIPE, not the signal that would end this test program.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  reply = Upload("Orbita", played.score, played.total, std::string(100u << 20, 'x'));
+  sigaction(SIGPIPE, &before, nullptr);
+  EXPECT_TRUE(!reply || reply->status == 413) << reply->status;
+  auto page = http_->Get("/skarnid/online/jugadores.php?publi=n");
+  ASSERT_TRUE(page) << "the lobby stopped serving";
+  EXPECT_EQ(page->body.find("<h2>Orbita</h2>"), std::string::npos) << "nothing was kept yet\n" << page->body;
+
+  // The genuine replay: kept, marked verified, downloadable as uploaded.
+  reply = Upload("Orbita", played.score, played.total, orbita);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->body.starts_with("OK")) << reply->body;
+  page = http_->Get("/skarnid/online/jugadores.php?publi=n");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("<td class=\"n\">" + std::to_string(played.total) + "</td>"), std::string::npos) << page->body;
+  EXPECT_NE(page->body.find("repeticion.php?fase=Orbita&amp;jugador=ace\">verificado</a>"), std::string::npos)
+      << page->body;
+  auto download = http_->Get("/skarnid/online/repeticion.php?fase=Orbita&jugador=ace");
+  ASSERT_TRUE(download);
+  EXPECT_EQ(download->status, 200);
+  EXPECT_TRUE(download->body == orbita) << "the replay changed on its way";
+}
+
+}  // namespace
