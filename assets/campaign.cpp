@@ -369,6 +369,9 @@ int Cave(StageBuilder& b) {
   b.Base(3200, 14, Place::Floor, "A", 0, kAhead, 3, 150);
   b.HideLayer(3400, 2, 8);
   MidBoss(b, 3600, 4);
+  // Its lasers every 1.5 s instead of 0.5 s.
+  b.SetBoss(4, "Laser1Delay", 1500);
+  b.SetBoss(4, "Laser2Delay", 1500);
   b.ShowLayer(3700, 2, 8);
   b.Gate(4300);
   b.Grounded(3900, 24, "C", 2);
@@ -480,6 +483,9 @@ int Fleet(StageBuilder& b) {
   b.Air(3200, 3, 250, 5, "C");
   b.Air(3400, 14, 380, 4, "A", 50);
   MidBoss(b, 3700, 10);
+  // Its lasers every 1.5 s instead of 0.5 s.
+  b.SetBoss(10, "Laser1Delay", 1500);
+  b.SetBoss(10, "Laser2Delay", 1500);
   b.ScrollSpeed(4000, 2);
   b.Stream(4100, 4900, 900, 30, 300, 180);
   b.Stream(4300, 4900, 1500, 19, 200, 150, "B");
@@ -541,8 +547,8 @@ int Core(StageBuilder& b) {
   b.Base(3200, 8, Place::Air, "A", 260);
   MidBoss(b, 3500, 8);
   // The hexapod's curtain of lasers every 0.5 s from four emitters walls off the way to its
-  // joints: here from the two middle ones every 2.5 s, and each joint breaks with 2 hits.
-  b.SetBoss(8, "Laser2Delay", 2500);
+  // joints: here from the two middle ones every 4 s, and each joint breaks with 2 hits.
+  b.SetBoss(8, "Laser2Delay", 4000);
   b.SetBoss(8, "Laser03", 0);
   b.SetBoss(8, "Laser04", 0);
   b.SetBoss(8, "NHits", 2);
@@ -555,7 +561,6 @@ int Core(StageBuilder& b) {
   b.Trickle(4660, 5300, 200, 17, 200, 150, "B");
   b.ScrollSpeed(5400, 1);
   b.Base(5450, 10, Place::Floor, "B");
-  b.Air(5700, 26, 300, 2, "B", 120, -80);
   b.Air(5900, 22, 200, 5, "B");
   b.Air(6100, 27, 300, 4, "A", 60, 0, 3);
   b.Air(6300, 18, 250, 2, "A", 150);
