@@ -547,11 +547,11 @@ int Core(StageBuilder& b) {
   b.Base(3200, 8, Place::Air, "A", 260);
   MidBoss(b, 3500, 8);
   // The hexapod's curtain of lasers every 0.5 s from four emitters walls off the way to its
-  // joints: here from the two middle ones every 4 s, and each joint breaks with 2 hits.
+  // joints: here from the two middle ones every 4 s. (With joints that broke with 2 hits, the
+  // invulnerable flights' boss hits at 10, 15 and 33 ms frames lay far more than 20 % apart.)
   b.SetBoss(8, "Laser2Delay", 4000);
   b.SetBoss(8, "Laser03", 0);
   b.SetBoss(8, "Laser04", 0);
-  b.SetBoss(8, "NHits", 2);
   b.Gate(4300);
   b.Air(3800, 21, 400, 3, "B", 80);
   b.Air(4000, 30, 300, 5, "C", 44, -30);

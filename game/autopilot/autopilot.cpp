@@ -107,6 +107,13 @@ bool FirstContact(const TMonstruo& boss, const ShotShape& shape, double fromX, d
   return false;
 }
 
+// Whether core j (1: the heart) of the boss takes hits now: alive, and the heart only once it is
+// open and alone.
+bool CoreTakesHits(const TMonstruo& boss, int j) {
+  const BossCore& core = boss.Cores[static_cast<size_t>(j - 1)];
+  return core.Alive() && core.Sprite.get() && (j != 1 || (boss.HeartOpening >= 4 && boss.OnlyHeartLeft));
+}
+
 // The world y of the row (the shot's top) to fire along at the boss: the middle of the band of
 // rows nearest `fromY` where a shot from `fromX` first meets the boss inside a core that takes
 // hits now (the heart only once it is open and alone), as the boss tests a core: the reported
@@ -117,9 +124,9 @@ bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, do
   std::vector<int> reaching;   // rows from the boss's top
   double deepest = -1;
   for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
+    if (!CoreTakesHits(boss, j)) continue;
     const BossCore& core = boss.Cores[j - 1];
     const TPieza* piece = core.Sprite.get();
-    if (!core.Alive() || !piece || (j == 1 && !(boss.HeartOpening >= 4 && boss.OnlyHeartLeft))) continue;
     const int top = core.YCore - 5 - static_cast<int>(shape.reported.second);
     for (int t = top; t <= top + piece->Height + 10; ++t) {
       double dx, dy;
@@ -297,7 +304,6 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
   Target t;
   const double viewRight = 640 * w_.Frame.LayoutScale;
   double nearest = std::numeric_limits<double>::max();
-  bool coreRow = false;
   for (TEnemigo* e : w_.Enemies) {
     if (!Alive(e) || e->Intangible || e->Dying || !Noticed(e)) continue;
     const double sx = e->ScreenX();
@@ -310,7 +316,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       const ShotShape shape = ShapeOf(w_, ship);
       const double half = shape.height / 2, muzzleX = ship.X + 40;
       double row = e->CentreY() - half;
-      coreRow = m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row);
+      const bool coreRow = m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row);
       if (coreRow) {
         const auto seen = tracked_.find(e);
         const double vy = seen != tracked_.end() ? seen->second.vy : 0;
