@@ -124,6 +124,16 @@ public:
     e.VarY = varY;
     enemies_.push_back(e);
   }
+  // One air enemy every `step` px of scroll from `from` to `to`, each entering from the right
+  // edge at height y (+- varY). (A Stream's later creations come at its first one's world x, ever
+  // further inside the view as the scroll goes on.)
+  void Trickle(int from, int to, int step, int kind, int y, int varY, const char* variant = "A") {
+    for (int pos = from; pos < to; pos += step) {
+      stage::TEvento e = Enemy(pos, 'N', kind, variant, pos + kAhead, y, -1, -1);
+      e.VarY = varY;
+      enemies_.push_back(e);
+    }
+  }
   void Base(int pos, int kind, Place place, const char* variant = "A", int y = 0, int ahead = kAhead,
             int param1 = -1, int param2 = -1) {
     const int x = pos + ahead;
@@ -214,6 +224,15 @@ public:
     return stage::FormatEvents(enemies, events);
   }
   const std::vector<std::pair<int, bool>>& BossKinds() const { return bossKinds_; }
+  // A number of a boss's record in this stage (Enemigos.ini) set over the one the level gives it,
+  // e.g. a slower laser or fewer hits for a boss this stage makes hard enough by other means.
+  struct BossSetting {
+    int kind;
+    const char* key;
+    int value;
+  };
+  void SetBoss(int kind, const char* key, int value) { bossSettings_.push_back({kind, key, value}); }
+  const std::vector<BossSetting>& BossSettings() const { return bossSettings_; }
 
 private:
   struct Column {
@@ -254,6 +273,7 @@ private:
   std::vector<stage::MapObject> objects_;
   std::vector<stage::TEvento> enemies_, stageEvents_;
   std::vector<std::pair<int, bool>> bossKinds_;
+  std::vector<BossSetting> bossSettings_;
   int ids_ = 0, groups_ = 0, capsules_ = 0;
 };
 
@@ -349,6 +369,9 @@ int Cave(StageBuilder& b) {
   b.Base(3200, 14, Place::Floor, "A", 0, kAhead, 3, 150);
   b.HideLayer(3400, 2, 8);
   MidBoss(b, 3600, 4);
+  // Its lasers every 1.5 s instead of 0.5 s.
+  b.SetBoss(4, "Laser1Delay", 1500);
+  b.SetBoss(4, "Laser2Delay", 1500);
   b.ShowLayer(3700, 2, 8);
   b.Gate(4300);
   b.Grounded(3900, 24, "C", 2);
@@ -410,7 +433,7 @@ int Station(StageBuilder& b) {
   b.Air(4200, 18, 250, 3, "B", 120);
   b.Air(4250, 20, 200, 2, "A", 150, 120);
   b.ScrollSpeed(4500, 2);
-  b.Stream(4600, 5300, 1000, 15, 300, 180);
+  b.Trickle(4600, 5300, 120, 15, 300, 180);
   b.Base(4800, 5, Place::Floor, "A", 0, kAhead + 60);
   b.ScrollSpeed(5400, 1);
   b.Base(5500, 13, Place::Floor, "B");
@@ -426,7 +449,7 @@ int Station(StageBuilder& b) {
   b.Air(700, 19, 350, 5, "B", 50, -40);
   b.Air(2600, 15, 380, 5, "A", 30, -40);
   b.Air(5200, 1, 200, 4, "B", 50);
-  b.Stream(6100, 6800, 1300, 19, 250, 150);
+  b.Trickle(6100, 6800, 160, 19, 250, 150);
   BossArena(b, 7300, 9);
   b.Ground(6912, 9000, 1, 1);
   return 7300 + kBossAhead;
@@ -460,6 +483,9 @@ int Fleet(StageBuilder& b) {
   b.Air(3200, 3, 250, 5, "C");
   b.Air(3400, 14, 380, 4, "A", 50);
   MidBoss(b, 3700, 10);
+  // Its lasers every 1.5 s instead of 0.5 s.
+  b.SetBoss(10, "Laser1Delay", 1500);
+  b.SetBoss(10, "Laser2Delay", 1500);
   b.ScrollSpeed(4000, 2);
   b.Stream(4100, 4900, 900, 30, 300, 180);
   b.Stream(4300, 4900, 1500, 19, 200, 150, "B");
@@ -507,13 +533,12 @@ int Core(StageBuilder& b) {
   b.Base(1300, 7, Place::Air, "B", 260);
   b.Air(1450, 18, 200, 2, "B", 200);
   b.Grounded(1600, 28, "A", 2, 4, 1);
-  b.Base(1750, 14, Place::Floor, "B", 0, kAhead, 3, 120);
+  b.Base(1750, 14, Place::Floor, "B", 0, kAhead, 3, 400);
   b.Air(1900, 12, 250, 4, "A", 70, 40, 6);
   b.Growth(2100, 3, 2, false);
   b.Growth(2300, 3, 2, true);
   b.Air(2200, 23, 250, 3, "B", 140, 60);
   b.Air(2400, 20, 220, 2, "B", 200, 100);
-  b.Base(2500, 13, Place::Floor);
   b.StopFor(2700, 6);
   b.Air(2700, 27, 250, 4, "B", 60, 0, 3);
   b.Air(2750, 29, 300, 5, "C", 40, 20);
@@ -521,29 +546,30 @@ int Core(StageBuilder& b) {
   b.Base(3000, 5, Place::Floor, "A", 0, kAhead + 40);
   b.Base(3200, 8, Place::Air, "A", 260);
   MidBoss(b, 3500, 8);
+  // The hexapod's curtain of lasers every 0.5 s from four emitters walls off the way to its
+  // joints: here from the two middle ones every 4 s. (With joints that broke with 2 hits, the
+  // invulnerable flights' boss hits at 10, 15 and 33 ms frames lay far more than 20 % apart.)
+  b.SetBoss(8, "Laser2Delay", 4000);
+  b.SetBoss(8, "Laser03", 0);
+  b.SetBoss(8, "Laser04", 0);
   b.Gate(4300);
   b.Air(3800, 21, 400, 3, "B", 80);
   b.Air(4000, 30, 300, 5, "C", 44, -30);
   b.Grounded(4200, 28, "C", 2, 5, 3);
   b.ScrollSpeed(4500, 2);
-  b.Stream(4600, 5300, 800, 11, 300, 180);
-  b.Stream(4600, 5300, 1300, 17, 200, 150, "B");
+  b.Trickle(4600, 5300, 120, 11, 300, 180);
+  b.Trickle(4660, 5300, 200, 17, 200, 150, "B");
   b.ScrollSpeed(5400, 1);
   b.Base(5450, 10, Place::Floor, "B");
-  b.Base(5600, 14, Place::Floor, "A", 0, kAhead, 4, 150);
-  b.Air(5700, 26, 300, 3, "B", 120, -80);
   b.Air(5900, 22, 200, 5, "B");
   b.Air(6100, 27, 300, 4, "A", 60, 0, 3);
   b.Air(6300, 18, 250, 2, "A", 150);
   b.Air(6500, 30, 220, 5, "A", 44, 40);
   b.Air(3750, 22, 250, 5, "A");
-  b.Air(6700, 26, 200, 3, "A", 100, 80);
-  b.Air(400, 11, 300, 5, "B", 40, -30);
-  b.Stream(1200, 2000, 1200, 30, 250, 150);
-  b.Air(3300, 17, 300, 5, "A", 36, -40);
-  b.Stream(5800, 6700, 1000, 15, 250, 180);
-  b.Air(6000, 30, 300, 5, "B", 44, -30);
+  b.Trickle(1200, 1900, 140, 30, 250, 150);
+  b.Trickle(5800, 6700, 250, 15, 250, 180);
   BossArena(b, 7300, 11);
+  b.SetBoss(11, "NHits", 60);   // its level would give the maw 90
   b.Ground(6144, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
@@ -614,10 +640,10 @@ bool WriteGraphics(const std::vector<StagePicture>& pictures, const std::string&
 
 // Enemigos.ini: the bosses grow tougher with the level (the sample stage's level-1 boss has its
 // kind's hits); a mid-boss takes half as many hits as a last boss of its level.
-bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, bool>>& bosses,
-                       const platform::IniFile& shared, const std::string& dir) {
+bool WriteEnemyRecords(const CampaignStage& s, const StageBuilder& builder, const platform::IniFile& shared,
+                       const std::string& dir) {
   platform::IniFile ini = FreshIni(dir, "Enemigos.ini");
-  for (const auto& [kind, last] : bosses) {
+  for (const auto& [kind, last] : builder.BossKinds()) {
     char kindSection[16], section[16];
     std::snprintf(kindSection, sizeof kindSection, "Boss_%02d", kind);
     std::snprintf(section, sizeof section, "Boss_%02dA", kind);
@@ -635,6 +661,11 @@ bool WriteEnemyRecords(const CampaignStage& s, const std::vector<std::pair<int, 
       if (!picture.empty() && shared.ReadBool(kindSection, "Core" + std::to_string(j), false))
         ini.WriteString(section, "GfxCore" + std::to_string(j), picture);
     }
+  }
+  for (const auto& setting : builder.BossSettings()) {
+    char section[16];
+    std::snprintf(section, sizeof section, "Boss_%02dA", setting.kind);
+    ini.WriteInteger(section, setting.key, setting.value);
   }
   return ini.Save();
 }
@@ -657,7 +688,7 @@ bool WriteCampaignStages(const std::string& distDir, std::vector<platform::DxgEn
     if (!platform::WriteFileBytes(platform::ResolvePath(dir, "mapa.pmg"), builder.MapText()) ||
         !platform::WriteFileBytes(platform::ResolvePath(dir, "eventos.pme"), builder.EventsText()) ||
         !WriteConfig(s, length, dir) || !WriteGraphics(pictures, dir) ||
-        !WriteEnemyRecords(s, builder.BossKinds(), shared, dir)) {
+        !WriteEnemyRecords(s, builder, shared, dir)) {
       if (error) *error = std::string("cannot write the files of the stage ") + s.folder;
       return false;
     }

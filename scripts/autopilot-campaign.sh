@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Flies the shipped stages with the autopilot, headless, and prints a table of clears, ships lost
 # and time per stage (docs/autopilot.md keeps the latest table):
-#   scripts/autopilot-campaign.sh [--seeds N] [--step MS] [--cheats] [--jobs N] [STAGE...]
-# Defaults: seeds 1-5, 15 ms frames (the game's own), no cheats, two flights at a time, every
-# stage folder of build/dist/Mapas in level order. With --cheats the ship is invulnerable and
-# fully armed (typed cheat words) and the table also counts the hits on boss cores. Each flight
-# runs in a program folder of its own under a temporary folder, removed at the end, and draws no
-# frame (--draw shots without screenshots: play is the same, about ten times faster).
+#   scripts/autopilot-campaign.sh [--seeds N] [--first N] [--step MS] [--cheats] [--jobs N] [--keep DIR] [--dist DIR]
+#                                 [STAGE...]
+# Defaults: seeds 1-5 (--first sets the first seed), 15 ms frames (the game's own), no cheats,
+# two flights at a time, every stage folder of the program folder's Mapas in level order. With
+# --cheats the ship is invulnerable and fully armed (typed cheat words). The program folder is
+# build/dist, or the one --dist names (a copy, so that a build can go on meanwhile). Each flight
+# runs in a folder of its own under a temporary folder, removed at the end unless --keep names a
+# folder to keep them in (each with its trace, flight.trace), and draws no frame (--draw shots
+# without screenshots: play is the same, about ten times faster). It prints a line per flight (how
+# it ended; the second, the ship's world x and the cause of each ship lost), then the table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$(pwd)/build/dist"
-seeds=5 step=15 cheats=0 jobs=2 stages=()
+seeds=5 first=1 step=15 cheats=0 jobs=2 keep= stages=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds="$2"; shift 2 ;;
+    --first) first="$2"; shift 2 ;;
+    --keep) keep="$2"; shift 2 ;;
+    --dist) dist="$(cd "$2" && pwd)"; shift 2 ;;
     --step) step="$2"; shift 2 ;;
     --cheats) cheats=1; shift ;;
     --jobs) jobs="$2"; shift 2 ;;
@@ -26,12 +33,15 @@ ini() { tr -d '\r' < "$dist/Mapas/$1/Config.ini" | sed -n "s/^$2=//p" | head -1;
 if [ ${#stages[@]} -eq 0 ]; then
   mapfile -t stages < <(for d in "$dist"/Mapas/*/; do s=$(basename "$d"); echo "$(ini "$s" Nivel) $s"; done | sort -n | cut -d' ' -f2)
 fi
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+if [ -n "$keep" ]; then
+  mkdir -p "$keep"; work="$(cd "$keep" && pwd)"
+else
+  work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+fi
 
 fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $work/STAGE-SEED.res
   local stage="$1" seed="$2" dir="$work/$1-$2"
-  mkdir -p "$dir"
+  rm -rf "$dir"; mkdir -p "$dir"
   for f in "$dist"/*; do ln -s "$f" "$dir/$(basename "$f")"; done
   printf '[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n' > "$dir/Skarnid Online.ini"
   local frames=$(( ($(ini "$stage" Tiempo) + 60) * 1000 / step ))
@@ -43,21 +53,38 @@ fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $w
   fi
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     "$dist/SkarnidOnline" "${args[@]}" > "$dir/out.log" 2>&1 || true
-  local t="$dir/flight.trace" clear lost hits
+  local t="$dir/flight.trace" clear lost hits end
   clear=$(grep -m1 '"step":"stage_clear"' "$t" | sed 's/{"frame":\([0-9]*\).*/\1/' || true)
   lost=$(grep -c '"event":"ship_destroyed"' "$t" || true)
   hits=$(grep -c '"event":"core_hit"' "$t" || true)
+  end=$(grep -m1 '"event":"autopilot_end"' "$t" | sed 's/{"frame":\([0-9]*\).*/\1/' || true)
   echo "$stage $seed $([ -n "$clear" ] && echo 1 || echo 0) $lost $(( ${clear:-0} * step / 1000 )) $hits" > "$dir.res"
+  # How the flight ended, and for each ship lost: the flight's second, the ship's world x (how far
+  # into the stage) and the cause.
+  {
+    printf '%-12s seed %-2s ' "$stage" "$seed"
+    if [ -n "$clear" ]; then printf 'cleared at %4d s' $(( clear * step / 1000 ))
+    elif grep -q '"step":"time_over"' "$t"; then printf 'time over        '
+    elif [ -n "$end" ]; then printf 'game over at %4d s' $(( end * step / 1000 ))
+    else printf 'did not end      '; fi
+    printf ', %d ships lost' "$lost"
+    grep '"event":"ship_destroyed"' "$t" |
+      sed 's/{"frame":\([0-9]*\).*"x":\(-*[0-9]*\).*"cause":"\([^"]*\)".*/\1 \2 \3/' |
+      awk -v st="$step" '{ printf "%s %d s x %d %s", (NR == 1 ? ":" : ","), $1 * st / 1000, $2, $3 }' || true
+    echo
+  } > "$dir.line"
 }
 
 for stage in "${stages[@]}"; do
-  for seed in $(seq 1 "$seeds"); do
+  for seed in $(seq "$first" $(( first + seeds - 1 ))); do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
     fly "$stage" "$seed" &
   done
 done
 wait
 
+for stage in "${stages[@]}"; do cat "$work/$stage"-*.line; done
+echo
 printf '%-12s %5s %8s %10s %12s %10s\n' stage level cleared "ships lost" "clear time" "core hits"
 for stage in "${stages[@]}"; do
   cat "$work/$stage"-*.res | awk -v s="$stage" -v l="$(ini "$stage" Nivel)" -v n="$seeds" '
@@ -65,4 +92,4 @@ for stage in "${stages[@]}"; do
     END { printf "%-12s %5s %5d/%-2d %10.1f %11s %10.0f\n", s, l, c, n, lost / n,
           c ? sprintf("%.0f s", t / c) : "-", hits / n }'
 done
-echo "($seeds seeds, $step ms frames$([ "$cheats" = 1 ] && echo ', inmortal + arsenal'); ships lost and core hits per flight, clear time of the cleared flights)"
+echo "($seeds seeds from $first, $step ms frames$([ "$cheats" = 1 ] && echo ', inmortal + arsenal'); ships lost and core hits per flight, clear time of the cleared flights)"

@@ -13,6 +13,7 @@
 #include "game/player/power_bar.h"
 #include "game/player/shots/shot_kinds.h"
 #include "game/shell/principal.h"
+#include "game/stage/map_objects.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -106,20 +107,26 @@ bool FirstContact(const TMonstruo& boss, const ShotShape& shape, double fromX, d
   return false;
 }
 
+// Whether core j (1: the heart) of the boss takes hits now: alive, and the heart only once it is
+// open and alone.
+bool CoreTakesHits(const TMonstruo& boss, int j) {
+  const BossCore& core = boss.Cores[static_cast<size_t>(j - 1)];
+  return core.Alive() && core.Sprite.get() && (j != 1 || (boss.HeartOpening >= 4 && boss.OnlyHeartLeft));
+}
+
 // The world y of the row (the shot's top) to fire along at the boss: the middle of the band of
 // rows nearest `fromY` where a shot from `fromX` first meets the boss inside a core that takes
 // hits now (the heart only once it is open and alone), as the boss tests a core: the reported
 // point in the core's box, 5 px more above and below; the middle, as a player aims at the middle
-// of a slot and not at its edge. Failing that, the row whose first contact lies deepest. False
-// when the boss has no core to hit.
+// of a slot and not at its edge. False when no row reaches a core that takes hits now; `row` is
+// then the row whose first contact lies deepest, when the boss has a core at all.
 bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, double fromY, double stepPx, double& row) {
   std::vector<int> reaching;   // rows from the boss's top
   double deepest = -1;
-  bool found = false;
   for (int j = 1; j <= static_cast<int>(boss.Cores.size()); ++j) {
+    if (!CoreTakesHits(boss, j)) continue;
     const BossCore& core = boss.Cores[j - 1];
     const TPieza* piece = core.Sprite.get();
-    if (!core.Alive() || !piece || (j == 1 && !(boss.HeartOpening >= 4 && boss.OnlyHeartLeft))) continue;
     const int top = core.YCore - 5 - static_cast<int>(shape.reported.second);
     for (int t = top; t <= top + piece->Height + 10; ++t) {
       double dx, dy;
@@ -131,11 +138,10 @@ bool BossFireRow(const TMonstruo& boss, const ShotShape& shape, double fromX, do
       } else if (reaching.empty() && dx > deepest) {
         deepest = dx;
         row = boss.Y + t;
-        found = true;
       }
     }
   }
-  if (reaching.empty()) return found;
+  if (reaching.empty()) return false;
   std::sort(reaching.begin(), reaching.end());
   double best = std::numeric_limits<double>::max();
   for (size_t first = 0; first < reaching.size();) {
@@ -180,7 +186,7 @@ void Autopilot::Reset() {
   threats_.clear();
   weaponHeld_ = false;
   last_ = {0, 0, 0};
-  lastDanger_ = 0;
+  lastDanger_ = lastTargetY_ = 0;
 }
 
 // Whether any of the sprite is in the view: nothing else is seen.
@@ -229,14 +235,24 @@ void Autopilot::Measure(double elapsedMs) {
 // The solid map objects near the ship's reach.
 void Autopilot::CollectTerrain(const TJugador& ship) {
   const auto& scan = w_.Hooks.scanMapObjects;
-  if (!scan) return;
   const double viewRight = 640 * w_.Frame.LayoutScale - w_.DXSpriteEngine.WorldX;
   const double left = ship.X - 80, right = std::min(ship.X + 480, viewRight), top = ship.Y - 300, bottom = ship.Y + 300;
-  scan(ship.X, [&](platform::Sprite& object) {
-    if (object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top)
-      threats_.push_back({&object, 0, 0, true});
-    return false;
-  });
+  const auto near = [&](const platform::Sprite& object) {
+    return object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top;
+  };
+  if (scan)
+    scan(ship.X, [&](platform::Sprite& object) {
+      if (near(object)) threats_.push_back({&object, 0, 0, true});
+      return false;
+    });
+  // A growth that was shot away comes back within seconds where it was: a player keeps out of
+  // its place as out of the growth itself, or the growth closes round the ship.
+  if (MapTargets* map = w_.Hooks.mapTargets ? w_.Hooks.mapTargets() : nullptr)
+    for (TObjetoMapa* object : map->Destructibles()) {
+      platform::Sprite& tile = object->AsSprite();
+      if (object->Tipo == kTipoRegenerate && !object->Solid() && !tile.IsDead() && near(tile))
+        threats_.push_back({&tile, 0, 0, true});
+    }
 }
 
 // How far a direction held `ms` carries the ship: the speed grows by 1/64 per ms from the
@@ -281,8 +297,9 @@ double Autopilot::PlanDanger(const TJugador& ship, const Plan& plan) const {
 }
 
 // What to line the fire up with: a boss's core (the row its shots reach, led by the boss's
-// vertical speed over the shots' flight), a base's core, else the nearest enemy ahead on the
-// screen.
+// vertical speed over the shots' flight); when no core of the boss can be hit now, the part of it
+// or enemy nearest ahead that shots destroy (a limb's joint, a pod), else the boss's armour where
+// it is thinnest; away from bosses, a base's core or the nearest enemy ahead on the screen.
 Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
   Target t;
   const double viewRight = 640 * w_.Frame.LayoutScale;
@@ -292,20 +309,24 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
     const double sx = e->ScreenX();
     if (sx > viewRight || sx + e->Width < 0) continue;
     if (IsBoss(*e)) {
-      t.boss = t.found = true;
+      if (t.boss) continue;
+      t.boss = true;
       t.bossScreenX = sx;
-      t.y = e->CentreY();
       const auto* m = dynamic_cast<const TMonstruo*>(e);
       const ShotShape shape = ShapeOf(w_, ship);
       const double half = shape.height / 2, muzzleX = ship.X + 40;
-      double row = 0;
-      if (m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row)) {
+      double row = e->CentreY() - half;
+      const bool coreRow = m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row);
+      if (coreRow) {
         const auto seen = tracked_.find(e);
         const double vy = seen != tracked_.end() ? seen->second.vy : 0;
         const double flightMs = std::max(0.0, e->X - muzzleX) * 1.2;   // beam shots fly 1/1.2 px per ms
+        t.found = true;
         t.y = row + half + vy * flightMs;
+        return t;
       }
-      return t;
+      if (!t.found) t.y = row + half;
+      continue;
     }
     if (!e->Destructible || e->HitPoints < 0 || sx + e->Width < ship.ScreenX() + 20) continue;
     if (sx - ship.ScreenX() < nearest) {
@@ -314,6 +335,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       t.found = true;
     }
   }
+  t.found = t.found || t.boss;
   return t;
 }
 
@@ -355,6 +377,7 @@ platform::InputStates Autopilot::Decide() {
   CollectTerrain(*ship);
 
   Target target = Aim(*ship);
+  lastTargetY_ = target.found ? target.y : 0;
   // The hand's aim: off by a normal error that holds a while.
   if (clock_ >= aimErrorUntil_) {
     aimError_ = std::normal_distribution<double>(0, kAimErrorPx)(aimRandom_);

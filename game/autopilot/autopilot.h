@@ -60,6 +60,8 @@ public:
 
   // The figures of the last decision, for the trace and tests.
   double LastDanger() const { return lastDanger_; }
+  // The world y of the fire line it last lined up with (before the hand's error); none: 0.
+  double LastTargetY() const { return lastTargetY_; }
 
 private:
   struct Tracked {
@@ -105,6 +107,7 @@ private:
   bool capsule_ = false;             // a capsule to fetch, at world (capsuleX_, capsuleY_)
   double capsuleX_ = 0, capsuleY_ = 0;
   double lastDanger_ = 0;
+  double lastTargetY_ = 0;
   double clock_ = 0;              // ms of play flown
   std::mt19937 aimRandom_{20261213};
   double aimError_ = 0;

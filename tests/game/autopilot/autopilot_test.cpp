@@ -1,10 +1,14 @@
 // The autopilot's decisions on a game window without a display: the power-up order, the keys it
-// feeds (fire tapped, the weapon button pressed once), and turning away from a wall the scroll
-// carries the ship into.
+// feeds (fire tapped, the weapon button pressed once), turning away from a wall the scroll
+// carries the ship into, keeping out of a growth's place while it grows back, and aiming at a
+// boss's joints when its body cannot be hurt.
 #include <gtest/gtest.h>
 
 #include "game/autopilot/autopilot.h"
 #include "game/player/power_bar.h"
+#include "game/enemies/bosses/monstruo.h"
+#include "game/stage/map_objects.h"
+#include "tests/game/enemies/bases_bosses_fixture.h"
 #include "tests/game/player/ship_fixture.h"
 
 namespace {
@@ -112,6 +116,60 @@ TEST_F(AutopilotTest, TurnsAwayFromAWallTheScrollCarriesTheShipInto) {
   const platform::InputStates calm = pilot.Decide();
   EXPECT_EQ(pilot.LastDanger(), 0);
   EXPECT_FALSE(calm.Has(InputState::Up) && calm.Has(InputState::Down));
+}
+
+// The stage's destructible objects as the shots see them.
+struct GrowthMap : game::MapTargets {
+  game::MapObjectList list;
+  const game::MapObjectList& Destructibles() const override { return list; }
+  const game::MapObjectList& Solids() const override { return list; }
+  bool HitDestructible(game::TObjetoMapa&) override { return false; }
+};
+
+TEST_F(AutopilotTest, LeavesTheHoleOfAShotGrowthBeforeItGrowsBack) {
+  // A growth tile the ship's shots took away a moment ago, with the ship inside its place.
+  auto* tile = window.DXSpriteEngine.Make<game::TObjetoMapaAnimado>(
+      window.DXImageList.Add(player_test::MakePicture("Growth", 64, 64, 1)), "Growth", nullptr);
+  tile->Tipo = game::kTipoRegenerate;
+  tile->X = ship->X - 10;
+  tile->Y = ship->Y - 20;
+  GrowthMap map;
+  map.list.push_back(tile);
+  window.Hooks.mapTargets = [&]() -> game::MapTargets* { return &map; };
+  tile->Countdown = 3000;   // back in 3 s: not solid now, so the map's scan does not report it
+  ASSERT_FALSE(tile->Solid());
+  const auto moves = [](const platform::InputStates& keys) {
+    return keys.Has(InputState::Up) || keys.Has(InputState::Down) || keys.Has(InputState::Left) ||
+           keys.Has(InputState::Right);
+  };
+  EXPECT_TRUE(moves(pilot.Decide())) << "the ship flies out of the growth's place";
+  EXPECT_GT(pilot.LastDanger(), 0) << "the growth counts as scenery while it is away";
+
+  map.list.clear();   // no growth: nothing to keep out of
+  pilot.Decide();
+  EXPECT_EQ(pilot.LastDanger(), 0);
+}
+
+using AutopilotBossTest = enemy_test::BossTest;
+
+TEST_F(AutopilotBossTest, AimsAtTheHexapodsJointsNotAtItsBody) {
+  // The hexapod's body takes no hits: only its arms' joints break.
+  game::TEnemigo* boss = SpawnKind('M', 8, 400, 150);
+  game::Autopilot pilot{window};
+  ship->ShowShip(true);
+  for (int t = 0; t < 400; t += 15) {   // long enough to notice the boss and its arms
+    Play(15);
+    pilot.Decide();
+  }
+  const game::TEnemigo* nearest = nullptr;
+  for (const game::TEnemigo* e : window.Enemies)
+    if (e != boss && e->Destructible && !e->IsDead() && e->ScreenX() + e->Width >= ship->ScreenX() + 20 &&
+        (!nearest || e->ScreenX() < nearest->ScreenX()))
+      nearest = e;
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_EQ(nearest->Clase, "N") << "a joint, a part of the boss";
+  EXPECT_DOUBLE_EQ(pilot.LastTargetY(), nearest->CentreY());
+  EXPECT_GT(std::abs(pilot.LastTargetY() - boss->CentreY()), 8) << "not the body's middle";
 }
 
 }  // namespace
