@@ -115,4 +115,23 @@ std::vector<std::string> FindLines(const std::vector<std::string>& lines,
 // A loopback port nobody listens on now (0 when none could be had).
 int FreePort();
 
+// The session wire's byte substitutions, as a raw peer speaks them (a frame never holds the bytes
+// 0, 9, 10, 13, 30 or 31: they travel as 250-255).
+inline char Wire(int v) {
+  switch (v) {
+    case 0: return static_cast<char>(250);
+    case 9: return static_cast<char>(251);
+    case 10: return static_cast<char>(252);
+    case 13: return static_cast<char>(253);
+    case 30: return static_cast<char>(254);
+    case 31: return static_cast<char>(255);
+    default: return static_cast<char>(v);
+  }
+}
+inline int Unwire(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  static constexpr int kBack[6] = {0, 9, 10, 13, 30, 31};
+  return b >= 250 ? kBack[b - 250] : b;
+}
+
 }  // namespace e2e

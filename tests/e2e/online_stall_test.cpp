@@ -38,23 +38,8 @@ constexpr int kStallMs = 1000, kPaceFloor = 30;
 using Clock = std::chrono::steady_clock;
 
 
-// The wire's byte substitutions (never 0, 9, 10, 13, 30 or 31).
-char Wire(int v) {
-  switch (v) {
-    case 0: return static_cast<char>(250);
-    case 9: return static_cast<char>(251);
-    case 10: return static_cast<char>(252);
-    case 13: return static_cast<char>(253);
-    case 30: return static_cast<char>(254);
-    case 31: return static_cast<char>(255);
-    default: return static_cast<char>(v);
-  }
-}
-int Unwire(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  static constexpr int kBack[6] = {0, 9, 10, 13, 30, 31};
-  return b >= 250 ? kBack[b - 250] : b;
-}
+using e2e::Unwire;
+using e2e::Wire;
 std::string Frame(const std::string& payload) {
   return std::string{Wire(static_cast<int>(payload.size() % 128)), Wire(static_cast<int>(payload.size() / 128))} + payload;
 }

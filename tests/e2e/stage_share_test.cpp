@@ -203,22 +203,8 @@ TEST(StageShare, TwoGuestsReceiveTheHostsStageAndPlayItTogether) {
 
 // ---- a hostile host ----
 
-char Wire(int v) {
-  switch (v) {
-    case 0: return static_cast<char>(250);
-    case 9: return static_cast<char>(251);
-    case 10: return static_cast<char>(252);
-    case 13: return static_cast<char>(253);
-    case 30: return static_cast<char>(254);
-    case 31: return static_cast<char>(255);
-    default: return static_cast<char>(v);
-  }
-}
-int Unwire(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  static constexpr int kBack[6] = {0, 9, 10, 13, 30, 31};
-  return b >= 250 ? kBack[b - 250] : b;
-}
+using e2e::Unwire;
+using e2e::Wire;
 std::string Control(int code, const std::string& body = "") { return std::string(1, Wire(code)) + body; }
 
 // A host that speaks the protocol just far enough: it admits one guest and answers its questions.
