@@ -408,12 +408,12 @@ int Cave(StageBuilder& b) {
   b.Air(5300, 29, 150, 5, "B", 50, 30);
   b.Trickle(6000, 6600, 150, 11, 250, 150);
   BossArena(b, 7300, 7);
-  // The crab: its lasers every 3 s, no shot back at each hit, 5 hits to its cores (the level
-  // gives 12).
-  b.SetBoss(7, "Laser1Delay", 3000);
-  b.SetBoss(7, "Laser2Delay", 3000);
+  // The crab: no heavy laser, its small ones every 4 s, no shot back at each hit, 3 hits to its
+  // cores (the level gives 12): its arms, which take the shots flying level with them, stay.
+  b.SetBoss(7, "Laser2Delay", 4000);
+  b.SetBoss(7, "Laser03", 0);
   b.SetBoss(7, "NormalShoot", 0);
-  b.SetBoss(7, "NHits", 5);
+  b.SetBoss(7, "NHits", 3);
   b.Ground(6784, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
