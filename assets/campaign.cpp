@@ -116,17 +116,9 @@ public:
       enemies_.push_back(e);
     }
   }
-  // Air enemies created every `interval` ms while the scroll is between `from` and `to`.
-  void Stream(int from, int to, int interval, int kind, int y, int varY, const char* variant = "A") {
-    stage::TEvento e = Enemy(from, 'N', kind, variant, from + kAhead, y, -1, -1);
-    e.PosFinal = to;
-    e.Intervalo = interval;
-    e.VarY = varY;
-    enemies_.push_back(e);
-  }
   // One air enemy every `step` px of scroll from `from` to `to`, each entering from the right
-  // edge at height y (+- varY). (A Stream's later creations come at its first one's world x, ever
-  // further inside the view as the scroll goes on.)
+  // edge at height y (+- varY). (A repeating event would create its later ones at its first
+  // one's world x, ever further inside the view as the scroll goes on.)
   void Trickle(int from, int to, int step, int kind, int y, int varY, const char* variant = "A") {
     for (int pos = from; pos < to; pos += step) {
       stage::TEvento e = Enemy(pos, 'N', kind, variant, pos + kAhead, y, -1, -1);
