@@ -494,14 +494,15 @@ int Fleet(StageBuilder& b) {
   b.Air(3200, 3, 250, 5, "C");
   b.Air(3400, 14, 380, 2, "A", 50);
   MidBoss(b, 3700, 10);
-  // The dasher: its lasers every 3 s instead of 0.5 s, only its three front emitters, no shot
-  // back at each hit, 4 hits to its cores.
+  // The dasher: its lasers every 3 s instead of 0.5 s, only its two front emitters, no shot
+  // back at each hit, 3 hits to its cores.
   b.SetBoss(10, "Laser1Delay", 3000);
   b.SetBoss(10, "Laser2Delay", 3000);
+  b.SetBoss(10, "Laser03", 0);
   b.SetBoss(10, "Laser04", 0);
   b.SetBoss(10, "Laser05", 0);
   b.SetBoss(10, "NormalShoot", 0);
-  b.SetBoss(10, "NHits", 4);
+  b.SetBoss(10, "NHits", 3);
   b.ScrollSpeed(4000, 2);
   b.Trickle(4100, 4900, 200, 30, 300, 180);
   b.Trickle(4300, 4900, 300, 19, 200, 150, "B");
@@ -524,12 +525,12 @@ int Fleet(StageBuilder& b) {
   b.Air(6800, 22, 300, 5, "A");
   // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
   BossArena(b, 7300, 3);
-  // The turret fortress: its lasers every 2 s, no shot back at each hit, 9 hits to its cores
+  // The turret fortress: its lasers every 3 s, no shot back at each hit, 8 hits to its cores
   // (the level gives 14).
-  b.SetBoss(3, "Laser1Delay", 2000);
-  b.SetBoss(3, "Laser2Delay", 2000);
+  b.SetBoss(3, "Laser1Delay", 3000);
+  b.SetBoss(3, "Laser2Delay", 3000);
   b.SetBoss(3, "NormalShoot", 0);
-  b.SetBoss(3, "NHits", 9);
+  b.SetBoss(3, "NHits", 8);
   b.Ground(6400, 7040, 1, 0);
   b.Ground(7040, 9000, 0, 0);
   return 7300 + kBossAhead;
