@@ -116,17 +116,9 @@ public:
       enemies_.push_back(e);
     }
   }
-  // Air enemies created every `interval` ms while the scroll is between `from` and `to`.
-  void Stream(int from, int to, int interval, int kind, int y, int varY, const char* variant = "A") {
-    stage::TEvento e = Enemy(from, 'N', kind, variant, from + kAhead, y, -1, -1);
-    e.PosFinal = to;
-    e.Intervalo = interval;
-    e.VarY = varY;
-    enemies_.push_back(e);
-  }
   // One air enemy every `step` px of scroll from `from` to `to`, each entering from the right
-  // edge at height y (+- varY). (A Stream's later creations come at its first one's world x, ever
-  // further inside the view as the scroll goes on.)
+  // edge at height y (+- varY). (A repeating event would create its later ones at its first
+  // one's world x, ever further inside the view as the scroll goes on.)
   void Trickle(int from, int to, int step, int kind, int y, int varY, const char* variant = "A") {
     for (int pos = from; pos < to; pos += step) {
       stage::TEvento e = Enemy(pos, 'N', kind, variant, pos + kAhead, y, -1, -1);
@@ -318,9 +310,13 @@ int Surface(StageBuilder& b) {
   b.Air(3150, 3, 330, 5, "B");
   b.Base(3350, 2, Place::Air, "A", 200);
   b.ScrollSpeed(3600, 2);
-  b.Stream(3700, 4300, 1400, 2, 240, 160);
+  b.Trickle(3700, 4300, 150, 2, 240, 160);
   b.ScrollSpeed(4400, 1);
   MidBoss(b, 4600, 5);
+  // The walker: 4 s between volleys (the level gives 2 s), no heavy laser, 4 hits to its cores.
+  b.SetBoss(5, "Parametro1Value", 40);
+  b.SetBoss(5, "Laser01", 0);
+  b.SetBoss(5, "NHits", 4);
   b.Grounded(4900, 6, "B", 3);
   b.Air(5000, 3, 200, 5);
   b.Pillar(5500, 4, false);
@@ -333,6 +329,10 @@ int Surface(StageBuilder& b) {
   b.Grounded(6500, 9, "B", 2);
   b.Air(6750, 2, 250, 3, "A", 70, -60);
   BossArena(b, 7300, 2);
+  // The battleship: its lasers every 1.5 s, no shot back at each hit.
+  b.SetBoss(2, "Laser1Delay", 1500);
+  b.SetBoss(2, "Laser2Delay", 1500);
+  b.SetBoss(2, "NormalShoot", 0);
   b.Ground(6784, 9000, 1, 0);
   return 7300 + kBossAhead;
 }
@@ -369,9 +369,14 @@ int Cave(StageBuilder& b) {
   b.Base(3200, 14, Place::Floor, "A", 0, kAhead, 3, 150);
   b.HideLayer(3400, 2, 8);
   MidBoss(b, 3600, 4);
-  // Its lasers every 1.5 s instead of 0.5 s.
-  b.SetBoss(4, "Laser1Delay", 1500);
-  b.SetBoss(4, "Laser2Delay", 1500);
+  // The beetle: its two small lasers every 2.5 s instead of 0.5 s, no heavy lasers, no shot back
+  // at each hit (its spine fan stays), 4 hits to its cores.
+  b.SetBoss(4, "Laser1Delay", 2500);
+  b.SetBoss(4, "Laser2Delay", 2500);
+  b.SetBoss(4, "Laser03", 0);
+  b.SetBoss(4, "Laser04", 0);
+  b.SetBoss(4, "NormalShoot", 0);
+  b.SetBoss(4, "NHits", 4);
   b.ShowLayer(3700, 2, 8);
   b.Gate(4300);
   b.Grounded(3900, 24, "C", 2);
@@ -379,7 +384,7 @@ int Cave(StageBuilder& b) {
   b.Base(4400, 8, Place::Air, "C", 200);
   b.Air(4700, 12, 300, 4, "B", 60, -40, 6);
   b.ScrollSpeed(4900, 2);
-  b.Stream(5000, 5500, 1200, 11, 260, 150, "A");
+  b.Trickle(5000, 5500, 125, 11, 260, 150, "A");
   b.ScrollSpeed(5600, 1);
   b.Base(5650, 9, Place::Ceiling, "B");
   b.Grounded(5800, 8, "B", 3);
@@ -393,8 +398,14 @@ int Cave(StageBuilder& b) {
   b.Air(1100, 11, 200, 5, "A", 40, 30);
   b.Air(3300, 12, 250, 4, "B", 60, -40, 8);
   b.Air(5300, 29, 150, 5, "B", 50, 30);
-  b.Stream(6000, 6600, 1500, 11, 250, 150);
+  b.Trickle(6000, 6600, 150, 11, 250, 150);
   BossArena(b, 7300, 7);
+  // The crab: no heavy laser, its small ones every 4 s, no shot back at each hit, 3 hits to its
+  // cores (the level gives 12): its arms, which take the shots flying level with them, stay.
+  b.SetBoss(7, "Laser2Delay", 4000);
+  b.SetBoss(7, "Laser03", 0);
+  b.SetBoss(7, "NormalShoot", 0);
+  b.SetBoss(7, "NHits", 3);
   b.Ground(6784, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
@@ -481,33 +492,45 @@ int Fleet(StageBuilder& b) {
   b.Base(2900, 2, Place::Air, "B", 300);
   b.Air(3000, 16, 350, 1, "B");
   b.Air(3200, 3, 250, 5, "C");
-  b.Air(3400, 14, 380, 4, "A", 50);
+  b.Air(3400, 14, 380, 2, "A", 50);
   MidBoss(b, 3700, 10);
-  // Its lasers every 1.5 s instead of 0.5 s.
-  b.SetBoss(10, "Laser1Delay", 1500);
-  b.SetBoss(10, "Laser2Delay", 1500);
+  // The dasher: its lasers every 3 s instead of 0.5 s, only its two front emitters, no shot
+  // back at each hit, 3 hits to its cores.
+  b.SetBoss(10, "Laser1Delay", 3000);
+  b.SetBoss(10, "Laser2Delay", 3000);
+  b.SetBoss(10, "Laser03", 0);
+  b.SetBoss(10, "Laser04", 0);
+  b.SetBoss(10, "Laser05", 0);
+  b.SetBoss(10, "NormalShoot", 0);
+  b.SetBoss(10, "NHits", 3);
   b.ScrollSpeed(4000, 2);
-  b.Stream(4100, 4900, 900, 30, 300, 180);
-  b.Stream(4300, 4900, 1500, 19, 200, 150, "B");
+  b.Trickle(4100, 4900, 200, 30, 300, 180);
+  b.Trickle(4300, 4900, 300, 19, 200, 150, "B");
   b.ScrollSpeed(5000, 1);
   b.Base(5050, 15, Place::Air, "B", 300);
   b.Air(5200, 22, 150, 5, "C");
-  b.Air(5400, 27, 250, 4, "D", 60, 0, 4);
+  b.Air(5400, 27, 250, 2, "D", 60, 0, 4);
   b.Base(5500, 4, Place::Floor);
   b.Growth(5300, 3, 1, false);
   b.Gate(6000);
   b.Air(5800, 7, 300, 5, "C", 44, 0, 20);
-  b.Air(6100, 16, 200, 2, "A", 200, 150);
+  b.Air(6100, 16, 200, 1, "A", 200, 150);
   b.Air(6300, 30, 250, 5, "B", 50, 30);
   b.Air(6500, 2, 300, 4, "B", 60, -50);
   b.Stage(6600, 18, 16);   // clouds come in over the fleet's wake
   b.Air(500, 22, 300, 5, "B");
   b.Air(1100, 19, 300, 4, "B", 60, -50);
   b.Air(3100, 7, 200, 5, "D", 44, 0, 30);
-  b.Stream(5600, 6500, 1400, 27, 300, 150);
+  b.Trickle(5600, 6500, 450, 27, 300, 150);
   b.Air(6800, 22, 300, 5, "A");
   // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
   BossArena(b, 7300, 3);
+  // The turret fortress: its lasers every 3 s, no shot back at each hit, 8 hits to its cores
+  // (the level gives 14).
+  b.SetBoss(3, "Laser1Delay", 3000);
+  b.SetBoss(3, "Laser2Delay", 3000);
+  b.SetBoss(3, "NormalShoot", 0);
+  b.SetBoss(3, "NHits", 8);
   b.Ground(6400, 7040, 1, 0);
   b.Ground(7040, 9000, 0, 0);
   return 7300 + kBossAhead;
