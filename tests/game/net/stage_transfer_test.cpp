@@ -127,7 +127,7 @@ protected:
               {"Enemigos.ini", ""},
               {"mapa.pmg", "12\r\n\r\n0,0,1,1,0,roca.bmp,0,\r\n"},
               {"eventos.pme", ""},
-              {"Graficos/roca.bmp", std::string("BM\0\x09\x0A\x0D\x1B\x1E\x1F\xFF", 12)},
+              {"Graficos/roca.bmp", std::string("BM\0\x09\x0A\x0D\x1B\x1E\x1F\xFF", 10)},
               {"Musicas/tema.mid", std::string(5000, '\x1B')}};
     for (const auto& [name, bytes] : files_) {
       fs::create_directories(fs::path(host_ + "/" + name).parent_path());
