@@ -169,7 +169,10 @@ TEST_F(AutopilotBossTest, AimsAtTheHexapodsJointsNotAtItsBody) {
   ASSERT_NE(nearest, nullptr);
   EXPECT_EQ(nearest->Clase, "N") << "a joint, a part of the boss";
   EXPECT_DOUBLE_EQ(pilot.LastTargetY(), nearest->CentreY());
-  EXPECT_GT(std::abs(pilot.LastTargetY() - boss->CentreY()), 8) << "not the body's middle";
+  // The arms swing with the game's random generator, whose state follows the tests run before: a
+  // joint may pass level with the body's middle, and then the two aims cannot be told apart.
+  if (std::abs(nearest->CentreY() - boss->CentreY()) > 8)
+    EXPECT_GT(std::abs(pilot.LastTargetY() - boss->CentreY()), 8) << "not the body's middle";
 }
 
 }  // namespace
