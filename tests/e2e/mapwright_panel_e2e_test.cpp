@@ -227,7 +227,7 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   EXPECT_EQ(play.exitCode, 0) << play.output;
   EXPECT_EQ(e2e::FindLines(e2e::ReadLines(temp / "play.trace"),
                            {"\"event\":\"stage_start\"", "\"stage\":\"Orbita\"", "\"ok\":true",
-                            "\"stage_events\":30", "\"enemy_events\":36"})
+                            "\"stage_events\":30", "\"enemy_events\":39"})
                 .size(),
             1u)
       << play.output;
