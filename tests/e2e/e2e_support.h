@@ -2,10 +2,12 @@
 // Helpers for end-to-end tests: run a built program headless, read its trace and its pictures.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -132,6 +134,22 @@ inline int Unwire(char c) {
   const auto b = static_cast<unsigned char>(c);
   static constexpr int kBack[6] = {0, 9, 10, 13, 30, 31};
   return b >= 250 ? kBack[b - 250] : b;
+}
+
+// Whether a line of the trace file holds every fragment.
+inline bool Traced(const std::string& trace, std::initializer_list<std::string_view> fragments) {
+  return !FindLines(ReadLines(trace), fragments).empty();
+}
+
+// Polls `done` every 50 ms for up to `seconds`; its last answer.
+template <class Condition>
+bool WaitFor(Condition done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
 }
 
 }  // namespace e2e

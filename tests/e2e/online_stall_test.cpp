@@ -166,19 +166,8 @@ int SlowestPace(const std::vector<std::string>& lines, size_t from) {
   return slowest;
 }
 
-bool Traced(const std::string& trace, std::initializer_list<std::string_view> fragments) {
-  return !e2e::FindLines(e2e::ReadLines(trace), fragments).empty();
-}
-
-template <class Condition>
-bool WaitFor(Condition done, int seconds) {
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using e2e::Traced;
+using e2e::WaitFor;
 
 TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
   e2e::TempFolder temp("online_stall");

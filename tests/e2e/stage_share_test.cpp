@@ -29,19 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool Traced(const std::string& trace, std::initializer_list<std::string_view> fragments) {
-  return !e2e::FindLines(e2e::ReadLines(trace), fragments).empty();
-}
-
-template <class Condition>
-bool WaitFor(Condition done, int seconds) {
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using e2e::Traced;
+using e2e::WaitFor;
 
 // Every file under `dir` by relative path, with its bytes.
 std::map<std::string, std::string> FilesOf(const std::string& dir) {
