@@ -83,24 +83,27 @@ void ReplayRun::Overlay() {
 }
 
 // The time played left of a thin bar that fills as the replay goes on, its length right of it, in
-// the small yellow font; the bar's frame is dark so that it reads over any scenery.
+// the small yellow font, over a dark band so that the thin letters read over any scenery.
 void ReplayRun::DrawPlace(int top) {
-  constexpr int kBarWidth = 160, kBarHeight = 4, kGap = 8;
+  constexpr int kBarWidth = 160, kBarHeight = 4, kGap = 8, kMargin = 3;
   SDL_Renderer* renderer = w_.DXDraw.Renderer();
   platform::BitmapFont& font = w_.DXPFPeques;
-  platform::Picture* before = font.GetPicture();
-  if (platform::Picture* yellow = w_.DXImageList.Find("FontsPequesAmarillo")) font.SetPicture(yellow);
   const std::string played = MinutesSeconds(playedMs_), length = MinutesSeconds(totalMs_);
   const int left = w_.Frame.LayoutOffset + 320 - kBarWidth / 2;
-  font.TextOut(renderer, left - kGap - font.TextWidth(played), top, played);
+  const int textLeft = left - kGap - font.TextWidth(played), textRight = left + kBarWidth + kGap + font.TextWidth(length);
+  const SDL_Rect band{textLeft - kMargin, top - kMargin, textRight - textLeft + 2 * kMargin, font.CellHeight() + 2 * kMargin};
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 176);
+  SDL_RenderFillRect(renderer, &band);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  platform::Picture* before = font.GetPicture();
+  if (platform::Picture* yellow = w_.DXImageList.Find("FontsPequesAmarillo")) font.SetPicture(yellow);
+  font.TextOut(renderer, textLeft, top, played);
   font.TextOut(renderer, left + kBarWidth + kGap, top, length);
   font.SetPicture(before);
   const int barTop = top + (font.CellHeight() - kBarHeight) / 2;
-  const SDL_Rect frame{left - 1, barTop - 1, kBarWidth + 2, kBarHeight + 2};
   const int filled = totalMs_ > 0 ? static_cast<int>(std::min<int64_t>(playedMs_, totalMs_) * kBarWidth / totalMs_) : 0;
   const SDL_Rect done{left, barTop, filled, kBarHeight}, rest{left + filled, barTop, kBarWidth - filled, kBarHeight};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer, &frame);
   SDL_SetRenderDrawColor(renderer, 255, 216, 0, 255);
   SDL_RenderFillRect(renderer, &done);
   SDL_SetRenderDrawColor(renderer, 72, 64, 24, 255);
