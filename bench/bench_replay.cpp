@@ -7,10 +7,9 @@
 // lobby's verifier runs it, with its start-up): the replay's bytes per minute and the minutes of
 // play re-simulated per second of the child's CPU time (user + system).
 // BM_ReplaySeekBack: the autopilot flies the shipped stage with the longest time limit to its end
-// (invulnerable and fully armed), then the replay is watched on the real clock: Right pressed as
-// often as the replay has whole 10 s less one runs it ahead to its last 10 s, then Left seeks
-// 10 s back from there, which starts the stage again and runs it ahead unpaced and undrawn to
-// the place. Printed: the stage's play time, the place of the seek back and the real
+// (invulnerable and fully armed), then the replay is watched on the real clock: Right pressed once
+// for each whole 10 s before its end runs it ahead into its last 10 s, then Left seeks 10 s back
+// from there, which starts the stage again and runs it ahead unpaced and undrawn to the place. Printed: the stage's play time, the place of the seek back and the real
 // milliseconds it took (its `replay_arrived` trace event).
 #include <benchmark/benchmark.h>
 
@@ -174,8 +173,8 @@ void BM_ReplaySeekBack(benchmark::State& state) {
     state.SkipWithError("the flight failed");
     return;
   }
-  // Right as often as the replay has whole 10 s less one: its last 10 to 20 s; the program's
-  // frames pass one to one with the replay's while it runs ahead. Left 20 frames after it arrived.
+  // Right once for each whole 10 s before the end: into its last 10 s; the program's frames pass
+  // one to one with the replay's while it runs ahead. Left 20 frames after it arrived there.
   constexpr int kFirst = 30, kSeekMs = 10000;
   const int64_t duration = r.DurationMs();
   const int rights = static_cast<int>((duration - 1) / kSeekMs);
