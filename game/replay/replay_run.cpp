@@ -1,6 +1,7 @@
 #include "game/replay/replay_run.h"
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_render.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
 #include "game/shell/principal.h"
+#include "platform/key_codes.h"
 
 namespace game {
 namespace {
@@ -21,6 +23,13 @@ constexpr uint32_t kIdleStepMs = 15;   // the frames of --replay before the repl
 
 platform::FixedStepClock* FixedClock(TF_Principal& w) {
   return dynamic_cast<platform::FixedStepClock*>(&w.Automation().GetClock());
+}
+
+// "m:ss" of a play time.
+std::string MinutesSeconds(int64_t ms) {
+  const int64_t seconds = std::max<int64_t>(0, ms) / 1000;
+  const int64_t s = seconds % 60;
+  return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
 }  // namespace
@@ -57,7 +66,8 @@ void ReplayRun::Install() {
   };
 }
 
-// A replay watched says so under the top counters, with its speed when it is not the normal one.
+// A replay watched says so under the top counters, with its speed when it is not the normal one,
+// and where it is.
 void ReplayRun::Overlay() {
   if (!active_ || !watching_ || !begun_ || finished_) return;
   const int state = w_.Frame.GameState;
@@ -69,6 +79,35 @@ void ReplayRun::Overlay() {
   const std::string label = speed_ > 1 ? "REPLAY X" + std::to_string(speed_) : std::string("REPLAY");
   font.TextOut(w_.DXDraw.Renderer(), w_.Frame.LayoutOffset + 320 - font.TextWidth(label) / 2, 48, label);
   font.SetPicture(before);
+  DrawPlace(68);
+}
+
+// The time played left of a thin bar that fills as the replay goes on, its length right of it, in
+// the small yellow font, over a dark band so that the thin letters read over any scenery.
+void ReplayRun::DrawPlace(int top) {
+  constexpr int kBarWidth = 160, kBarHeight = 4, kGap = 8, kMargin = 3;
+  SDL_Renderer* renderer = w_.DXDraw.Renderer();
+  platform::BitmapFont& font = w_.DXPFPeques;
+  const std::string played = MinutesSeconds(playedMs_), length = MinutesSeconds(totalMs_);
+  const int left = w_.Frame.LayoutOffset + 320 - kBarWidth / 2;
+  const int textLeft = left - kGap - font.TextWidth(played), textRight = left + kBarWidth + kGap + font.TextWidth(length);
+  const SDL_Rect band{textLeft - kMargin, top - kMargin, textRight - textLeft + 2 * kMargin, font.CellHeight() + 2 * kMargin};
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 176);
+  SDL_RenderFillRect(renderer, &band);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  platform::Picture* before = font.GetPicture();
+  if (platform::Picture* yellow = w_.DXImageList.Find("FontsPequesAmarillo")) font.SetPicture(yellow);
+  font.TextOut(renderer, textLeft, top, played);
+  font.TextOut(renderer, left + kBarWidth + kGap, top, length);
+  font.SetPicture(before);
+  const int barTop = top + (font.CellHeight() - kBarHeight) / 2;
+  const int filled = totalMs_ > 0 ? static_cast<int>(std::min<int64_t>(playedMs_, totalMs_) * kBarWidth / totalMs_) : 0;
+  const SDL_Rect done{left, barTop, filled, kBarHeight}, rest{left + filled, barTop, kBarWidth - filled, kBarHeight};
+  SDL_SetRenderDrawColor(renderer, 255, 216, 0, 255);
+  SDL_RenderFillRect(renderer, &done);
+  SDL_SetRenderDrawColor(renderer, 72, 64, 24, 255);
+  SDL_RenderFillRect(renderer, &rest);
 }
 
 void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
@@ -77,10 +116,13 @@ void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
   quitAtEnd_ = quitAtEnd;
   started_ = begun_ = finished_ = refused_ = false;
   frame_ = event_ = 0;
+  playedMs_ = 0;
+  totalMs_ = r_.DurationMs();
   digest_.clear();
   watching_ = !FixedClock(w_);
   interval_ = w_.Config.Configuracion.Intervalo;
   speed_ = 1;
+  seeking_ = restart_ = seekable_ = false;
   seekTo_ = 0;
   const TrucosSettings& t = w_.Config.Trucos;
   const platform::FixedStepClock* clock = FixedClock(w_);
@@ -93,8 +135,9 @@ void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
   }
 }
 
-// F6 in the menu asks for the replays window (opened by the menu's next step); 1, 2 and 4 set the
-// speed of a replay watched.
+// F6 in the menu asks for the replays window (opened by the menu's next step). While a replay is
+// watched: the help key shows the replay's keys, Right, Left and Home seek (not while paused),
+// 1, 2 and 4 set the speed.
 bool ReplayRun::Filter(const SDL_Event& event) {
   if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
   const SDL_Keycode key = event.key.keysym.sym;
@@ -104,27 +147,78 @@ bool ReplayRun::Filter(const SDL_Event& event) {
     return true;
   }
   if (!watching_) return false;
-  if (key == SDLK_RIGHT) {
+  if (platform::VirtualKeyOfScancode(event.key.keysym.scancode) == w_.Config.TeclasComandos.Ayuda) {
+    ShowHelp();
+    return true;
+  }
+  if (key == SDLK_RIGHT || key == SDLK_LEFT || key == SDLK_HOME) {
     const InputCommands* commands = w_.Commands();
-    if (begun_ && !finished_ && !(commands && commands->Paused())) SeekOn(kSeekMs);
+    if (seekable_ && !finished_ && !(commands && commands->Paused()))
+      Seek(key == SDLK_HOME ? 0 : FrameAt(Position(), key == SDLK_RIGHT ? kSeekMs : -kSeekMs));
     return true;
   }
   if (key != SDLK_1 && key != SDLK_2 && key != SDLK_4) return false;
   const int speed = key == SDLK_1 ? 1 : key == SDLK_2 ? 2 : 4;
   speed_ = speed;
   interval_ = std::max(1, w_.Config.Configuracion.Intervalo / speed);
-  if (seekTo_ <= frame_) w_.Frame.FrameInterval = interval_;
+  if (!seeking_) w_.Frame.FrameInterval = interval_;
   w_.Automation().TraceEvent("replay_speed", {{"speed", speed}});
   return true;
 }
 
-void ReplayRun::SeekOn(int ms) {
-  size_t to = frame_;
-  for (int64_t left = ms; left > 0 && to < r_.frames.size();) left -= r_.frames[to++].elapsed;
-  w_.Automation().TraceEvent("replay_seek", {{"from", static_cast<int>(frame_)}, {"to", static_cast<int>(to)}});
-  if (to == frame_) return;
+// The keys of a replay watched (the game's help lists those of play).
+void ReplayRun::ShowHelp() {
+  const CommandBindings& k = w_.Config.TeclasComandos;
+  const auto name = [](int key) { return platform::KeyName(key); };
+  w_.ShowMessage("REPLAY\n\n" + name(k.Pause) + "   PAUSE\n" +
+                 "1  2  4   NORMAL, DOUBLE, FOUR TIMES THE SPEED\n"
+                 "LEFT   10 S BACK\n"
+                 "RIGHT   10 S ON\n"
+                 "HOME   FROM THE START\n" +
+                 name(k.Salir) + "   STOP\n" + name(k.Captura) + "   SNAPSHOT\n" + name(k.Ayuda) + "   HELP");
+}
+
+size_t ReplayRun::FrameAt(size_t from, int ms) const {
+  size_t to = std::min(from, r_.frames.size());
+  if (ms >= 0)
+    for (int64_t left = ms; left > 0 && to < r_.frames.size();) left -= r_.frames[to++].elapsed;
+  else
+    for (int64_t left = -static_cast<int64_t>(ms); left > 0 && to > 0;) left -= r_.frames[--to].elapsed;
+  return to;
+}
+
+// On: the frames up to `to` run ahead. Back: the stage starts again first (in the next input step).
+void ReplayRun::Seek(size_t to) {
+  w_.Automation().TraceEvent("replay_seek", {{"from", static_cast<int>(Position())}, {"to", static_cast<int>(to)}});
+  if (to == Position()) return;
+  if (to < frame_) restart_ = true;
+  seeking_ = true;
   seekTo_ = to;
+  seekAsked_ = w_.Automation().GetClock().Ticks();
   w_.Frame.FrameInterval = 0;
+  w_.Frame.RunAhead = true;
+}
+
+// The stage starts again as at the first start: the sprites of the run are cleared and freed now
+// (nothing of the run outlives the stage's unloading), then the flow goes back through the menu
+// state (the stage unloaded, the ship reset for a new game) to the replay's start in the menu's
+// step (Start), and the first frame gives the ship back what it carried into the first start.
+void ReplayRun::Restart() {
+  restart_ = false;
+  if (const auto& clear = w_.Flow().StageParts.clearSprites) clear();
+  w_.DXSpriteEngine.Dead();
+  started_ = begun_ = false;
+  frame_ = event_ = 0;
+  playedMs_ = 0;
+  w_.Frame.GameState = 1;
+}
+
+void ReplayRun::Arrive() {
+  seeking_ = false;
+  w_.Frame.FrameInterval = interval_;
+  w_.Frame.RunAhead = false;
+  w_.Automation().TraceEvent("replay_arrived", {{"reached", static_cast<int>(frame_)},
+                                                {"ms", static_cast<int>(w_.Automation().GetClock().Ticks() - seekAsked_)}});
 }
 
 void ReplayRun::ChooseReplay() {
@@ -171,12 +265,17 @@ void ReplayRun::TakeFrameTime() {
 }
 
 void ReplayRun::Feed() {
+  if (restart_) return Restart();
   if (!started_ || finished_) return;
   if (!begun_) {
     if (w_.Frame.GameState != 5) return;
     begun_ = true;
+    if (seekable_) replay::GiveShipCarry(w_, carry_);
+    else carry_ = replay::TakeShipCarry(w_);
+    seekable_ = true;
     replay::GiveStart(w_, r_);
   }
+  if (seeking_ && frame_ >= seekTo_) Arrive();
   if (watching_ && frame_ < r_.frames.size()) TakeFrameTime();
   for (; event_ < r_.events.size() && r_.events[event_].frame == static_cast<int>(frame_); ++event_) {
     const replay::ReplayEvent& e = r_.events[event_];
@@ -187,11 +286,8 @@ void ReplayRun::Feed() {
   }
   if (frame_ >= r_.frames.size()) return Finish();
   w_.DXInput.Override(replay::StatesOf(r_.frames[frame_].bits));
+  playedMs_ += r_.frames[frame_].elapsed;
   ++frame_;
-  if (seekTo_ > 0 && frame_ >= seekTo_) {   // there: paced again
-    seekTo_ = 0;
-    w_.Frame.FrameInterval = interval_;
-  }
   SetNextStep(frame_ < r_.frames.size() ? r_.frames[frame_].elapsed : kIdleStepMs);
 }
 
@@ -217,6 +313,8 @@ void ReplayRun::Finish() {
 void ReplayRun::End() {
   finished_ = true;
   active_ = false;
+  seeking_ = restart_ = false;
+  w_.Frame.RunAhead = false;
   if (quitAtEnd_) {
     w_.ExitConfirmed = true;
     w_.Frame.Quitting = true;

@@ -14,10 +14,13 @@
 // the lobby's verifier). With the real clock (watching: `--replay FILE --watch`, the menu) the
 // frames are paced by the settings' frame interval while each still plays the replay's elapsed
 // time (the frame's elapsed and move time and the time limit are set from the replay); F1 pauses
-// and resumes, the keys 1, 2 and 4 play at normal, double and four times the speed, and Right
-// seeks 10 s on (the frames run unpaced up to the place; trace "replay_seek" `from`, `to`). There
-// is no seeking back: a stage started again while the shots of the first run still fly does not
-// play the same (their ends give shots back to the ship), and no snapshots are kept.
+// and resumes, the keys 1, 2 and 4 play at normal, double and four times the speed, Right seeks
+// 10 s on, Left 10 s back and Home to the start (trace "replay_seek" `from`, `to`). A seek on runs
+// the frames up to the place unpaced, undrawn and unheard ("replay_arrived" `reached`, `ms`: the
+// real time it took). A seek back starts the stage again as the first start did (the run's
+// sprites cleared at once, the flow's way back through the menu state, the ship's carry of the
+// first start given back) and runs ahead from there: no snapshots are kept. "REPLAY", its speed
+// and the place (time played, a bar, the replay's length) stand under the top counters.
 //
 // The game window owns one ReplayRun (TF_Principal::Replays()); Install puts it on the window's
 // hooks, where it passes everything on while no replay plays.
@@ -26,6 +29,7 @@
 #include <string>
 
 #include "game/replay/replay_file.h"
+#include "game/replay/replay_state.h"
 
 union SDL_Event;
 
@@ -36,7 +40,7 @@ class TF_Principal;
 inline constexpr int kReplayMalformedExit = 3;  // the replay cannot be read
 inline constexpr int kReplayRefusedExit = 4;    // the replay's stage is missing or its files changed
 inline constexpr SDL_Keycode kReplaysKey = SDLK_F6;   // in the menu: the replays window
-inline constexpr int kSeekMs = 10000;                  // Right while watching
+inline constexpr int kSeekMs = 10000;                  // Right and Left while watching
 
 class ReplayRun {
 public:
@@ -68,8 +72,16 @@ private:
   void TakeFrameTime();
   bool Filter(const SDL_Event& event);
   void ChooseReplay();
-  void SeekOn(int ms);
+  void ShowHelp();
+  // The frame the watching goes on from: the place a seek goes to while it runs.
+  size_t Position() const { return seeking_ ? seekTo_ : frame_; }
+  // The frame `ms` of play after (or before, ms < 0) `from`, within the replay.
+  size_t FrameAt(size_t from, int ms) const;
+  void Seek(size_t to);
+  void Restart();
+  void Arrive();
   void Overlay();
+  void DrawPlace(int top);
 
   TF_Principal& w_;
   replay::Replay r_;
@@ -82,7 +94,14 @@ private:
   int64_t endLimit_ = 0;   // the time limit left at the end of the previous frame
   int interval_ = 15;      // the frame interval of the speed chosen
   int speed_ = 1;          // 1, 2 or 4 times the normal speed
-  size_t seekTo_ = 0;      // while above frame_: frames run unpaced
+  bool seeking_ = false;    // frames run ahead up to seekTo_
+  bool restart_ = false;    // a seek back: the stage starts again at the next input step
+  bool seekable_ = false;   // the first start is done (carry_ taken)
+  size_t seekTo_ = 0;
+  uint32_t seekAsked_ = 0;  // the real clock when the seek was asked
+  int64_t playedMs_ = 0;    // the play time of the frames before frame_
+  int64_t totalMs_ = 0;     // the replay's
+  replay::ShipCarry carry_;
   Kept kept_;
 };
 

@@ -27,6 +27,8 @@ struct FrameState {
   int GameState = 0;
 
   int FrameInterval = 15;       // least milliseconds between two frames, 0..50
+  bool RunAhead = false;        // frames run ahead of the picture (a watched replay's seek): played
+                                // as ever, but neither drawn nor heard
   int RawElapsed = 0;           // milliseconds since the previous frame, uncapped
   uint32_t FrameTick = 0;       // the clock's time at the start of this frame
   int MoveCount = 0;            // RawElapsed capped at kMoveCountCap: what sprites receive

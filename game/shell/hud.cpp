@@ -107,9 +107,9 @@ void Hud::GameFrame(int rawElapsed) {
       frame->Height = static_cast<int>(w_.GameMessages.size()) * 12 + 10;
     }
   }
-  // A run that photographs only some frames (--draw shots) leaves the others undrawn: play reads
-  // the sprites, never the picture, so only the chat lines age here.
-  if (!w_.Automation().DrawsFrame() && !w_.WaitBoxShown()) {
+  // A run that photographs only some frames (--draw shots), and frames run ahead, are left
+  // undrawn: play reads the sprites, never the picture, so only the chat lines age here.
+  if ((!w_.Automation().DrawsFrame() || w_.Frame.RunAhead) && !w_.WaitBoxShown()) {
     AgeChatLines(w_.GameMessages, firstLineMs_, rawElapsed);
     undrawn_ = true;
     return;

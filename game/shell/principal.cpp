@@ -359,7 +359,7 @@ void TF_Principal::TrimMemory() {
 }
 
 void TF_Principal::PlaySoundByName(std::string_view name) {
-  if (sonido_ && sonido_->SoundOn) sonido_->PlaySound(name, 0);
+  if (sonido_ && sonido_->SoundOn && !Frame.RunAhead) sonido_->PlaySound(name, 0);
 }
 
 void TF_Principal::Notice(const std::string& text, const std::string& detail) {

@@ -117,7 +117,8 @@ public:
   // take `chosen`, and the settings are written.
   void ApplyOptions(const Settings& chosen);
 
-  // Sound for every sprite class: plays the named sound once when sound is on.
+  // Sound for every sprite class: plays the named sound once when sound is on (and the frame is
+  // not run ahead).
   void PlaySoundByName(std::string_view name);
   // Shows a notice with the button Botones/b1 (the log while there is no user interface yet).
   void ShowMessage(const std::string& text);

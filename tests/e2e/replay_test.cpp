@@ -297,6 +297,98 @@ TEST(Replays, SeekingOnRunsAheadToTheSameEnd) {
       << ReplayEnd(trace);
 }
 
+// The play of each start of the stage in a watched run, as PlayTrace takes it, and the frames it
+// lasted: from each stage start (state 6) to the next way back through the menu (a seek back: the
+// frame that starts it ends in the menu's state 2; 0 frames for the last start, which lasts to
+// the end).
+struct Pass {
+  std::vector<std::string> play;
+  int frames = 0;
+};
+std::vector<Pass> PlayPasses(const std::vector<std::string>& lines) {
+  const auto stateTo = [](const std::string& line, int to) {
+    return line.find("\"event\":\"state\"") != std::string::npos &&
+           line.find("\"to\":" + std::to_string(to)) != std::string::npos;
+  };
+  const auto frameOf = [](const std::string& line) { return std::atoi(line.c_str() + line.find(':') + 1); };
+  std::vector<Pass> passes;
+  for (auto start = lines.begin(); start != lines.end(); ++start) {
+    if (!stateTo(*start, 6)) continue;
+    const auto end = std::find_if(start, lines.end(), [&](const std::string& line) { return stateTo(line, 2); });
+    passes.push_back({PlayTrace(std::vector<std::string>(start, end)), end == lines.end() ? 0 : frameOf(*end) - frameOf(*start)});
+  }
+  return passes;
+}
+
+// Watched on the real clock at four times the speed, with seeks on, back and to the start: every
+// start of the stage plays what the straight run played up to where the next seek back left it,
+// and the last one plays it all, to the same score.
+TEST(Replays, SeekingBackStartsTheStageAgainAndPlaysTheSame) {
+  e2e::TempFolder temp("replays_seek_back");
+  std::vector<Flight> flights = {{"Orbita", "", 2500}};
+  Fly(flights, temp);
+  const Flight& f = flights.front();
+  const replay::Replay recorded = ReadReplay(f.Replay());
+  const std::vector<std::string> flown = PlayTrace(e2e::ReadLines(f.Trace()));
+  ASSERT_FALSE(e2e::FindLines(flown, {"\"event\":\"enemy_die\""}).empty()) << "the flight shot nothing down";
+  struct Case {
+    const char* name;
+    std::string script;
+    size_t starts;   // the stage's starts: the first and one per seek back
+  };
+  // The first fights are after about 1100 frames: the seeks back leave them behind.
+  const Case cases[] = {
+      // On 20 s, back 10 s from there, then on twice to the end.
+      {"on, back, on to the end",
+       "at 60 key PRESS 4\nat 100 key PRESS Right\nat 800 key PRESS Right\nat 1600 key PRESS Left\n"
+       "at 2600 key PRESS Right\nat 2600 key PRESS Right\n",
+       2},
+      // On 20 s, then back to the start twice: once while playing, once while the stage is starting
+      // again; then on 10 s.
+      {"on, home, home while restarting, on",
+       "at 60 key PRESS 4\nat 100 key PRESS Right\nat 800 key PRESS Right\nat 1500 key PRESS Home\n"
+       "at 1502 key PRESS Home\nat 1503 key PRESS Right\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = temp / "seek.script", trace = temp / "seek.trace";
+    ASSERT_TRUE(platform::WriteFileBytes(script, c.script));
+    const e2e::RunResult watched = e2e::RunProgram(
+        kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--script", script, "--trace", trace}, "", 180);
+    ASSERT_EQ(watched.exitCode, 0) << watched.output;
+    const std::vector<std::string> lines = e2e::ReadLines(trace);
+    const std::vector<Pass> passes = PlayPasses(lines);
+    ASSERT_EQ(passes.size(), c.starts);
+    EXPECT_EQ(passes.back().play, flown);
+    for (size_t i = 0; i + 1 < passes.size(); ++i) {
+      // A start left by a seek back: what the straight run played in as many frames.
+      std::vector<std::string> prefix;
+      for (const std::string& line : flown)
+        if (std::atoi(line.c_str()) < passes[i].frames) prefix.push_back(line);
+      EXPECT_GT(prefix.size(), 3u);
+      EXPECT_EQ(passes[i].play, prefix) << "start " << i;
+    }
+    // Every seek that moved arrived where it was going.
+    std::vector<int> asked, arrived;
+    for (const std::string& line : e2e::FindLines(lines, {"\"event\":\"replay_seek\""})) {
+      const int from = std::atoi(line.c_str() + line.find("\"from\":") + 7);
+      const int to = std::atoi(line.c_str() + line.find("\"to\":") + 5);
+      if (to != from) asked.push_back(to);
+    }
+    for (const std::string& line : e2e::FindLines(lines, {"\"event\":\"replay_arrived\""}))
+      arrived.push_back(std::atoi(line.c_str() + line.find("\"reached\":") + 10));
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.back(), asked.back());
+    EXPECT_NE(ReplayEnd(lines).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos)
+        << ReplayEnd(lines);
+    EXPECT_NE(watched.output.find("replay_result score=" + std::to_string(recorded.score) + " total=" +
+                                  std::to_string(recorded.total)),
+              std::string::npos)
+        << watched.output;
+  }
+}
+
 // ---- the lobby's verified records ----
 
 constexpr const char* kPassword = "Rp9secret";
