@@ -2,7 +2,8 @@
 // game on 127.0.0.1, a lobby for the host's listing) play a stage together, the autopilot flying
 // each ship (`--autopilot` alone). Each copy writes its replay into its Replays folder, marked
 // online; `SkarnidOnline --replay FILE` then plays each one headless, with no peer to talk to: the
-// same trace events of play from the stage's start, frame for frame, and that copy's score.
+// same trace events of play from the stage's start, frame for frame, and that copy's score. The
+// guest's plays from its menu's replays window too, and the menu comes back.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -103,6 +104,7 @@ TEST(OnlineReplay, AHostAndAGuestEachPlayTheirRecordedGameBackTheSame) {
   }
   ASSERT_TRUE(e2e::Traced(copies[1].trace, {"\"step\":\"start_from_host\""})) << "the guest never started the stage";
 
+  replay::Replay guestReplay;
   for (const Copy& c : copies) {
     SCOPED_TRACE(c.name);
     const std::string file = OnlineReplayOf(c);
@@ -149,7 +151,27 @@ TEST(OnlineReplay, AHostAndAGuestEachPlayTheirRecordedGameBackTheSame) {
     // Nothing was sent: the replay opened no session of its own.
     EXPECT_TRUE(e2e::FindLines(e2e::ReadLines(backTrace), {"\"step\":\"hosting\""}).empty());
     EXPECT_TRUE(e2e::FindLines(e2e::ReadLines(backTrace), {"\"step\":\"joined\""}).empty());
+    if (!hosting) guestReplay = recorded;
   }
+
+  // The guest's replay from its menu's replays window (F6, Enter): the same score, then the menu
+  // again, and nothing recorded.
+  const Copy& ana = copies[1];
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "f6.script", "at 70 key PRESS F6\nat 75 key PRESS Return\n"));
+  const int frames = 100 + static_cast<int>(guestReplay.frames.size());
+  const e2e::RunResult menu = e2e::RunProgram(
+      ana.folder + "/SkarnidOnline",
+      {"--root", ana.folder, "--fixed-step", "100", "--frames", std::to_string(frames), "--script", temp / "f6.script",
+       "--trace", temp / "f6.trace"},
+      "", 300);
+  ASSERT_EQ(menu.exitCode, 0) << menu.output;
+  const std::vector<std::string> f6 = e2e::ReadLines(temp / "f6.trace");
+  EXPECT_EQ(e2e::FindLines(f6, {"\"event\":\"replays_window\"", "-online.skr"}).size(), 1u);
+  const auto ends = e2e::FindLines(f6, {"\"event\":\"replay_end\""});
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_NE(ends[0].find("\"score\":" + std::to_string(guestReplay.score) + ","), std::string::npos) << ends[0];
+  EXPECT_FALSE(e2e::FindLines(f6, {"\"event\":\"state\"", "\"from\":6", "\"to\":2"}).empty());
+  EXPECT_TRUE(e2e::FindLines(f6, {"\"event\":\"replay_saved\""}).empty());
 }
 
 }  // namespace
