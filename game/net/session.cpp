@@ -400,7 +400,8 @@ void NetSession::TracePace(int elapsedMs) {
 }
 
 void NetSession::PollUnderWindow() {
-  if (!connected_ || polling_) return;
+  // A game played back hands what it received only in its frames' polls.
+  if (!connected_ || polling_ || playingBack_) return;
   const uint32_t now = w_.Automation().GetClock().Ticks();
   const int elapsed = static_cast<int>(std::min<uint32_t>(now - lastPollTick_, 1000));
   w_.Frame.SendTimer += elapsed;
