@@ -2,6 +2,9 @@
 //
 // BM_ReplaySize: a minute of human-like play (frames of 15 to 17 ms as a real clock gives them,
 // keys changed every few frames) written and read back: bytes per minute of play.
+// BM_OnlineReplaySize: the same minute played as a guest of a two-player game: besides the input,
+// a frame from the host every 60 ms (the send period) with the host's ship position and the states
+// of six moving enemies, as the session received it: bytes per minute of play.
 // BM_ReplayResimulation: the built game's autopilot flies the first 3000 frames of Orbita with
 // --record, then `SkarnidOnline --replay` plays that replay again, headless (the program as the
 // lobby's verifier runs it, with its start-up): the replay's bytes per minute and the minutes of
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "game/net/messages.h"
 #include "game/replay/replay_file.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -60,6 +64,49 @@ void BM_ReplaySize(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(minute.frames.size());
 }
 BENCHMARK(BM_ReplaySize)->Unit(benchmark::kMillisecond);
+
+replay::Replay OnlineMinute() {
+  replay::Replay r = HumanMinute();
+  r.online = replay::OnlineStart{};
+  r.online->index = 2;
+  r.online->others.push_back({});
+  r.online->others.back().index = 1;
+  r.online->others.back().name = "hugo";
+  platform::Random random(7);
+  int ms = 0, sinceSent = 0;
+  for (size_t frame = 0; frame < r.frames.size(); ++frame) {
+    ms += r.frames[frame].elapsed;
+    sinceSent += r.frames[frame].elapsed;
+    if (sinceSent < 60) continue;
+    sinceSent = 0;
+    game::net::ShipPosition ship{200 + ms / 10, 240 + random.Below(20), random.Below(16), random.Below(2) == 0};
+    std::string payload = game::net::PositionMessage(1, ship, 100);
+    for (int id = 0; id < 6; ++id) {
+      game::net::EnemyState enemy{640 - (ms / 8 + id * 50) % 700, 100 + id * 40 + random.Below(8), random.Below(32)};
+      enemy.id = 300 + id + ms / 5000;
+      payload += game::net::EnemyStateMessage(1, enemy);
+    }
+    r.net.push_back({static_cast<int>(frame), replay::NetKind::Received, 1, payload});
+  }
+  return r;
+}
+
+void BM_OnlineReplaySize(benchmark::State& state) {
+  const replay::Replay minute = OnlineMinute();
+  std::string bytes;
+  for (auto _ : state) {
+    bytes = replay::Write(minute);
+    replay::Replay back;
+    std::string error;
+    benchmark::DoNotOptimize(replay::Read(bytes, back, error));
+  }
+  size_t received = 0;
+  for (const replay::NetMessage& m : minute.net) received += m.bytes.size();
+  state.counters["bytes_per_min"] = static_cast<double>(bytes.size());
+  state.counters["received_bytes"] = static_cast<double>(received);
+  state.counters["messages"] = static_cast<double>(minute.net.size());
+}
+BENCHMARK(BM_OnlineReplaySize)->Unit(benchmark::kMillisecond);
 
 // Runs the game with `args`, headless; its CPU seconds (user + system), -1 when it failed.
 double RunGame(const std::vector<std::string>& args) {

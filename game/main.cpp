@@ -1,10 +1,11 @@
 // SkarnidOnline: the game program.
 //   SkarnidOnline [automation options] [--play-stage NAME [--from X] [--autopilot] | --view-stage NAME [--from X]
-//                 | --replay FILE [--watch]] [--record FILE]
+//                 | --replay FILE [--watch] | --autopilot] [--record FILE]
 // --play-stage plays the stage folder Mapas\NAME at once with the player's ship from its start
 // (or scroll position X, as Mapwright's test play starts it) and ends with the stage: exit code 0
 // when it was cleared (docs/automation.md); with --autopilot the autopilot flies the ship instead
-// (docs/autopilot.md). --view-stage scrolls the stage to its end with no ship and no enemies
+// (docs/autopilot.md); --autopilot alone starts the game as usual and the autopilot flies every stage
+// played (offline or online). --view-stage scrolls the stage to its end with no ship and no enemies
 // (docs/stage-runtime.md). --replay plays a replay file again as fast as it can (headless, for the
 // lobby's verifier), or at its own pace with --watch (docs/replays.md); --record writes the replay
 // of the run's stage to FILE.
@@ -50,7 +51,7 @@ int Usage(const std::string& problem) {
                "SkarnidOnline: %s\n"
                "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
                "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--from X] [--autopilot]]\n"
-               "                     [--view-stage NAME [--from X]] [--replay FILE [--watch]] [--record FILE]\n",
+               "                     [--view-stage NAME [--from X]] [--replay FILE [--watch]] [--autopilot] [--record FILE]\n",
                problem.c_str());
   return 2;
 }
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
   const auto autopilot = std::find(rest.begin(), rest.end(), "--autopilot");
   const bool flyStage = autopilot != rest.end();
   if (flyStage) rest.erase(autopilot);
-  if (flyStage && playStage.empty()) return Usage("--autopilot needs --play-stage NAME");
+  if (flyStage && (!viewStage.empty() || !replays.play.empty()))
+    return Usage("--autopilot excludes --view-stage and --replay");
   if (!rest.empty()) return Usage("unknown option " + rest.front());
   platform::Automation automation;
   if (!automation.Configure(options, error)) {
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
   }
   const game::StageRun run = !replays.play.empty() ? game::StageRun::Replay
                              : !viewStage.empty()    ? game::StageRun::View
+                             : flyStage && playStage.empty() ? game::StageRun::FlyPlayed
                              : flyStage              ? game::StageRun::Autopilot
                              : !stage.empty()        ? game::StageRun::Play
                                                      : game::StageRun::None;

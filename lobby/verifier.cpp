@@ -106,6 +106,13 @@ ReplayVerdict ReplayVerifier::Verify(std::string_view replay) {
 
 ReplayVerdict ReplayVerifier::Run(std::string_view replay) {
   ReplayVerdict failed;
+  // Only an offline game's replay proves a record: an online game's (version 2) plays with what the
+  // other copies sent to the one that made it, which nothing here can check.
+  if (!replay.starts_with(kOfflineReplayLine)) {
+    failed.kind = ReplayVerdict::Kind::Malformed;
+    failed.detail = "not a replay of an offline game";
+    return failed;
+  }
   TempFolder folder;
   if (folder.path.empty() || setup_.program.empty()) {
     failed.detail = "no folder or program";

@@ -26,6 +26,9 @@ struct VerifierSetup {
   int atOnce = 2;
 };
 
+// The first line of the replays it plays: an offline game's (an online game's is refused as malformed).
+inline constexpr std::string_view kOfflineReplayLine = "Skarnid Online replay 1\n";
+
 struct ReplayVerdict {
   enum class Kind {
     Played,      // played to its end: the result below

@@ -46,6 +46,11 @@ bool Autoplay::Filter(const SDL_Event& event) {
 
 void Autoplay::InputStep() {
   FrameState& f = w_.Frame;
+  if (flyPlayed_) {
+    if (f.GameState == 5) pilot_.Reset();
+    else if (f.GameState == 6) w_.DXInput.Override(pilot_.Decide());
+    return;
+  }
   if (phase_ == Phase::None) {
     if (f.GameState != 2) {
       idleMs_ = 0;

@@ -14,6 +14,10 @@
 // over or game over: exit code 1). Trace: "autopilot_start" (`stage`), "autopilot_end" (`stage`,
 // `cleared`, `frames`, `enemies_destroyed`).
 //
+// Every stage played (`SkarnidOnline --autopilot` without --play-stage): the game runs as the
+// player starts it (menus, rooms, online play driven by scripted keys) and the autopilot flies the
+// ship whenever a stage is under way; the games are recorded as the player's are. No trace of its own.
+//
 // The game window owns one Autoplay (TF_Principal::Autoplay()); Install puts it on the window's
 // hooks.
 #include <cstdint>
@@ -44,6 +48,8 @@ public:
     flyStage_ = folder;
     flyFrom_ = from;
   }
+  // Flies the ship of every stage played from here on (no demo).
+  void FlyPlayedStages() { flyPlayed_ = true; }
   // A flight (demo or test) is under way.
   bool Flying() const { return phase_ != Phase::None; }
   bool DemoRunning() const { return Flying() && flyStage_.empty(); }
@@ -81,6 +87,7 @@ private:
   bool sawClear_ = false;
   bool cleared_ = false;
   bool flown_ = false;   // the test flight has started once
+  bool flyPlayed_ = false;
 };
 
 }  // namespace game

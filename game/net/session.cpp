@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "game/enemies/enemy_context.h"
 #include "game/net/chat.h"
@@ -170,7 +171,8 @@ void NetSession::CloseSession() {
   alias_ = {};
   w_.OutBuffer.clear();   // nothing of this session goes out in the next one
   const bool was = connected_;
-  connected_ = hosting_ = listed_ = false;
+  connected_ = hosting_ = listed_ = playingBack_ = false;
+  playback_.clear();
   w_.Hosting = false;
   // Every remote ship leaves with the session.
   std::vector<TJugador*> remote;
@@ -195,8 +197,11 @@ void NetSession::LeaveSession(bool ask) { w_.Flow().LeaveRoom(ask); }
 
 void NetSession::EndSession(const std::string& text) {
   // Closed first: the message box lets the session's poll run, and there is nothing left to poll.
+  // A game played back only notes it.
+  const bool playedBack = playingBack_;
   CloseSession();
-  Notice(text);
+  if (playedBack) Trace("notice", text);
+  else Notice(text);
   LeaveSession(false);
 }
 
@@ -210,7 +215,7 @@ void NetSession::LostSession() {
 void NetSession::SendTo(int target, const std::string& payload) { SendText(target, payload, payload); }
 
 void NetSession::SendText(int target, const std::string& utf8, const std::string& codePage) {
-  if (!connected_ || utf8.empty()) return;
+  if (!connected_ || utf8.empty() || playingBack_) return;
   std::string frames[2];   // in the code page, in UTF-8
   auto frameOf = [&](bool inUtf8) -> const std::string* {
     std::string& frame = frames[inUtf8 ? 1 : 0];
@@ -342,30 +347,36 @@ void NetSession::Poll(int elapsedMs) {
   if (!connected_ || polling_) return;
   polling_ = true;
   lastPollTick_ = w_.Automation().GetClock().Ticks();
-  TracePace(elapsedMs);
+  if (!playingBack_) TracePace(elapsedMs);   // the pace of this machine's polls, not of play
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{polling_};
-  if (hosting_) {
+  if (playingBack_) {
+    HandPlayback();
+    if (!connected_) return;
+  } else if (hosting_) {
     AcceptNewcomers();
     AdmitPending(elapsedMs);
     ReadPeers();
     if (!connected_) return;
     WatchPeers(elapsedMs);
     if (!connected_) return;
-    SilenceTimer = 0;
   } else {
     ReadHost();
     if (!connected_) return;
     nameWaitMs_ += elapsedMs;
     if (!nameSent_ && nameWaitMs_ >= kOfferWaitMs) SendName();
+  }
+  if (hosting_) {
+    SilenceTimer = 0;
+  } else {
     SilenceTimer += elapsedMs;
     if (SilenceTimer > w_.Config.Conexiones.TiempoCaida) {
       LostSession();
       return;
     }
-    WatchStageTransfer(elapsedMs);
+    if (!playingBack_) WatchStageTransfer(elapsedMs);
   }
   w_.Enemigos().SinceHostHeard = SilenceTimer;
   if (ResyncTimer < kResyncPeriod) ResyncTimer += elapsedMs;
@@ -389,7 +400,8 @@ void NetSession::TracePace(int elapsedMs) {
 }
 
 void NetSession::PollUnderWindow() {
-  if (!connected_ || polling_) return;
+  // A game played back hands what it received only in its frames' polls.
+  if (!connected_ || polling_ || playingBack_) return;
   const uint32_t now = w_.Automation().GetClock().Ticks();
   const int elapsed = static_cast<int>(std::min<uint32_t>(now - lastPollTick_, 1000));
   w_.Frame.SendTimer += elapsed;
@@ -429,6 +441,7 @@ void NetSession::ReadHost() {
   std::vector<std::string> frames;
   const ReadResult result = ReadLink(hostLink_, hostReader_, frames, kHostReadsPerPoll);
   for (const std::string& f : frames) {
+    Note(Input::Received, kHostIndex, f);
     LastSilence = SilenceTimer;
     SilenceTimer = 0;
     DispatchFrame(f, kHostIndex);
@@ -438,7 +451,79 @@ void NetSession::ReadHost() {
   // The host closed the connection or broke the framing: the session is lost now, not after
   // the silence time-out.
   Trace("host_socket_closed");
+  Note(Input::Lost, kHostIndex);
   LostSession();
+}
+
+void NetSession::Note(Input::Kind kind, int player, std::string_view bytes) {
+  if (OnInput) OnInput({kind, player, std::string(bytes)});
+}
+
+// ---- a recorded game played back ----
+
+void NetSession::OpenPlayback(bool host, int index, bool utf8, int silenceMs) {
+  if (connected_) CloseSession();
+  connected_ = playingBack_ = listed_ = nameSent_ = true;
+  hosting_ = host;
+  utf8_ = utf8;
+  SilenceTimer = silenceMs;
+  LastSilence = ResyncTimer = missingEnemyCount_ = 0;
+  wasInRoom_ = -1;
+  pace_ = {};
+  lastPollTick_ = w_.Automation().GetClock().Ticks();
+  TJugador* me = w_.LocalPlayer();
+  me->PlayerIndex = static_cast<int16_t>(index);
+  w_.PlayerByIndex.fill(nullptr);
+  w_.PlayerByIndex[index] = me;
+  w_.Hosting = host;
+  Trace("playback", host ? "host" : "guest", index);
+}
+
+void NetSession::HandPlayback() {
+  FrameState& f = w_.Frame;
+  const std::vector<Input> inputs = std::exchange(playback_, {});
+  for (const Input& in : inputs) {
+    // A message that sets the time limit sets it from the clock of the copy that received it; the
+    // replay's own clock events carry what that made of it.
+    const int64_t limit = f.TimeLimitEnd;
+    const int seconds = f.SecondsLeft;
+    switch (in.kind) {
+      case Input::Received:
+        if (!hosting_) {
+          LastSilence = SilenceTimer;
+          SilenceTimer = 0;
+          DispatchFrame(in.bytes, kHostIndex);
+          break;
+        }
+        if (TJugador* ship = ValidPlayer(in.player) ? w_.PlayerByIndex[in.player] : nullptr) ship->HostSinceUpdate = 0;
+        try {
+          DispatchFrame(in.bytes, in.player);
+        } catch (...) {
+          // As from a socket: the rest of that frame is lost.
+        }
+        break;
+      case Input::Removed:
+        RemovePlayer(in.player, in.bytes.empty() ? kDropped : in.bytes[0]);
+        break;
+      case Input::Admitted:
+        AdmitRecorded(in.player, in.bytes);
+        break;
+      case Input::Lost:
+        LostSession();
+        break;
+    }
+    f.TimeLimitEnd = limit;
+    f.SecondsLeft = seconds;
+    if (!connected_) return;
+  }
+}
+
+void NetSession::AdmitRecorded(int index, const std::string& name) {
+  if (!ValidPlayer(index) || w_.PlayerByIndex[index]) return;
+  TJugador* ship = TJugador::Create(w_, index, false, name);
+  ship->LoadShipImage(true);
+  AddChatLine(w_, "CPU", Msg("m42a") + " " + name + " " + Msg("m42b"));
+  Trace("admitted", name, index);
 }
 
 void NetSession::AcceptNewcomers() {
@@ -541,6 +626,7 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   peers_.push_back(std::move(peer));
   AddChatLine(w_, "CPU", Msg("m42a") + " " + name + " " + Msg("m42b"));
   Trace("admitted", name, index);
+  Note(Input::Admitted, index, name);
   SendPlayerList(0);
   SendTo(index, VersionMessage(kProtocolVersion, JoinAddress));
   SendStageInfo(index, false);
@@ -572,6 +658,7 @@ void NetSession::ReadPeers() {
     const ReadResult result = ReadLink(peer->link, peer->reader, frames, kReadsPerPoll);
     if (!frames.empty()) peer->silentMs = peer->ship->HostSinceUpdate = 0;
     for (const std::string& f : frames) {
+      Note(Input::Received, index, f);
       try {
         DispatchFrame(f, index);
       } catch (...) {
@@ -582,7 +669,9 @@ void NetSession::ReadPeers() {
     }
     if (!PeerOf(index) || result == ReadResult::Open) continue;
     Trace("peer_dropped", result == ReadResult::TooLong ? "frame too long" : "closed", index);
-    RemovePlayer(index, result == ReadResult::TooLong ? kProblems : kDropped);
+    const char reason = result == ReadResult::TooLong ? kProblems : kDropped;
+    Note(Input::Removed, index, std::string(1, reason));
+    RemovePlayer(index, reason);
     w_.Flow().RefreshListing();
   }
 }
@@ -615,7 +704,10 @@ void NetSession::WatchPeers(int elapsedMs) {
       drop.push_back({index, kDropped});
     }
   }
-  for (auto [index, reason] : drop) RemovePlayer(index, reason);
+  for (auto [index, reason] : drop) {
+    Note(Input::Removed, index, std::string(1, reason));
+    RemovePlayer(index, reason);
+  }
   if (!drop.empty()) w_.Flow().RefreshListing();
 }
 

@@ -97,6 +97,25 @@ public:
   // The host's stage selection as message 103 carries it.
   net::StageInfo StageInfoToSend(bool reset) const;
 
+  // What the session hands to play that play did not make itself: a frame a peer sent (its
+  // payload), a player removed for its connection's sake (closed, silent, not reading, flooding;
+  // `bytes` is the reason), a newcomer the host admitted (its name), the host's connection lost.
+  // An online game's replay keeps them (game/replay/recorder.h) and gives them back at their
+  // frames through QueuePlayback.
+  struct Input {
+    enum Kind : uint8_t { Received, Removed, Admitted, Lost };
+    Kind kind = Received;
+    int player = 0;   // the sender, the player removed or admitted
+    std::string bytes;
+  };
+  std::function<void(const Input&)> OnInput;   // each one as it is handed to play
+  // A recorded game played back: connected as host or guest under `index`, without a socket;
+  // every poll hands to play what QueuePlayback gave it since the last one, and nothing is sent.
+  // `silenceMs`: a guest's time since the host was last heard.
+  void OpenPlayback(bool host, int index, bool utf8, int silenceMs);
+  void QueuePlayback(Input input) { playback_.push_back(std::move(input)); }
+  bool PlayingBack() const { return playingBack_; }
+
   bool Connected() const { return connected_; }
   bool Hosting() const { return hosting_; }
   bool Listed() const { return listed_; }   // a guest has learnt its number from the player list
@@ -132,6 +151,10 @@ private:
   // to `frames`.
   ReadResult ReadLink(net::TcpLink& link, net::FrameReader& reader, std::vector<std::string>& frames, int reads);
   void ReadHost();
+  void Note(Input::Kind kind, int player, std::string_view bytes = {});
+  // The inputs QueuePlayback gave since the last poll, handed to play as the sockets' would be.
+  void HandPlayback();
+  void AdmitRecorded(int index, const std::string& name);
   Peer* PeerOf(int index);
   // A guest's chat line within its budget; false (and the guest told, at most once a second)
   // when it is over.
@@ -184,6 +207,8 @@ private:
 
   TF_Principal& w_;
   bool connected_ = false, hosting_ = false, listed_ = false, polling_ = false;
+  bool playingBack_ = false;
+  std::vector<Input> playback_;
   bool utf8_ = false, nameSent_ = false;   // a guest's: agreed on UTF-8, its name has gone
   int nameWaitMs_ = 0;                     // a guest's wait for the host's offer of UTF-8
   net::TcpListener listener_;    // the host's

@@ -31,18 +31,24 @@ void ReplayRecorder::Install() {
     if (before) before();
     if (recording_) replay_.events.push_back({static_cast<int>(replay_.frames.size()), replay::EventKind::GiveUp, 0});
   };
+  // An online game: what the session hands to play, at the frame under way (the online step
+  // comes after the frame's input step; a window over the game polls before the next frame).
+  if (NetSession* session = w_.Session())
+    session->OnInput = [this](const NetSession::Input& in) {
+      if (recording_ && replay_.online && replay_.net.size() < replay::kMaxNetMessages)
+        replay_.net.push_back({static_cast<int>(replay_.frames.size()) - 1, static_cast<replay::NetKind>(in.kind),
+                               in.player, in.bytes.substr(0, replay::kMaxNetBytes)});
+    };
 }
 
 void ReplayRecorder::InputStep() {
   const FrameState& f = w_.Frame;
   if (!recording_) {
-    const NetSession* session = w_.Session();
-    if (f.GameState == 5 && enabled_ && !w_.Autopilot().DemoRunning() && !(session && session->Connected()) &&
-        w_.LocalPlayer())
-      Begin();
+    if (f.GameState == 5 && enabled_ && !w_.Autopilot().DemoRunning() && w_.LocalPlayer()) Begin();
     return;
   }
-  if (f.GameState < 5 || f.GameState > 7 || replay_.frames.size() >= replay::kMaxFrames) {
+  if (f.GameState < 5 || f.GameState > 7 || replay_.frames.size() >= replay::kMaxFrames ||
+      replay_.net.size() >= replay::kMaxNetMessages) {
     Finish();
     return;
   }
@@ -62,6 +68,7 @@ void ReplayRecorder::InputStep() {
 void ReplayRecorder::Begin() {
   replay_ = replay::Replay{};
   replay::TakeStart(w_, replay_);
+  if (const NetSession* session = w_.Session(); session && session->Connected()) replay::TakeOnline(w_, *session, replay_);
   recording_ = true;
   replay_.frames.push_back({static_cast<uint16_t>(std::clamp(w_.Frame.RawElapsed, 0, replay::kMaxElapsedMs)),
                             replay::BitsOf(w_.DXInput.Current())});
@@ -82,7 +89,7 @@ void ReplayRecorder::Finish() {
     std::string stamp = replay_.date.substr(0, 19);   // "YYYY-MM-DD HH:MM:SS"
     stamp.erase(std::remove_if(stamp.begin(), stamp.end(), [](char c) { return c == '-' || c == ':'; }), stamp.end());
     std::replace(stamp.begin(), stamp.end(), ' ', '-');
-    const std::string base = folder + "/" + stamp + "-" + replay_.stage;
+    const std::string base = folder + "/" + stamp + "-" + replay_.stage + (replay_.online ? "-online" : "");
     path = base + replay::kReplayExtension;
     for (int n = 2; platform::FileExists(path); ++n) path = base + "-" + std::to_string(n) + replay::kReplayExtension;
   }

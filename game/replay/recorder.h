@@ -5,7 +5,9 @@
 // moved the time limit. The finished replay goes to the per-user Replays folder
 // (Replays/YYYYMMDD-HHMMSS-<stage>.skr, "-2", "-3" ... added to a name already taken), or to the
 // file of `SkarnidOnline --record FILE`.
-// The menu's demo, online games and a test play without --record are not recorded.
+// An online game (host or guest) is recorded as this copy played it: besides its input, what its
+// session handed to play at each frame (replay_file.h).
+// The menu's demo, a replay played back and a test play without --record are not recorded.
 // Trace: "replay_saved" (`file`, `frames`, `bytes`, `ok`).
 //
 // The game window owns one recorder (TF_Principal::Recorder()); Install chains it onto the

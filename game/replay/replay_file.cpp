@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -13,12 +14,14 @@ constexpr size_t kMaxEvents = 100000;
 constexpr size_t kMaxTextChars = 64;
 // The frames' runs take at most 2 x 5 bytes (a run and its value) per frame and stream.
 constexpr size_t kMaxBodyBytes = 5 + kMaxFrames * 10 * 2;
+// What the messages of an online replay may add to it.
+constexpr size_t kMaxNetBodyBytes = 64u << 20;
 
 // A header value: no control characters (a line break would forge a key), at most kMaxTextChars.
-std::string Clean(std::string_view text) {
+std::string Clean(std::string_view text, size_t limit = kMaxTextChars) {
   std::string out;
   for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && out.size() < kMaxTextChars) out += c;
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && out.size() < limit) out += c;
   return out;
 }
 
@@ -144,14 +147,121 @@ std::string Fields(std::initializer_list<std::pair<const char*, int>> fields) {
   return out;
 }
 
-constexpr const char* EventKey(EventKind kind) {
-  return kind == EventKind::Cheat ? "Cheat" : kind == EventKind::GiveUp ? "GiveUp" : "Clock";
-}
-
 std::string FormatFrom(double from) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", from);
   return text;
+}
+
+std::string ShipFields(const ShipStart& s) {
+  return Fields({{"score", s.score},   {"lives", s.lives},       {"next_life", s.nextExtraLife},
+                 {"number", s.shipNumber}, {"speed", s.speed},   {"missile", s.missile},
+                 {"beam", s.beam},     {"up", s.upLaser},        {"diagonal", s.diagonal},
+                 {"ripple", s.ripple}, {"laser", s.laser},       {"options", s.options},
+                 {"shield", s.shieldLevel}, {"strength", s.shieldStrength}, {"shots", s.maxShots},
+                 {"weapon", s.mainWeapon}, {"cursor", s.barCursor}, {"state", s.playState}});
+}
+
+// `remote`: another player's ship, whose levels come from its peer's messages (any byte).
+bool ReadShip(std::string_view text, ShipStart& s, bool remote = false) {
+  const auto level = [remote](int high) { return remote ? 255 : high; };
+  return ReadFields(text, {{"score", &s.score, 0, INT32_MAX},
+                           {"lives", &s.lives, -1, 99},
+                           {"next_life", &s.nextExtraLife, 0, INT32_MAX},
+                           {"number", &s.shipNumber, 1, 8},
+                           {"speed", &s.speed, 0, level(6)},
+                           {"missile", &s.missile, 0, level(4)},
+                           {"beam", &s.beam, 0, level(2)},
+                           {"up", &s.upLaser, 0, level(2)},
+                           {"diagonal", &s.diagonal, 0, level(3)},
+                           {"ripple", &s.ripple, 0, level(1)},
+                           {"laser", &s.laser, 0, level(3)},
+                           {"options", &s.options, 0, level(8)},
+                           {"shield", &s.shieldLevel, 0, level(2)},
+                           {"strength", &s.shieldStrength, 0, level(100)},
+                           {"shots", &s.maxShots, 1, level(8)},
+                           {"weapon", &s.mainWeapon, 0, level(5)},
+                           {"cursor", &s.barCursor, 0, level(9)},
+                           {"state", &s.playState, 0, 16}});
+}
+
+constexpr int kMaxPlayerIndex = 8;
+constexpr double kMaxCoordinate = 1e9;
+
+// A remote player's line: "index=2 ... x=-100 y=-100 vx=0 vy=0 scroll=0 name=<the rest of the line>".
+std::string PeerText(const OnlinePlayer& p) {
+  return Fields({{"index", p.index},
+                 {"total", p.total},
+                 {"result", p.result},
+                 {"life", p.lifeTimer},
+                 {"since", p.sinceUpdate},
+                 {"host_since", p.hostSinceUpdate},
+                 {"interval", p.lastInterval},
+                 {"match", p.stageMatch}}) +
+         " " + ShipFields(p.ship) + " x=" + FormatFrom(p.x) + " y=" + FormatFrom(p.y) + " vx=" + FormatFrom(p.velocityX) +
+         " vy=" + FormatFrom(p.velocityY) + " scroll=" + FormatFrom(p.scrollOffset) + " name=" + Clean(p.name, kMaxNetBytes);
+}
+
+bool ReadDouble(std::string_view text, const char* key, double& out) {
+  const std::string prefix = std::string(key) + "=";
+  for (std::string_view word : Words(text))
+    if (word.starts_with(prefix)) {
+      const std::string number(word.substr(prefix.size()));
+      char* stop = nullptr;
+      out = std::strtod(number.c_str(), &stop);
+      return !number.empty() && *stop == '\0' && out > -kMaxCoordinate && out < kMaxCoordinate;
+    }
+  return false;
+}
+
+bool ReadPeer(std::string_view text, OnlinePlayer& p) {
+  const size_t at = text.find(" name=");
+  if (at == std::string_view::npos) return false;
+  p.name = Clean(text.substr(at + 6), kMaxNetBytes);
+  text = text.substr(0, at);
+  int match = 0;
+  const bool numbers = ReadFields(text, {{"index", &p.index, 1, kMaxPlayerIndex},
+                                         {"total", &p.total, 0, INT32_MAX},
+                                         {"result", &p.result, 0, 255},
+                                         {"life", &p.lifeTimer, INT32_MIN, INT32_MAX},
+                                         {"since", &p.sinceUpdate, 0, INT32_MAX},
+                                         {"host_since", &p.hostSinceUpdate, 0, INT32_MAX},
+                                         {"interval", &p.lastInterval, 0, INT32_MAX},
+                                         {"match", &match, 0, 1}});
+  p.stageMatch = match;
+  return numbers && !p.name.empty() && ReadShip(text, p.ship, true) && ReadDouble(text, "x", p.x) &&
+         ReadDouble(text, "y", p.y) && ReadDouble(text, "vx", p.velocityX) && ReadDouble(text, "vy", p.velocityY) &&
+         ReadDouble(text, "scroll", p.scrollOffset);
+}
+
+// The net part of an online replay's body; false when anything is out of its range.
+bool GetNet(std::string_view in, size_t& at, size_t frames, std::vector<NetMessage>& net) {
+  uint64_t count = 0;
+  if (!GetVarint(in, at, count) || count > kMaxNetMessages) return false;
+  uint64_t frame = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t delta = 0, kind = 0, player = 0, length = 0;
+    if (!GetVarint(in, at, delta) || !GetVarint(in, at, kind) || !GetVarint(in, at, player) || !GetVarint(in, at, length))
+      return false;
+    frame += delta;
+    if (delta > frames || frame >= frames || kind > static_cast<uint64_t>(NetKind::Lost) || player > kMaxPlayerIndex ||
+        length > kMaxNetBytes || length > in.size() - at)
+      return false;
+    NetMessage m{static_cast<int>(frame), static_cast<NetKind>(kind), static_cast<int>(player),
+                 std::string(in.substr(at, length))};
+    at += length;
+    const bool fits = m.kind == NetKind::Received   ? true   // an empty frame still tells that the peer lives
+                      : m.kind == NetKind::Removed  ? length == 1 && player >= 1
+                      : m.kind == NetKind::Admitted ? length > 0 && player >= 1
+                                                    : length == 0;
+    if (!fits) return false;
+    net.push_back(std::move(m));
+  }
+  return true;
+}
+
+constexpr const char* EventKey(EventKind kind) {
+  return kind == EventKind::Cheat ? "Cheat" : kind == EventKind::GiveUp ? "GiveUp" : "Clock";
 }
 
 }  // namespace
@@ -170,10 +280,9 @@ std::vector<int> Replay::Cheats() const {
 }
 
 std::string Write(const Replay& r) {
-  const ShipStart& s = r.ship;
   std::string cheats;
   for (int n : r.Cheats()) cheats += (cheats.empty() ? "" : " ") + std::to_string(n);
-  std::string text = std::string(kMagic) + "\n";
+  std::string text = std::string(r.online ? kMagicOnline : kMagic) + "\n";
   const auto line = [&text](const char* key, const std::string& value) { text += std::string(key) + ": " + value + "\n"; };
   line("Stage", Clean(r.stage));
   line("StageDigest", Clean(r.stageDigest));
@@ -196,13 +305,19 @@ std::string Write(const Replay& r) {
                            {"invulnerable", r.settings.invulnerable},
                            {"invert", r.settings.invertDirection},
                            {"wide", r.settings.wide}}));
-  line("Ship", Fields({{"score", s.score},   {"lives", s.lives},       {"next_life", s.nextExtraLife},
-                       {"number", s.shipNumber}, {"speed", s.speed},   {"missile", s.missile},
-                       {"beam", s.beam},     {"up", s.upLaser},        {"diagonal", s.diagonal},
-                       {"ripple", s.ripple}, {"laser", s.laser},       {"options", s.options},
-                       {"shield", s.shieldLevel}, {"strength", s.shieldStrength}, {"shots", s.maxShots},
-                       {"weapon", s.mainWeapon}, {"cursor", s.barCursor}, {"state", s.playState}}));
+  line("Ship", ShipFields(r.ship));
   line("Held", std::to_string(r.held));
+  if (r.online) {
+    const OnlineStart& o = *r.online;
+    line("Online", Fields({{"host", o.host},
+                           {"index", o.index},
+                           {"utf8", o.utf8},
+                           {"silence", o.silenceMs},
+                           {"send", o.sendPeriodMs},
+                           {"drop", o.dropMs},
+                           {"half_drop", o.halfDropMs}}));
+    for (const OnlinePlayer& p : o.others) line("Peer", PeerText(p));
+  }
   for (const ReplayEvent& e : r.events)
     line(EventKey(e.kind), std::to_string(e.frame) + (e.kind == EventKind::GiveUp ? "" : " " + std::to_string(e.value)));
   text += "\n";
@@ -211,6 +326,19 @@ std::string Write(const Replay& r) {
   PutVarint(body, r.frames.size());
   PutRuns(body, r.frames.size(), [&](size_t i) { return r.frames[i].elapsed; });
   PutRuns(body, r.frames.size(), [&](size_t i) { return r.frames[i].bits; });
+  if (r.online) {
+    // What the session handed to play: frame (from the previous one's), kind, player, length, bytes.
+    PutVarint(body, r.net.size());
+    int frame = 0;
+    for (const NetMessage& m : r.net) {
+      PutVarint(body, static_cast<uint64_t>(m.frame - frame));
+      frame = m.frame;
+      PutVarint(body, static_cast<uint64_t>(m.kind));
+      PutVarint(body, static_cast<uint64_t>(m.player));
+      PutVarint(body, m.bytes.size());
+      body += m.bytes;
+    }
+  }
   return text + Deflate(body);
 }
 
@@ -218,8 +346,8 @@ namespace {
 
 // The header's lines into `r`; `bodyAt` is where the frames begin.
 bool ReadHeaderLines(std::string_view bytes, Replay& r, size_t& bodyAt, size_t& frames, std::string& error) {
-  if (bytes.size() > kMaxReplayBytes) {
-    error = "larger than " + std::to_string(kMaxReplayBytes) + " bytes";
+  if (bytes.size() > kMaxOnlineReplayBytes) {
+    error = "larger than " + std::to_string(kMaxOnlineReplayBytes) + " bytes";
     return false;
   }
   const size_t end = bytes.find("\n\n");
@@ -230,8 +358,14 @@ bool ReadHeaderLines(std::string_view bytes, Replay& r, size_t& bodyAt, size_t& 
   bodyAt = end + 2;
   std::string_view header = bytes.substr(0, end + 1);
   size_t at = header.find('\n');
-  if (header.substr(0, at) != kMagic) {
+  const bool online = header.substr(0, at) == kMagicOnline;
+  if (header.substr(0, at) != kMagic && !online) {
     error = "not a replay";
+    return false;
+  }
+  const size_t limit = online ? kMaxOnlineReplayBytes : kMaxReplayBytes;
+  if (bytes.size() > limit) {
+    error = "larger than " + std::to_string(limit) + " bytes";
     return false;
   }
   r = Replay{};
@@ -294,25 +428,27 @@ bool ReadHeaderLines(std::string_view bytes, Replay& r, size_t& bodyAt, size_t& 
       s.invertDirection = invert;
       s.wide = wide;
     } else if (key == "Ship") {
-      ShipStart& s = r.ship;
-      ok = haveShip = ReadFields(value, {{"score", &s.score, 0, INT32_MAX},
-                                         {"lives", &s.lives, -1, 99},
-                                         {"next_life", &s.nextExtraLife, 0, INT32_MAX},
-                                         {"number", &s.shipNumber, 1, 8},
-                                         {"speed", &s.speed, 0, 6},
-                                         {"missile", &s.missile, 0, 4},
-                                         {"beam", &s.beam, 0, 2},
-                                         {"up", &s.upLaser, 0, 2},
-                                         {"diagonal", &s.diagonal, 0, 3},
-                                         {"ripple", &s.ripple, 0, 1},
-                                         {"laser", &s.laser, 0, 3},
-                                         {"options", &s.options, 0, 8},
-                                         {"shield", &s.shieldLevel, 0, 2},
-                                         {"strength", &s.shieldStrength, 0, 100},
-                                         {"shots", &s.maxShots, 1, 8},
-                                         {"weapon", &s.mainWeapon, 0, 5},
-                                         {"cursor", &s.barCursor, 0, 9},
-                                         {"state", &s.playState, 0, 16}});
+      ok = haveShip = ReadShip(value, r.ship);
+    } else if (online && key == "Online") {
+      OnlineStart o;
+      int host = 0, utf8 = 0;
+      ok = !r.online && ReadFields(value, {{"host", &host, 0, 1},
+                                           {"index", &o.index, 1, kMaxPlayerIndex},
+                                           {"utf8", &utf8, 0, 1},
+                                           {"silence", &o.silenceMs, 0, 86400000},
+                                           {"send", &o.sendPeriodMs, 0, 86400000},
+                                           {"drop", &o.dropMs, 0, 86400000},
+                                           {"half_drop", &o.halfDropMs, 0, 86400000}});
+      o.host = host;
+      o.utf8 = utf8;
+      if (ok) r.online = std::move(o);
+    } else if (online && key == "Peer") {
+      OnlinePlayer p;
+      ok = r.online && r.online->others.size() + 1 < static_cast<size_t>(kMaxPlayerIndex) && ReadPeer(value, p) &&
+           p.index != r.online->index &&
+           std::none_of(r.online->others.begin(), r.online->others.end(),
+                        [&](const OnlinePlayer& other) { return other.index == p.index; });
+      if (ok) r.online->others.push_back(std::move(p));
     } else if (key == "Held") {
       int held = 0;
       ok = Number(value, held, 0, 127);
@@ -336,7 +472,7 @@ bool ReadHeaderLines(std::string_view bytes, Replay& r, size_t& bodyAt, size_t& 
       return false;
     }
   }
-  if (!haveStage || !haveDigest || !haveFrames || !haveRandom || !haveSettings || !haveShip) {
+  if (!haveStage || !haveDigest || !haveFrames || !haveRandom || !haveSettings || !haveShip || online != r.online.has_value()) {
     error = "a header line is missing";
     return false;
   }
@@ -358,7 +494,7 @@ bool Read(std::string_view bytes, Replay& r, std::string& error) {
   size_t bodyAt = 0, frames = 0;
   if (!ReadHeaderLines(bytes, r, bodyAt, frames, error)) return false;
   std::string body;
-  if (!Inflate(bytes.substr(bodyAt), kMaxBodyBytes, body)) {
+  if (!Inflate(bytes.substr(bodyAt), kMaxBodyBytes + (r.online ? kMaxNetBodyBytes : 0), body)) {
     error = "the frames are damaged";
     return false;
   }
@@ -371,7 +507,8 @@ bool Read(std::string_view bytes, Replay& r, std::string& error) {
   r.frames.assign(frames, ReplayFrame{});
   if (!GetRuns(body, at, frames, kMaxElapsedMs, [&](size_t i, uint64_t v) { r.frames[i].elapsed = static_cast<uint16_t>(v); }) ||
       !GetRuns(body, at, frames, 127, [&](size_t i, uint64_t v) { r.frames[i].bits = static_cast<uint8_t>(v); }) ||
-      at != body.size()) {
+      (r.online && !GetNet(body, at, frames, r.net)) || at != body.size()) {
+    r.net.clear();
     r.frames.clear();
     error = "the frames are damaged";
     return false;

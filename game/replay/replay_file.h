@@ -9,7 +9,14 @@
 //   std::string bytes = replay::Write(r);
 //   replay::Replay back;  std::string error;
 //   if (!replay::Read(bytes, back, error)) ...   // a malformed or oversized file is refused
+//
+// A stage played online (version 2, "Online" in the header) keeps besides what the local copy's
+// session handed to play at each frame: the frames its peers sent (their payloads as the session
+// dispatched them), the players it removed for their connections' sake, the newcomers the host
+// admitted and the host's connection lost; and in the header this copy's place in the game (host
+// or guest, its number) and the other players as the stage found them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +24,11 @@
 namespace game::replay {
 
 inline constexpr const char* kMagic = "Skarnid Online replay 1";
-inline constexpr size_t kMaxReplayBytes = 2u << 20;   // a replay larger than this is refused
+inline constexpr const char* kMagicOnline = "Skarnid Online replay 2";
+inline constexpr size_t kMaxReplayBytes = 2u << 20;          // an offline replay larger than this is refused
+inline constexpr size_t kMaxOnlineReplayBytes = 16u << 20;   // and an online one
+inline constexpr size_t kMaxNetBytes = 2048;                 // one received payload (the wire's frame limit)
+inline constexpr size_t kMaxNetMessages = 4000000;
 inline constexpr size_t kMaxFrames = 2000000;         // about eight hours at the game's frame length
 inline constexpr int kMaxElapsedMs = 60000;
 inline constexpr const char* kReplayExtension = ".skr";
@@ -60,6 +71,37 @@ struct ShipStart {
   bool operator==(const ShipStart&) const = default;
 };
 
+// What the session handed to play at a frame (NetSession::Input's kinds).
+enum class NetKind : uint8_t { Received, Removed, Admitted, Lost };
+struct NetMessage {
+  int frame = 0;   // handed to play in this frame's online step
+  NetKind kind = NetKind::Received;
+  int player = 0;      // the sender (Received), the player removed or admitted
+  std::string bytes;   // the payload; the removal's reason (one byte); the newcomer's name
+  bool operator==(const NetMessage&) const = default;
+};
+
+// Another player of an online game as the stage start found it on this copy.
+struct OnlinePlayer {
+  int index = 0;
+  std::string name;
+  ShipStart ship;   // its number, state, weapons and score (lives and next_life unused)
+  int total = 0, result = 0, lifeTimer = 0, sinceUpdate = 0, hostSinceUpdate = 0, lastInterval = 0;
+  bool stageMatch = false;
+  double x = -100, y = -100, velocityX = 0, velocityY = 0, scrollOffset = 0;
+  bool operator==(const OnlinePlayer&) const = default;
+};
+
+struct OnlineStart {
+  bool host = false;
+  int index = 1;       // this copy's number in the game
+  bool utf8 = false;   // a guest's texts travel in UTF-8
+  int silenceMs = 0;   // a guest's time since it last heard the host
+  int sendPeriodMs = 60, dropMs = 30000, halfDropMs = 10000;   // [Conexiones] TiempoTramas, TiempoCaida, TiempoSemiCaida
+  std::vector<OnlinePlayer> others;
+  bool operator==(const OnlineStart&) const = default;
+};
+
 struct Replay {
   std::string stage;          // the stage's folder name
   std::string stageDigest;    // the digest of its files when it was played
@@ -78,6 +120,8 @@ struct Replay {
   bool cleared = false;
   std::vector<ReplayEvent> events;   // in order of frame
   std::vector<ReplayFrame> frames;
+  std::optional<OnlineStart> online;   // an online game's
+  std::vector<NetMessage> net;         // in order of frame
 
   int64_t DurationMs() const;
   std::vector<int> Cheats() const;   // the numbers of the cheat words used, in order

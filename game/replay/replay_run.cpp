@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/autopilot/autoplay.h"
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay_state.h"
@@ -115,7 +116,7 @@ void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
   active_ = true;
   quitAtEnd_ = quitAtEnd;
   started_ = begun_ = finished_ = refused_ = false;
-  frame_ = event_ = 0;
+  frame_ = event_ = net_ = 0;
   playedMs_ = 0;
   totalMs_ = r_.DurationMs();
   digest_.clear();
@@ -126,8 +127,9 @@ void ReplayRun::Play(replay::Replay replay, bool quitAtEnd) {
   seekTo_ = 0;
   const TrucosSettings& t = w_.Config.Trucos;
   const platform::FixedStepClock* clock = FixedClock(w_);
+  const ConexionesSettings& c = w_.Config.Conexiones;
   kept_ = {t.NumVidas, t.MaxOptions, t.MaxOptionsTotal, t.Invulnerable, w_.LocalPlayer() && w_.LocalPlayer()->InvertirDireccion,
-           w_.Recorder().Enabled(), clock ? clock->Step() : 0};
+           w_.Recorder().Enabled(), clock ? clock->Step() : 0, c.TiempoTramas, c.TiempoCaida, c.TiempoSemiCaida};
   w_.Recorder().SetEnabled(false);
   if (quitAtEnd) {
     w_.SettingsKept = true;
@@ -188,7 +190,10 @@ size_t ReplayRun::FrameAt(size_t from, int ms) const {
 }
 
 // On: the frames up to `to` run ahead. Back: the stage starts again first (in the next input step).
+// An online game's replay seeks on only: its start (the session played back, the other players as
+// the stage found them) is not made again.
 void ReplayRun::Seek(size_t to) {
+  if (r_.online && to < frame_) return;
   w_.Automation().TraceEvent("replay_seek", {{"from", static_cast<int>(Position())}, {"to", static_cast<int>(to)}});
   if (to == Position()) return;
   if (to < frame_) restart_ = true;
@@ -208,7 +213,7 @@ void ReplayRun::Restart() {
   if (const auto& clear = w_.Flow().StageParts.clearSprites) clear();
   w_.DXSpriteEngine.Dead();
   started_ = begun_ = false;
-  frame_ = event_ = 0;
+  frame_ = event_ = net_ = 0;
   playedMs_ = 0;
   w_.Frame.GameState = 1;
 }
@@ -246,7 +251,10 @@ void ReplayRun::Start() {
   digest_ = replay::StageFilesDigest(w_, r_.stage);
   if (digest_ != r_.stageDigest) return Refuse("the stage's files differ");
   if ((w_.Frame.LayoutOffset > 0) != r_.settings.wide) return Refuse("the screen's width differs");
+  if (r_.online && !w_.Session()) return Refuse("no online play here");
   replay::GiveSettings(w_, r_);
+  // An online game: the session plays back what this copy received, and nothing is sent.
+  if (r_.online) replay::GiveOnline(w_, r_);
   flow.StartChosenStage(r_.from);
   w_.Automation().TraceEvent("replay_start", {{"stage", r_.stage}, {"frames", static_cast<int>(r_.frames.size())}});
   SetNextStep(r_.frames.empty() ? kIdleStepMs : r_.frames[0].elapsed);
@@ -285,6 +293,12 @@ void ReplayRun::Feed() {
     else if (e.kind == replay::EventKind::Clock) w_.Frame.TimeLimitEnd += e.value;
   }
   if (frame_ >= r_.frames.size()) return Finish();
+  // What the session handed to play in this frame: the frame's online step hands it again.
+  for (NetSession* session = w_.Session(); net_ < r_.net.size() && r_.net[net_].frame == static_cast<int>(frame_); ++net_) {
+    const replay::NetMessage& m = r_.net[net_];
+    if (session && session->PlayingBack())
+      session->QueuePlayback({static_cast<NetSession::Input::Kind>(m.kind), m.player, m.bytes});
+  }
   w_.DXInput.Override(replay::StatesOf(r_.frames[frame_].bits));
   playedMs_ += r_.frames[frame_].elapsed;
   ++frame_;
@@ -315,6 +329,7 @@ void ReplayRun::End() {
   active_ = false;
   seeking_ = restart_ = false;
   w_.Frame.RunAhead = false;
+  if (NetSession* session = w_.Session(); session && session->PlayingBack()) session->CloseSession();
   if (quitAtEnd_) {
     w_.ExitConfirmed = true;
     w_.Frame.Quitting = true;
@@ -326,6 +341,10 @@ void ReplayRun::End() {
   t.MaxOptionsTotal = kept_.maxOptionsTotal;
   t.Invulnerable = kept_.invulnerable;
   if (TJugador* me = w_.LocalPlayer()) me->InvertirDireccion = kept_.invert;
+  ConexionesSettings& c = w_.Config.Conexiones;
+  c.TiempoTramas = kept_.sendPeriodMs;
+  c.TiempoCaida = kept_.dropMs;
+  c.TiempoSemiCaida = kept_.halfDropMs;
   w_.Recorder().SetEnabled(kept_.recording);
   if (platform::FixedStepClock* clock = FixedClock(w_)) clock->SetStep(kept_.step);
   w_.Frame.FrameInterval = w_.Config.Configuracion.Intervalo;

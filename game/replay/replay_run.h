@@ -9,6 +9,9 @@
 // `frames`; "replay_refused" `stage`, `reason`) and, as one line, to standard output:
 //   replay_result score=S total=T cleared=0|1 frames=N digest=D
 // where D is the digest of the stage files it played (the lobby's verifier reads it).
+// An online game's replay plays as this copy saw it: the session is opened for playback (no
+// socket) with the other players as the stage found them, and what it received is handed to play
+// at the frames it came; nothing is sent.
 //
 // With a fixed-step clock the replay sets each frame's length on it (as fast as it can: headless,
 // the lobby's verifier). With the real clock (watching: `--replay FILE --watch`, the menu) the
@@ -59,6 +62,7 @@ private:
     int lives = 3, maxOptions = 2, maxOptionsTotal = 4;
     bool invulnerable = false, invert = false, recording = true;
     uint32_t step = 0;
+    int sendPeriodMs = 60, dropMs = 30000, halfDropMs = 10000;
   };
 
   void MenuStep();
@@ -90,6 +94,7 @@ private:
   bool windowAsked_ = false;
   size_t frame_ = 0;   // the next frame of the replay
   size_t event_ = 0;   // the next event
+  size_t net_ = 0;     // the next message of an online game
   bool watching_ = false;
   int64_t endLimit_ = 0;   // the time limit left at the end of the previous frame
   int interval_ = 15;      // the frame interval of the speed chosen

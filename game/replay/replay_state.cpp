@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/ship_parts.h"
@@ -31,6 +32,37 @@ std::string UtcNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
   return text;
+}
+
+ShipStart ShipOf(const TJugador& p, int nextExtraLife) {
+  return {p.Score,       p.Lives,        nextExtraLife,  p.ShipNumber,    p.PlayState,
+          p.SpeedLevel,  p.MissileLevel, p.BeamLevel,    p.UpLaserLevel,  p.DiagonalLevel,
+          p.RippleLevel, p.LaserLevel,   p.OptionCount,  p.ShieldLevel,   p.ShieldStrength,
+          p.MaxShots,    p.MainWeapon,   p.BarCursor};
+}
+
+// The score, weapons, options, shield and bar of a ship.
+void GiveShip(TF_Principal& w, TJugador& me, const ShipStart& s) {
+  me.Score = s.score;
+  me.SpeedLevel = static_cast<int16_t>(s.speed);
+  me.MissileLevel = static_cast<int16_t>(s.missile);
+  me.BeamLevel = static_cast<int16_t>(s.beam);
+  me.UpLaserLevel = static_cast<int16_t>(s.upLaser);
+  me.DiagonalLevel = static_cast<int16_t>(s.diagonal);
+  me.RippleLevel = static_cast<int16_t>(s.ripple);
+  me.LaserLevel = static_cast<int16_t>(s.laser);
+  me.MaxShots = static_cast<int16_t>(s.maxShots);
+  me.MainWeapon = static_cast<uint8_t>(s.mainWeapon);
+  me.MaxSpeed = me.SpeedLevel * 0.5 + 1.5;
+  if (me.OptionCount != s.options) {
+    me.RemoveOptions(false);
+    me.OptionCount = 0;
+    while (me.OptionCount < s.options) me.AddOption();
+  }
+  me.SetShield(s.shieldLevel);
+  me.ShieldStrength = static_cast<int16_t>(s.shieldStrength);
+  me.BarCursor = static_cast<int16_t>(s.barCursor);
+  me.BarText = BarTextFor(me, me.BarCursor, w.Config.Trucos.MaxOptions);
 }
 
 }  // namespace
@@ -74,11 +106,72 @@ void TakeStart(TF_Principal& w, Replay& r) {
   const TJugador& me = *w.LocalPlayer();
   r.settings = {t.NumVidas, t.MaxOptions, t.MaxOptionsTotal, t.Invulnerable, me.InvertirDireccion,
                 w.Frame.LayoutOffset > 0};
-  r.ship = {me.Score,       me.Lives,        w.NextExtraLife,  me.ShipNumber,    me.PlayState,
-            me.SpeedLevel,  me.MissileLevel, me.BeamLevel,     me.UpLaserLevel,  me.DiagonalLevel,
-            me.RippleLevel, me.LaserLevel,   me.OptionCount,   me.ShieldLevel,   me.ShieldStrength,
-            me.MaxShots,    me.MainWeapon,   me.BarCursor};
+  r.ship = ShipOf(me, w.NextExtraLife);
   r.held = BitsOf(w.DXInput.Previous());
+}
+
+void TakeOnline(TF_Principal& w, const NetSession& session, Replay& r) {
+  const ConexionesSettings& c = w.Config.Conexiones;
+  OnlineStart o;
+  o.host = session.Hosting();
+  o.index = w.LocalPlayer()->PlayerIndex;
+  o.utf8 = session.Utf8Agreed();
+  o.silenceMs = session.SilenceTimer;
+  o.sendPeriodMs = c.TiempoTramas;
+  o.dropMs = c.TiempoCaida;
+  o.halfDropMs = c.TiempoSemiCaida;
+  for (PlayerState* entry : w.Frame.Players) {
+    const TJugador& p = *Ship(entry);
+    if (p.IsLocal) continue;
+    OnlinePlayer other;
+    other.index = p.PlayerIndex;
+    other.name = p.Nombre;
+    other.ship = ShipOf(p, 0);
+    other.total = p.TotalScore;
+    other.result = p.ResultCode;
+    other.lifeTimer = p.LifeTimer;
+    other.sinceUpdate = p.SinceUpdate;
+    other.hostSinceUpdate = p.HostSinceUpdate;
+    other.lastInterval = p.LastInterval;
+    other.stageMatch = p.StageMatch;
+    other.x = p.X;
+    other.y = p.Y;
+    other.velocityX = p.VelocityX;
+    other.velocityY = p.VelocityY;
+    other.scrollOffset = p.ScrollOffset;
+    o.others.push_back(std::move(other));
+  }
+  r.online = std::move(o);
+}
+
+void GiveOnline(TF_Principal& w, const Replay& r) {
+  const OnlineStart& o = *r.online;
+  ConexionesSettings& c = w.Config.Conexiones;
+  c.TiempoTramas = o.sendPeriodMs;
+  c.TiempoCaida = o.dropMs;
+  c.TiempoSemiCaida = o.halfDropMs;
+  w.Session()->OpenPlayback(o.host, o.index, o.utf8, o.silenceMs);
+  for (const OnlinePlayer& other : o.others) {
+    TJugador& p = *TJugador::Create(w, other.index, false, other.name);
+    p.ShipNumber = static_cast<int16_t>(other.ship.shipNumber);
+    p.LoadShipImage(true);
+    GiveShip(w, p, other.ship);
+    p.PlayState = other.ship.playState;
+    p.TotalScore = other.total;
+    p.ResultCode = static_cast<uint8_t>(other.result);
+    p.LifeTimer = other.lifeTimer;
+    p.SinceUpdate = other.sinceUpdate;
+    p.HostSinceUpdate = other.hostSinceUpdate;
+    p.LastInterval = other.lastInterval;
+    p.StageMatch = other.stageMatch;
+    p.X = other.x;
+    p.Y = other.y;
+    p.VelocityX = other.velocityX;
+    p.VelocityY = other.velocityY;
+    p.ScrollOffset = other.scrollOffset;
+    p.ShowShip(p.PlayState == kPlayStatePlaying || p.PlayState == kPlayStateFlyingOut);
+  }
+  SortPlayers(w.Frame.Players, w.Frame.GameRunning);
 }
 
 void GiveScreen(TF_Principal& w, const Replay& r) { w.Config.Pantalla.Panoramico = r.settings.wide; }
@@ -99,29 +192,10 @@ void GiveStart(TF_Principal& w, const Replay& r) {
     me.ShipNumber = static_cast<int16_t>(s.shipNumber);
     me.LoadShipImage(false);
   }
-  me.Score = s.score;
   me.Lives = static_cast<int16_t>(s.lives);
   w.NextExtraLife = s.nextExtraLife;
   me.PlayState = s.playState;
-  me.SpeedLevel = static_cast<int16_t>(s.speed);
-  me.MissileLevel = static_cast<int16_t>(s.missile);
-  me.BeamLevel = static_cast<int16_t>(s.beam);
-  me.UpLaserLevel = static_cast<int16_t>(s.upLaser);
-  me.DiagonalLevel = static_cast<int16_t>(s.diagonal);
-  me.RippleLevel = static_cast<int16_t>(s.ripple);
-  me.LaserLevel = static_cast<int16_t>(s.laser);
-  me.MaxShots = static_cast<int16_t>(s.maxShots);
-  me.MainWeapon = static_cast<uint8_t>(s.mainWeapon);
-  me.MaxSpeed = me.SpeedLevel * 0.5 + 1.5;
-  if (me.OptionCount != s.options) {
-    me.RemoveOptions(false);
-    me.OptionCount = 0;
-    while (me.OptionCount < s.options) me.AddOption();
-  }
-  me.SetShield(s.shieldLevel);
-  me.ShieldStrength = static_cast<int16_t>(s.shieldStrength);
-  me.BarCursor = static_cast<int16_t>(s.barCursor);
-  me.BarText = BarTextFor(me, me.BarCursor, w.Config.Trucos.MaxOptions);
+  GiveShip(w, me, s);
   w.Automation().GetRandom() = platform::Random(r.random);
   w.Frame.TimeLimitEnd = static_cast<int64_t>(w.Frame.FrameTick) + r.timeLeftMs;
   w.DXInput.OverridePrevious(StatesOf(r.held));

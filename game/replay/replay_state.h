@@ -9,6 +9,7 @@
 #include "platform/input.h"
 
 namespace game {
+class NetSession;
 class TF_Principal;
 }
 
@@ -20,6 +21,11 @@ platform::InputStates StatesOf(uint8_t bits);
 // The stage, ship, settings, random generator, time limit and held keys of the stage about to
 // start (game flow state 5, in the input step of its first frame) into `r`.
 void TakeStart(TF_Principal& window, Replay& r);
+// An online game's: this copy's place in it, the session's settings and the other players.
+void TakeOnline(TF_Principal& window, const NetSession& session, Replay& r);
+// The session played back and the other players as the replay's stage start found them, before
+// the stage is started.
+void GiveOnline(TF_Principal& window, const Replay& r);
 // The screen width of the replay, before the display opens.
 void GiveScreen(TF_Principal& window, const Replay& r);
 // The settings that change play, before the stage is started.

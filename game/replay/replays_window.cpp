@@ -26,11 +26,11 @@ std::vector<ReplayEntry> ListReplays(const std::string& folder) {
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
     if (!item.is_regular_file(error) || item.path().extension() != replay::kReplayExtension) continue;
-    if (item.file_size(error) > replay::kMaxReplayBytes) continue;
+    if (item.file_size(error) > replay::kMaxOnlineReplayBytes) continue;
     std::string bytes, why;
     replay::Replay r;
     if (!platform::ReadFileBytes(item.path().string(), bytes) || !replay::ReadHeader(bytes, r, why)) continue;
-    entries.push_back({item.path().string(), r.stage, r.player, r.date, r.total});
+    entries.push_back({item.path().string(), r.stage, r.player, r.date, r.total, r.online.has_value()});
   }
   std::sort(entries.begin(), entries.end(), [](const ReplayEntry& a, const ReplayEntry& b) {
     return a.date != b.date ? a.date > b.date : a.file > b.file;
@@ -60,7 +60,7 @@ bool ShowReplaysWindow(TF_Principal& w, replay::Replay& chosen) {
       for (int row = 0; row < kRows && first + row < static_cast<int>(entries.size()); ++row) {
         const ReplayEntry& e = entries[static_cast<size_t>(first + row)];
         const ImVec4& colour = first + row == selected ? kRed : kWhite;
-        const std::string cells[] = {e.stage, e.player, std::to_string(e.total), e.date};
+        const std::string cells[] = {e.online ? e.stage + " (online)" : e.stage, e.player, std::to_string(e.total), e.date};
         for (size_t c = 0; c < std::size(cells); ++c) {
           ImGui::SetCursorPos(ImVec2(kColumns[c], kTop + static_cast<float>(row) * kRowHeight));
           ImGui::TextColored(colour, "%s", cells[c].c_str());

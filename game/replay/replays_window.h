@@ -1,6 +1,6 @@
 #pragma once
 // The menu's replays window (F6 in the menu): the replays of the Replays folder, newest first,
-// with their stage, player, score (total) and date; Up and Down choose, Enter plays the chosen
+// with their stage ("(online)" after it for an online game's), player, score (total) and date; Up and Down choose, Enter plays the chosen
 // one (ReplayRun), Escape goes back to the menu. Trace: "replays_window" (`replays`, `chosen`:
 // the file, empty when none).
 #include <string>
@@ -16,6 +16,7 @@ struct ReplayEntry {
   std::string file;
   std::string stage, player, date;
   int total = 0;
+  bool online = false;   // an online game's
 };
 
 // The readable replays (*.skr) of `folder`, newest first (by their date, then their file name).

@@ -354,7 +354,8 @@ void GameFlow::UploadRecord(bool victory, bool onlineVictory) {
   // The stage's replay proves the record on the service.
   const ReplayRecorder& recorder = w_.Recorder();
   const replay::Replay& last = recorder.Last();
-  if (!record.cheats && !recorder.LastFile().empty() && last.stage == record.stage && last.score == record.score &&
+  // The lobby's verifier plays offline games only: an online game's replay is not sent.
+  if (!record.cheats && !recorder.LastFile().empty() && !last.online && last.stage == record.stage && last.score == record.score &&
       last.total == record.total && recorder.LastBytes().size() <= replay::kMaxReplayBytes)
     record.replay = recorder.LastBytes();
   Trace("record_upload", record.stage + " " + std::to_string(record.score) + " " + std::to_string(record.total) +
@@ -403,7 +404,8 @@ bool GameFlow::OpenOnline(bool host) {
 }
 
 void GameFlow::RefreshListing() {
-  if (CurrentRole() == Role::Host) Web().UpdateGame(Listing());
+  // A game played back (a replay) is listed nowhere.
+  if (CurrentRole() == Role::Host && !w_.Session()->PlayingBack()) Web().UpdateGame(Listing());
 }
 
 void GameFlow::EnterOnlineRoom() {

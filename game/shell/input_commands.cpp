@@ -197,7 +197,10 @@ void InputCommands::FormKeyDown(int key, SDL_Keymod shift) {
     window_.SetDisplayMode(!(window_.DXDraw.IsOpen() && window_.DXDraw.Options().fullScreen));
   if (key == k.VerFrames) window_.Config.Pantalla.VerFrames = !window_.Config.Pantalla.VerFrames;
   if (key == k.Captura) TakeSnapshot();
-  if (key == k.Pause && frame.GameState == 6 && !(window_.Hooks.online && window_.Hooks.online())) TogglePause();
+  // Online play does not pause; an online game played back (a replay watched) does.
+  const NetSession* session = window_.Session();
+  const bool live = window_.Hooks.online && window_.Hooks.online() && !(session && session->PlayingBack());
+  if (key == k.Pause && frame.GameState == 6 && !live) TogglePause();
   if (key == k.JugadorSiguiente || key == k.JugadorAnterior) {
     TJugador* next = FindWatchTarget(frame.Players, window_.WatchedPlayer, window_.LocalPlayer(),
                                      key == k.JugadorSiguiente);

@@ -67,7 +67,7 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
   std::unique_ptr<TestPlay> testPlay;
   // Games played from the menu are recorded into the Replays folder; the other runs only into
   // the file of --record.
-  window.Recorder().SetEnabled(run == StageRun::None);
+  window.Recorder().SetEnabled(run == StageRun::None || run == StageRun::FlyPlayed);
   if (!replays.record.empty() && run != StageRun::Replay) window.Recorder().SetTarget(replays.record);
   switch (run) {
     case StageRun::None:
@@ -81,6 +81,9 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
       break;
     case StageRun::Autopilot:
       window.Autopilot().FlyStage(stage, from);
+      break;
+    case StageRun::FlyPlayed:
+      window.Autopilot().FlyPlayedStages();
       break;
     case StageRun::View:
       viewer = std::make_unique<StageViewer>(window, stage, from);

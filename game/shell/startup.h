@@ -20,6 +20,7 @@ enum class StageRun {
   Autopilot,   // --play-stage NAME --autopilot: the autopilot flies it (Autoplay::FlyStage)
   View,        // --view-stage NAME: the stage scrolled with no ship and no enemies (StageViewer)
   Replay,      // --replay FILE: a replay played again (ReplayRun)
+  FlyPlayed,   // --autopilot alone: the game as the player starts it, the autopilot flying every stage (Autoplay)
 };
 
 // The replay files of a run: `play` is the replay of StageRun::Replay; `record` receives the

@@ -230,6 +230,30 @@ bool RestampDigest(const std::string& distDir, const std::string& stageDir) {
   return platform::WriteFileBytes(stageDir + "/Info.ini", info);
 }
 
+std::vector<std::string> PlayTrace(const std::vector<std::string>& lines,
+                                   std::initializer_list<std::string_view> driving) {
+  std::vector<std::string> play;
+  int start = -1;
+  const auto drives = [&](const std::string& line) {
+    for (std::string_view fragment : {"autopilot_", "replay_", "\"event\":\"state\"", "\"event\":\"closed\"", "settings_saved"})
+      if (line.find(fragment) != std::string::npos) return true;
+    return std::any_of(driving.begin(), driving.end(), [&](std::string_view f) { return line.find(f) != std::string::npos; });
+  };
+  for (const std::string& line : lines) {
+    const int frame = std::atoi(line.c_str() + line.find(':') + 1);
+    if (start < 0) {
+      if (line.find("\"event\":\"state\"") != std::string::npos && line.find("\"to\":6") != std::string::npos)
+        start = frame;
+      continue;
+    }
+    if (line.find("\"event\":\"autopilot_end\"") != std::string::npos ||
+        line.find("\"event\":\"replay_end\"") != std::string::npos)
+      break;
+    if (!drives(line)) play.push_back(std::to_string(frame - start) + line.substr(line.find(',')));
+  }
+  return play;
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);

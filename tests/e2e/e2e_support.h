@@ -114,6 +114,12 @@ std::vector<std::string> ReadLines(const std::string& path);
 std::vector<std::string> FindLines(const std::vector<std::string>& lines,
                                    std::initializer_list<std::string_view> fragments);
 
+// The trace of play: the lines from the stage's start (the state 5 to 6) to the end of the flight
+// or replay, with frames counted from that start, without the lines of how the run was driven
+// (the autopilot's, the replay's, states, closing, settings, and those holding any of `driving`).
+std::vector<std::string> PlayTrace(const std::vector<std::string>& lines,
+                                   std::initializer_list<std::string_view> driving = {});
+
 // A loopback port nobody listens on now (0 when none could be had).
 int FreePort();
 

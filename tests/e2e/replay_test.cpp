@@ -82,29 +82,6 @@ e2e::RunResult PlayBack(const std::string& root, const std::string& file, const 
   return e2e::RunProgram(kGame, args, "", 600);
 }
 
-// The trace of play: the lines from the stage's start (the state 5 to 6) to the end of the flight
-// or replay, with frames counted from that start, without the lines of how the run was driven.
-std::vector<std::string> PlayTrace(const std::vector<std::string>& lines) {
-  std::vector<std::string> play;
-  int start = -1;
-  for (const std::string& line : lines) {
-    const int frame = std::atoi(line.c_str() + line.find(':') + 1);
-    if (start < 0) {
-      if (line.find("\"event\":\"state\"") != std::string::npos && line.find("\"to\":6") != std::string::npos)
-        start = frame;
-      continue;
-    }
-    if (line.find("\"event\":\"autopilot_end\"") != std::string::npos ||
-        line.find("\"event\":\"replay_end\"") != std::string::npos)
-      break;
-    for (const char* driving : {"autopilot_", "replay_", "\"event\":\"state\"", "\"event\":\"closed\"", "settings_saved"})
-      if (line.find(driving) != std::string::npos) goto skip;
-    play.push_back(std::to_string(frame - start) + line.substr(line.find(',')));
-  skip:;
-  }
-  return play;
-}
-
 replay::Replay ReadReplay(const std::string& path) {
   std::string bytes, error;
   replay::Replay r;
@@ -130,13 +107,13 @@ TEST(Replays, AutopilotFlightsPlayBackTheSameAndOneFlippedBitChangesTheOutcome) 
     ASSERT_GT(recorded.frames.size(), 100u);
     EXPECT_EQ(recorded.stage, f.stage);
     EXPECT_EQ(recorded.player, "piloto");
-    const std::vector<std::string> flown = PlayTrace(e2e::ReadLines(f.Trace()));
+    const std::vector<std::string> flown = e2e::PlayTrace(e2e::ReadLines(f.Trace()));
     ASSERT_GT(flown.size(), 3u);
 
     const e2e::RunResult back = PlayBack(f.folder, f.Replay(), f.folder + "/back.trace");
     ASSERT_EQ(back.exitCode, 0) << back.output;
     const std::vector<std::string> backTrace = e2e::ReadLines(f.folder + "/back.trace");
-    EXPECT_EQ(PlayTrace(backTrace), flown);
+    EXPECT_EQ(e2e::PlayTrace(backTrace), flown);
     const std::string end = ReplayEnd(backTrace);
     EXPECT_NE(end.find("\"score\":" + std::to_string(recorded.score) + ","), std::string::npos) << end;
     EXPECT_NE(end.find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos) << end;
@@ -168,8 +145,8 @@ TEST(Replays, AutopilotFlightsPlayBackTheSameAndOneFlippedBitChangesTheOutcome) 
                 lines.end());
     return lines;
   };
-  const std::vector<std::string> otherPlay = firstFrames(PlayTrace(e2e::ReadLines(temp / "flipped.trace")));
-  const std::vector<std::string> flownPlay = firstFrames(PlayTrace(e2e::ReadLines(orbita.Trace())));
+  const std::vector<std::string> otherPlay = firstFrames(e2e::PlayTrace(e2e::ReadLines(temp / "flipped.trace")));
+  const std::vector<std::string> flownPlay = firstFrames(e2e::PlayTrace(e2e::ReadLines(orbita.Trace())));
   ASSERT_FALSE(otherPlay.empty());
   EXPECT_NE(otherPlay, flownPlay) << "the same play without the power-up";
 }
@@ -218,7 +195,7 @@ TEST(Replays, WatchedAtItsOwnPaceWithAPauseAndFourTimesTheSpeedItEndsTheSame) {
   const std::vector<std::string> trace = e2e::ReadLines(temp / "watched.trace");
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"pause\""}).size(), 2u);
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"replay_speed\"", "\"speed\":4"}).size(), 1u);
-  std::vector<std::string> play = PlayTrace(trace), flown = PlayTrace(e2e::ReadLines(f.Trace()));
+  std::vector<std::string> play = e2e::PlayTrace(trace), flown = e2e::PlayTrace(e2e::ReadLines(f.Trace()));
   const auto notPause = [](const std::string& line) { return line.find("\"event\":\"pause\"") == std::string::npos; };
   play.erase(std::stable_partition(play.begin(), play.end(), notPause), play.end());
   // The pause's frames count in the trace: the events compare in order, without their frames.
@@ -291,7 +268,7 @@ TEST(Replays, SeekingOnRunsAheadToTheSameEnd) {
   const int from = std::atoi(seeks[0].c_str() + seeks[0].find("\"from\":") + 7);
   const int to = std::atoi(seeks[0].c_str() + seeks[0].find("\"to\":") + 5);
   EXPECT_GT(to - from, 600) << seeks[0];   // 10 s of frames of about 15 ms
-  EXPECT_EQ(PlayTrace(trace), PlayTrace(e2e::ReadLines(f.Trace())));
+  EXPECT_EQ(e2e::PlayTrace(trace), e2e::PlayTrace(e2e::ReadLines(f.Trace())));
   const replay::Replay recorded = ReadReplay(f.Replay());
   EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos)
       << ReplayEnd(trace);

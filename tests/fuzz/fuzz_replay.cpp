@@ -1,5 +1,6 @@
 // Any bytes as a replay file (what the lobby's verifier is handed by an upload): read without
-// crashing, within its limits; a replay read is written again and reads back the same.
+// crashing, within its limits; a replay read (an online game's too) is written again and reads back
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.frames.size() > replay::kMaxFrames) __builtin_trap();
   replay::Replay again;
   if (!replay::Read(replay::Write(r), again, error) || again.frames != r.frames || again.events != r.events ||
-      again.total != r.total)
+      again.total != r.total || again.online != r.online || again.net != r.net)
     __builtin_trap();
   return 0;
 }

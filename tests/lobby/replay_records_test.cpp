@@ -1,6 +1,7 @@
 // Records proved by their replays, in the lobby's storage and in what it reads of its verifier:
 // the replay stays with the record only while the record's total is the one it proved, the
-// records list marks those, and the verifier's output is read strictly.
+// records list marks those, the verifier's output is read strictly, and an online game's replay is
+// refused before any program plays it.
 #include <gtest/gtest.h>
 
 #include "lobby/verifier.h"
@@ -71,6 +72,16 @@ TEST(ReplayRecords, TheVerifiersOutputIsReadStrictly) {
       EXPECT_EQ(v.digest, digest);
     }
   }
+}
+
+TEST(ReplayRecords, AnOnlineGamesReplayIsRefusedUnplayed) {
+  lobby::VerifierSetup setup;
+  setup.program = "/nonexistent/SkarnidOnline";   // a run would fail, not come back malformed
+  setup.root = "/nonexistent";
+  lobby::ReplayVerifier verifier(setup);
+  const lobby::ReplayVerdict online = verifier.Verify("Skarnid Online replay 2\nStage: Orbita\n\n");
+  EXPECT_EQ(online.kind, lobby::ReplayVerdict::Kind::Malformed) << online.detail;
+  EXPECT_EQ(verifier.Verify("Skarnid Online replay 1\nStage: Orbita\n\n").kind, lobby::ReplayVerdict::Kind::Failed);
 }
 
 }  // namespace

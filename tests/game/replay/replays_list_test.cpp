@@ -1,5 +1,6 @@
 // The menu's replays window lists the readable replays of the folder, newest first, and leaves
-// out what is not a replay (another extension, a damaged header, a file over the size limit).
+// out what is not a replay (another extension, a damaged header, a file over the size limit); an
+// online game's is marked.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,8 +18,10 @@ TEST(ReplaysList, NewestFirstAndOnlyReadableReplays) {
   const std::string folder =
       (std::filesystem::temp_directory_path() / ("replays-list-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(folder);
-  const auto put = [&](const std::string& name, const std::string& stage, const std::string& date, int total) {
+  const auto put = [&](const std::string& name, const std::string& stage, const std::string& date, int total,
+                       bool online = false) {
     replay::Replay r;
+    if (online) r.online = replay::OnlineStart{};
     r.stage = stage;
     r.player = "ana";
     r.date = date;
@@ -28,7 +31,7 @@ TEST(ReplaysList, NewestFirstAndOnlyReadableReplays) {
   };
   put("a.skr", "Orbita", "2026-12-13 10:00:00 UTC", 100);
   put("b.skr", "Cueva", "2026-12-13 12:00:00 UTC", 300);
-  put("c.skr", "Nebula", "2026-12-12 23:59:59 UTC", 200);
+  put("c.skr", "Nebula", "2026-12-12 23:59:59 UTC", 200, true);
   put("not-a-replay.txt", "Orbita", "2026-12-14 00:00:00 UTC", 1);
   ASSERT_TRUE(platform::WriteFileBytes(folder + "/damaged.skr", "Skarnid Online replay 1\nStage: x\n\n"));
   ASSERT_TRUE(platform::WriteFileBytes(folder + "/huge.skr", std::string(replay::kMaxReplayBytes + 1, 'x')));
@@ -39,6 +42,8 @@ TEST(ReplaysList, NewestFirstAndOnlyReadableReplays) {
   EXPECT_EQ(list[0].total, 300);
   EXPECT_EQ(list[1].stage, "Orbita");
   EXPECT_EQ(list[2].stage, "Nebula");
+  EXPECT_TRUE(list[2].online);
+  EXPECT_FALSE(list[0].online);
   EXPECT_EQ(list[0].player, "ana");
   EXPECT_EQ(list[0].file, folder + "/b.skr");
   EXPECT_TRUE(ListReplays(folder + "/missing").empty());
