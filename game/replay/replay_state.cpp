@@ -203,7 +203,7 @@ void GiveStart(TF_Principal& w, const Replay& r) {
 
 ShipCarry TakeShipCarry(TF_Principal& w) {
   const TJugador& me = *w.LocalPlayer();
-  ShipCarry c{me.OptionTimer, me.SpeedKeyTimer, me.WeaponsTimer, me.VTilt, me.HTilt, me.TiltFrame, me.FlameDelta};
+  ShipCarry c{me.OptionTimer, me.SpeedKeyTimer, me.WeaponsTimer, me.VTilt, me.HTilt, me.TiltFrame, me.FlameDelta, 0, {}};
   if (!me.Options.empty()) {
     c.laserLength = me.Options.front()->LaserLength;
     c.trail = me.Options.front()->Trail;

@@ -292,7 +292,7 @@ std::vector<Pass> PlayPasses(const std::vector<std::string>& lines) {
   for (auto start = lines.begin(); start != lines.end(); ++start) {
     if (!stateTo(*start, 6)) continue;
     const auto end = std::find_if(start, lines.end(), [&](const std::string& line) { return stateTo(line, 2); });
-    passes.push_back({PlayTrace(std::vector<std::string>(start, end)), end == lines.end() ? 0 : frameOf(*end) - frameOf(*start)});
+    passes.push_back({e2e::PlayTrace(std::vector<std::string>(start, end)), end == lines.end() ? 0 : frameOf(*end) - frameOf(*start)});
   }
   return passes;
 }
@@ -306,7 +306,7 @@ TEST(Replays, SeekingBackStartsTheStageAgainAndPlaysTheSame) {
   Fly(flights, temp);
   const Flight& f = flights.front();
   const replay::Replay recorded = ReadReplay(f.Replay());
-  const std::vector<std::string> flown = PlayTrace(e2e::ReadLines(f.Trace()));
+  const std::vector<std::string> flown = e2e::PlayTrace(e2e::ReadLines(f.Trace()));
   ASSERT_FALSE(e2e::FindLines(flown, {"\"event\":\"enemy_die\""}).empty()) << "the flight shot nothing down";
   struct Case {
     const char* name;
