@@ -234,7 +234,7 @@ void Autopilot::Measure(double elapsedMs) {
 
 // The solid map objects near the ship's reach.
 void Autopilot::CollectTerrain(const TJugador& ship) {
-  const auto& scan = w_.Hooks.scanMapObjects;
+  const auto& scan = w_.Ships().scanMapObjects;
   const double viewRight = 640 * w_.Frame.LayoutScale - w_.DXSpriteEngine.WorldX;
   const double left = ship.X - 80, right = std::min(ship.X + 480, viewRight), top = ship.Y - 300, bottom = ship.Y + 300;
   const auto near = [&](const platform::Sprite& object) {
@@ -247,7 +247,7 @@ void Autopilot::CollectTerrain(const TJugador& ship) {
     });
   // A growth that was shot away comes back within seconds where it was: a player keeps out of
   // its place as out of the growth itself, or the growth closes round the ship.
-  if (MapTargets* map = w_.Hooks.mapTargets ? w_.Hooks.mapTargets() : nullptr)
+  if (MapTargets* map = w_.Ships().Map())
     for (TObjetoMapa* object : map->Destructibles()) {
       platform::Sprite& tile = object->AsSprite();
       if (object->Tipo == kTipoRegenerate && !object->Solid() && !tile.IsDead() && near(tile))

@@ -531,7 +531,7 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
     refuse(LeaveMessage(kHostIndex, kExpelled), "full");
     return;
   }
-  TJugador* ship = TJugador::Create(w_, index, false, name);
+  TJugador* ship = TJugador::Create(w_.Ships(), index, false, name);
   ship->LoadShipImage(true);
   auto peer = std::make_unique<Peer>();
   peer->link = std::move(pending.link);

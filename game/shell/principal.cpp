@@ -13,10 +13,12 @@
 #include "game/enemies/enemy_context.h"
 #include "game/enemies/enemy_wiring.h"
 #include "game/player/jugador.h"
+#include "game/player/ship_context.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay_run.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
+#include "game/shell/ship_wiring.h"
 #include "game/shell/splash.h"
 #include "game/stage/game_stages.h"
 #include "game/stage/stage_wiring.h"
@@ -53,6 +55,8 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   session_ = std::make_unique<NetSession>(*this);
   session_->Install();
   enemyContext_ = std::make_unique<EnemyContext>(EnemyContextOf(*this));
+  shipContext_ = std::make_unique<ShipContext>(ShipContextOf(*this));
+  shipContext_->localPlayer = &localPlayer_;
   InstallEnemyHooks(*this);
   InstallNetEnemyHooks(*this);
   autoplay_ = std::make_unique<Autoplay>(*this);
@@ -151,7 +155,7 @@ bool TF_Principal::FormCreate() {
 
   LoadSettings();
   // The ship of this machine: player 1 until an online game gives it its number.
-  localPlayer_ = TJugador::Create(*this, 1, true, Config.Perfil.Nombre);
+  localPlayer_ = TJugador::Create(Ships(), 1, true, Config.Perfil.Nombre);
   localPlayer_->ApplySettings(Config);
   localPlayer_->LoadShipImage(true);
   windowHost_->translucent = Config.Pantalla.VTransparentes;

@@ -37,10 +37,10 @@
 
 namespace game {
 
-class MapTargets;
 class TEnemigo;
 class TJugador;
 struct EnemyContext;
+struct ShipContext;
 class InputCommands;
 class Autoplay;
 class ReplayRecorder;
@@ -73,11 +73,6 @@ struct ShellHooks {
   std::function<void(const std::string& text)> showMessage;  // a notice with one button
   std::function<void()> loadSkin;
   std::function<void()> freeStage;                      // the running stage and the stage list
-  // The running stage's collision scan: calls `hit` for each solid map object of its collision and
-  // destructible lists, in order of X, up to 512 pixels beyond `x`; true at the first hit.
-  std::function<bool(double x, const std::function<bool(platform::Sprite&)>& hit)> scanMapObjects;
-  // The running stage's map as the shots see it; none without a stage.
-  std::function<MapTargets*()> mapTargets;
   std::function<void(int playerIndex, const std::string& reason)> removePlayer;   // a silent peer
   std::function<void()> leaveRoom;                      // the exit key outside the menu and play
   std::function<void(int number)> cheatUsed;            // a cheat word acted (InputCommands::UseCheat)
@@ -181,6 +176,8 @@ public:
   std::array<TEnemigo*, 250> EnemyById{};  // by EnemyId; 0 is never a stage enemy
   // What the enemies, their shots, explosions and capsules see of the game (enemy_context.h).
   EnemyContext& Enemigos() { return *enemyContext_; }
+  // What the ships, their parts, shots and pick-ups see of the game (ship_context.h).
+  ShipContext& Ships() { return *shipContext_; }
   std::vector<std::string> GameMessages, ChatLog, FlagNames;
   // Notices that need no box (no sound device): shown once as in-game chat lines at the next
   // stage start, then forgotten.
@@ -231,6 +228,7 @@ private:
   std::unique_ptr<InputCommands> commands_;
   std::unique_ptr<GameFlow> flow_;
   std::unique_ptr<EnemyContext> enemyContext_;   // outlives the stages, whose unloading uses it
+  std::unique_ptr<ShipContext> shipContext_;
   std::unique_ptr<GameStages> stages_;
   std::unique_ptr<NetSession> session_;
   std::unique_ptr<Autoplay> autoplay_;

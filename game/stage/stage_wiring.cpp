@@ -1,6 +1,7 @@
 #include "game/stage/stage_wiring.h"
 
 #include "game/player/jugador.h"
+#include "game/player/ship_context.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "game/stage/game_stages.h"
@@ -53,11 +54,12 @@ void InstallStageHooks(TF_Principal& window, GameStages& stages) {
     PlayerState* reference = window.Frame.GameState == 4 && window.WatchedPlayer ? window.WatchedPlayer : window.LocalPlayer();
     stages.StageEventsPass(reference ? reference->ScrollOffset : 0);
   };
-  h.scanMapObjects = [&stages](double x, const std::function<bool(platform::Sprite&)>& hit) {
+  ShipContext& ships = window.Ships();
+  ships.scanMapObjects = [&stages](double x, const std::function<bool(platform::Sprite&)>& hit) {
     const TMapa* mapa = stages.Mapa();
     return mapa && static_cast<bool>(ScanMapObjects(*mapa, x, hit));
   };
-  h.mapTargets = [&stages]() -> MapTargets* { return stages.Mapa(); };
+  ships.mapTargets = [&stages]() -> MapTargets* { return stages.Mapa(); };
   h.freeStage = [&stages] { stages.Unload(); };
 
   FlowStageHooks& f = window.Flow().StageParts;

@@ -12,7 +12,7 @@ struct StageContext;
 StageContext StageContextOf(TF_Principal& window);
 
 // The window's stageLoaded, stageEventsPass (reference: the watched player in the room, else
-// the local player), scanMapObjects and freeStage hooks, and the game flow's stage hooks (list,
+// the local player) and freeStage hooks, the ships' map (scanMapObjects, mapTargets), and the game flow's stage hooks (list,
 // load, unload, restart, preview).
 void InstallStageHooks(TF_Principal& window, GameStages& stages);
 
