@@ -9,7 +9,7 @@
 #include "game/replay/replay_run.h"
 #include "game/shell/principal.h"
 #include "game/shell/test_play.h"
-#include "game/stage/stage_viewer.h"
+#include "game/shell/stage_viewer.h"
 #include "platform/automation.h"
 #include "platform/os.h"
 #include "platform/paths.h"

@@ -26,7 +26,7 @@ protected:
     ship->LifeTimer = 0;
     ship->ShowShip(true);
   }
-  game::Autopilot pilot{window};
+  game::Autopilot pilot{window.Play()};
 };
 
 TEST_F(AutopilotTest, PowerUpsInOrderSpeedMissilesOptionsLaserAndTheShieldAtABoss) {
@@ -155,7 +155,7 @@ using AutopilotBossTest = enemy_test::BossTest;
 TEST_F(AutopilotBossTest, AimsAtTheHexapodsJointsNotAtItsBody) {
   // The hexapod's body takes no hits: only its arms' joints break.
   game::TEnemigo* boss = SpawnKind('M', 8, 400, 150);
-  game::Autopilot pilot{window};
+  game::Autopilot pilot{window.Play()};
   ship->ShowShip(true);
   for (int t = 0; t < 400; t += 15) {   // long enough to notice the boss and its arms
     Play(15);
