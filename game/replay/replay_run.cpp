@@ -149,10 +149,10 @@ void ReplayRun::Start() {
   started_ = true;
   GameFlow& flow = w_.Flow();
   if (!flow.ChooseStageFolder(r_.stage)) return Refuse("no such stage");
-  digest_ = replay::StageFilesDigest(w_, r_.stage);
+  digest_ = replay::StageFilesDigest(w_.ProgramFolder(), r_.stage);
   if (digest_ != r_.stageDigest) return Refuse("the stage's files differ");
   if ((w_.Frame.LayoutOffset > 0) != r_.settings.wide) return Refuse("the screen's width differs");
-  replay::GiveSettings(w_, r_);
+  replay::GiveSettings(w_.Play(), r_);
   flow.StartChosenStage(r_.from);
   w_.Automation().TraceEvent("replay_start", {{"stage", r_.stage}, {"frames", static_cast<int>(r_.frames.size())}});
   SetNextStep(r_.frames.empty() ? kIdleStepMs : r_.frames[0].elapsed);
@@ -175,7 +175,7 @@ void ReplayRun::Feed() {
   if (!begun_) {
     if (w_.Frame.GameState != 5) return;
     begun_ = true;
-    replay::GiveStart(w_, r_);
+    replay::GiveStart(w_.Play(), r_);
   }
   if (watching_ && frame_ < r_.frames.size()) TakeFrameTime();
   for (; event_ < r_.events.size() && r_.events[event_].frame == static_cast<int>(frame_); ++event_) {

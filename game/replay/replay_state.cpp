@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game/play/simulation.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/shell/flow.h"
@@ -47,8 +48,8 @@ platform::InputStates StatesOf(uint8_t bits) {
   return states;
 }
 
-std::string StageFilesDigest(const TF_Principal& window, const std::string& folder) {
-  return stage::StageDigest(platform::ResolvePath(window.ProgramFolder(), "Mapas\\" + folder));
+std::string StageFilesDigest(const std::string& programFolder, const std::string& folder) {
+  return stage::StageDigest(platform::ResolvePath(programFolder, "Mapas\\" + folder));
 }
 
 std::string ProgramVersion() {
@@ -60,7 +61,7 @@ std::string ProgramVersion() {
 void TakeStart(TF_Principal& w, Replay& r) {
   GameFlow& flow = w.Flow();
   r.stage = flow.ChosenStage;
-  r.stageDigest = StageFilesDigest(w, r.stage);
+  r.stageDigest = StageFilesDigest(w.ProgramFolder(), r.stage);
   const int index = flow.StageIndex(r.stage);
   if (index >= 0) r.stageVersion = flow.Stages[index].info.Version;
   r.program = ProgramVersion();
@@ -82,17 +83,17 @@ void TakeStart(TF_Principal& w, Replay& r) {
 
 void GiveScreen(TF_Principal& w, const Replay& r) { w.Config.Pantalla.Panoramico = r.settings.wide; }
 
-void GiveSettings(TF_Principal& w, const Replay& r) {
-  TrucosSettings& t = w.Config.Trucos;
+void GiveSettings(Simulation& play, const Replay& r) {
+  TrucosSettings& t = play.Config().Trucos;
   t.NumVidas = r.settings.lives;
   t.MaxOptions = r.settings.maxOptions;
   t.MaxOptionsTotal = r.settings.maxOptionsTotal;
   t.Invulnerable = r.settings.invulnerable;
-  w.LocalPlayer()->InvertirDireccion = r.settings.invertDirection;
+  play.LocalPlayer()->InvertirDireccion = r.settings.invertDirection;
 }
 
-void GiveStart(TF_Principal& w, const Replay& r) {
-  TJugador& me = *w.LocalPlayer();
+void GiveStart(Simulation& play, const Replay& r) {
+  TJugador& me = *play.LocalPlayer();
   const ShipStart& s = r.ship;
   if (me.ShipNumber != s.shipNumber) {
     me.ShipNumber = static_cast<int16_t>(s.shipNumber);
@@ -100,7 +101,7 @@ void GiveStart(TF_Principal& w, const Replay& r) {
   }
   me.Score = s.score;
   me.Lives = static_cast<int16_t>(s.lives);
-  w.NextExtraLife = s.nextExtraLife;
+  play.NextExtraLife = s.nextExtraLife;
   me.PlayState = s.playState;
   me.SpeedLevel = static_cast<int16_t>(s.speed);
   me.MissileLevel = static_cast<int16_t>(s.missile);
@@ -120,10 +121,10 @@ void GiveStart(TF_Principal& w, const Replay& r) {
   me.SetShield(s.shieldLevel);
   me.ShieldStrength = static_cast<int16_t>(s.shieldStrength);
   me.BarCursor = static_cast<int16_t>(s.barCursor);
-  me.BarText = BarTextFor(me, me.BarCursor, w.Config.Trucos.MaxOptions);
-  w.Automation().GetRandom() = platform::Random(r.random);
-  w.Frame.TimeLimitEnd = static_cast<int64_t>(w.Frame.FrameTick) + r.timeLeftMs;
-  w.DXInput.OverridePrevious(StatesOf(r.held));
+  me.BarText = BarTextFor(me, me.BarCursor, play.Config().Trucos.MaxOptions);
+  play.Automation().GetRandom() = platform::Random(r.random);
+  play.Frame.TimeLimitEnd = static_cast<int64_t>(play.Frame.FrameTick) + r.timeLeftMs;
+  play.Input().OverridePrevious(StatesOf(r.held));
 }
 
 }  // namespace game::replay

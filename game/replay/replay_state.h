@@ -8,6 +8,7 @@
 #include "platform/input.h"
 
 namespace game {
+class Simulation;
 class TF_Principal;
 }
 
@@ -22,12 +23,12 @@ void TakeStart(TF_Principal& window, Replay& r);
 // The screen width of the replay, before the display opens.
 void GiveScreen(TF_Principal& window, const Replay& r);
 // The settings that change play, before the stage is started.
-void GiveSettings(TF_Principal& window, const Replay& r);
+void GiveSettings(Simulation& play, const Replay& r);
 // The ship, random generator, time limit and held keys of the first frame, in its input step.
-void GiveStart(TF_Principal& window, const Replay& r);
+void GiveStart(Simulation& play, const Replay& r);
 
 // The digest of the files of the stage folder Mapas\`folder` of the program folder.
-std::string StageFilesDigest(const TF_Principal& window, const std::string& folder);
+std::string StageFilesDigest(const std::string& programFolder, const std::string& folder);
 // The program's version as a replay names it ("0.44B").
 std::string ProgramVersion();
 
