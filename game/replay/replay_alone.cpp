@@ -1,7 +1,6 @@
 #include "game/replay/replay_alone.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/enemies/enemigo.h"
 #include "game/enemies/enemy_pass.h"
@@ -142,9 +141,7 @@ void AloneRun::SetNextStep(uint32_t ms) {
 
 void AloneRun::Refuse(const std::string& reason) {
   refused_ = finished_ = true;
-  automation_.TraceEvent("replay_refused", {{"stage", r_.stage}, {"reason", reason}});
-  std::printf("replay_refused %s\n", reason.c_str());
-  std::fflush(stdout);
+  ReportRefused(automation_, r_, reason);
   play_.Frame.Quitting = true;
 }
 
@@ -232,17 +229,7 @@ void AloneRun::StateStep() {
 void AloneRun::Finish() {
   if (finished_) return;
   finished_ = true;
-  const TJugador* me = play_.LocalPlayer();
-  const int score = me ? me->Score : 0, total = me ? me->TotalScore : 0;
-  const bool cleared = me && me->ResultCode == kResultCompleted;
-  automation_.TraceEvent("replay_end", {{"stage", r_.stage},
-                                        {"score", score},
-                                        {"total", total},
-                                        {"cleared", cleared},
-                                        {"frames", static_cast<int>(frame_)}});
-  std::printf("replay_result score=%d total=%d cleared=%d frames=%zu digest=%s\n", score, total, cleared ? 1 : 0,
-              frame_, digest_.c_str());
-  std::fflush(stdout);
+  ReportEnd(automation_, r_, play_.LocalPlayer(), frame_, digest_);
   play_.Frame.Quitting = true;
 }
 

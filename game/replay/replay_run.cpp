@@ -3,7 +3,6 @@
 #include <SDL2/SDL_events.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/autopilot/autoplay.h"
 #include "game/player/jugador.h"
@@ -139,9 +138,7 @@ void ReplayRun::ChooseReplay() {
 
 void ReplayRun::Refuse(const std::string& reason) {
   refused_ = true;
-  w_.Automation().TraceEvent("replay_refused", {{"stage", r_.stage}, {"reason", reason}});
-  std::printf("replay_refused %s\n", reason.c_str());
-  std::fflush(stdout);
+  replay::ReportRefused(w_.Automation(), r_, reason);
   End();
 }
 
@@ -198,17 +195,7 @@ void ReplayRun::Feed() {
 void ReplayRun::Finish() {
   if (finished_) return;
   finished_ = true;
-  const TJugador* me = w_.LocalPlayer();
-  const int score = me ? me->Score : 0, total = me ? me->TotalScore : 0;
-  const bool cleared = me && me->ResultCode == kResultCompleted;
-  w_.Automation().TraceEvent("replay_end", {{"stage", r_.stage},
-                                            {"score", score},
-                                            {"total", total},
-                                            {"cleared", cleared},
-                                            {"frames", static_cast<int>(frame_)}});
-  std::printf("replay_result score=%d total=%d cleared=%d frames=%zu digest=%s\n", score, total, cleared ? 1 : 0,
-              frame_, digest_.c_str());
-  std::fflush(stdout);
+  replay::ReportEnd(w_.Automation(), r_, w_.LocalPlayer(), frame_, digest_);
   End();
 }
 

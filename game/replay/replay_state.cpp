@@ -9,6 +9,7 @@
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "game/shell/settings.h"
+#include "platform/automation.h"
 #include "platform/paths.h"
 #include "stageformat/digest.h"
 
@@ -50,6 +51,26 @@ platform::InputStates StatesOf(uint8_t bits) {
 
 std::string StageFilesDigest(const std::string& programFolder, const std::string& folder) {
   return stage::StageDigest(platform::ResolvePath(programFolder, "Mapas\\" + folder));
+}
+
+void ReportEnd(platform::Automation& automation, const Replay& r, const TJugador* me, size_t frames,
+               const std::string& digest) {
+  const int score = me ? me->Score : 0, total = me ? me->TotalScore : 0;
+  const bool cleared = me && me->ResultCode == kResultCompleted;
+  automation.TraceEvent("replay_end", {{"stage", r.stage},
+                                       {"score", score},
+                                       {"total", total},
+                                       {"cleared", cleared},
+                                       {"frames", static_cast<int>(frames)}});
+  std::printf("replay_result score=%d total=%d cleared=%d frames=%zu digest=%s\n", score, total, cleared ? 1 : 0,
+              frames, digest.c_str());
+  std::fflush(stdout);
+}
+
+void ReportRefused(platform::Automation& automation, const Replay& r, const std::string& reason) {
+  automation.TraceEvent("replay_refused", {{"stage", r.stage}, {"reason", reason}});
+  std::printf("replay_refused %s\n", reason.c_str());
+  std::fflush(stdout);
 }
 
 std::string ProgramVersion() {

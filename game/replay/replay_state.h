@@ -7,9 +7,14 @@
 #include "game/replay/replay_file.h"
 #include "platform/input.h"
 
+namespace platform {
+class Automation;
+}
+
 namespace game {
 class Simulation;
 class TF_Principal;
+class TJugador;
 }
 
 namespace game::replay {
@@ -26,6 +31,14 @@ void GiveScreen(TF_Principal& window, const Replay& r);
 void GiveSettings(Simulation& play, const Replay& r);
 // The ship, random generator, time limit and held keys of the first frame, in its input step.
 void GiveStart(Simulation& play, const Replay& r);
+
+// A replay played again to its end (`frames` of it): the trace "replay_end" and the line
+// "replay_result score=S total=T cleared=0|1 frames=N digest=D" on standard output, from the
+// local ship `me` (none: nothing scored).
+void ReportEnd(platform::Automation& automation, const Replay& r, const TJugador* me, size_t frames,
+               const std::string& digest);
+// A replay that could not start: the trace "replay_refused" and "replay_refused <reason>".
+void ReportRefused(platform::Automation& automation, const Replay& r, const std::string& reason);
 
 // The digest of the files of the stage folder Mapas\`folder` of the program folder.
 std::string StageFilesDigest(const std::string& programFolder, const std::string& folder);
