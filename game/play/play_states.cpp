@@ -18,6 +18,17 @@ void Call(const std::function<void()>& step) {
 
 }  // namespace
 
+void LeavePlay(Simulation& play) {
+  play.Frame.GameRunning = false;
+  play.Frame.LeadPosition = 0;
+  play.Engine.WorldX = play.Engine.WorldY = 0;
+  TJugador& me = *play.LocalPlayer();
+  me.ResetShip(true, true);
+  me.ShowShip(false);
+  me.Alpha = 255;
+  me.Mode = platform::DrawMode::Normal;
+}
+
 void StageStart(Simulation& play, double from, const StageStartSteps& steps) {
   FrameState& f = play.Frame;
   f.GameRunning = true;

@@ -1,6 +1,6 @@
 #pragma once
-// The play's part of the game states 5 (the stage start), 6 (playing) and 7 (the stage clear),
-// and of giving up: what the game window's flow runs between its drawing, music and menus, and
+// The play's part of the game states 1 (back to the menu), 5 (the stage start), 6 (playing) and 7
+// (the stage clear), and of giving up: what the game window's flow runs between its drawing, music and menus, and
 // what a simulation run alone (a replay without a window) runs as it is.
 #include <functional>
 
@@ -20,6 +20,9 @@ struct StageStartSteps {
   std::function<void()> drawSprites;         // the sprites as the stage starts
 };
 
+// State 1: no game runs any more; the world at its origin, the ship reset for a new game and
+// hidden, drawn plainly.
+void LeavePlay(Simulation& play);
 // State 5: the world at `from` (0: the stage's start), the ship brought in (not a new game),
 // every player's result "game over" until it is known; then state 6.
 void StageStart(Simulation& play, double from, const StageStartSteps& steps);

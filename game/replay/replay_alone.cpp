@@ -148,14 +148,7 @@ void AloneRun::Refuse(const std::string& reason) {
 // The menu's part the window's run goes through (the ship reset for a new game, the world at
 // its origin), then the stage chosen and started as the window's replay starts it.
 void AloneRun::Start() {
-  TJugador& me = *play_.LocalPlayer();
-  play_.Frame.GameRunning = false;
-  play_.Frame.LeadPosition = 0;
-  play_.Engine.WorldX = play_.Engine.WorldY = 0;
-  me.ResetShip(true, true);
-  me.ShowShip(false);
-  me.Alpha = 255;
-  me.Mode = platform::DrawMode::Normal;
+  LeavePlay(play_);
   play_.Engine.Dead();
 
   stages_.LoadStage(r_.stage);

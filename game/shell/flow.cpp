@@ -148,7 +148,6 @@ void GameFlow::BackToMenu() {
   Stages = StageParts.list ? StageParts.list() : stage::ListStages(w_.ProgramFolder());
   if (w_.ChatFrame) w_.ChatFrame->Visible = false;
   PlayerLevel = 1;
-  w_.Frame.GameRunning = false;
   if (w_.Ini()) {
     w_.Config.Trucos.MaxOptions = w_.Ini()->ReadInteger("Trucos", "MaxOptions", w_.Config.Trucos.MaxOptions);
     w_.Config.Trucos.MaxOptionsTotal =
@@ -160,12 +159,7 @@ void GameFlow::BackToMenu() {
   w_.e_chat.Shown = false;
   w_.e_chat.Clear();
   if (w_.Sonido()) w_.Sonido()->StopMusic(0);
-  w_.Frame.LeadPosition = 0;
-  w_.DXSpriteEngine.WorldX = w_.DXSpriteEngine.WorldY = 0;
-  Me().ResetShip(true, true);
-  Me().ShowShip(false);
-  Me().Alpha = 255;
-  Me().Mode = platform::DrawMode::Normal;
+  LeavePlay(w_.Play());   // the ship reset for a new game (after the settings' MaxOptions)
   UnloadStage();
   w_.DXSpriteEngine.Dead();
   w_.Frame.GameState = 2;

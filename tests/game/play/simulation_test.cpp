@@ -1,6 +1,7 @@
 // What plays, with no game window: a Simulation built from its parts alone, the play's part of the
-// game states (stage start, playing, stage clear, giving up), and a replay of a shipped stage
-// played by the simulation alone, in this process, without SDL's video or audio ever started.
+// game states (back to the menu, stage start, playing, stage clear, giving up), and a replay of a
+// shipped stage played by the simulation alone, in this process, without SDL's video or audio
+// ever started.
 #include "game/play/simulation.h"
 
 #include <SDL2/SDL.h>
@@ -140,6 +141,25 @@ TEST_F(PlayStatesTest, GivingUpResetsTheShipForANewGameAndLeavesPlay) {
   EXPECT_EQ(me->Score, 0);
   EXPECT_EQ(me->BeamLevel, 1);
   EXPECT_FALSE(me->Visible);
+}
+
+TEST_F(PlayStatesTest, LeavingPlayPutsTheWorldAtItsOriginAndTheShipAwayForANewGame) {
+  play.Frame.GameRunning = true;
+  play.Frame.LeadPosition = 700;
+  play.Engine.WorldX = -700;
+  config.Trucos.NumVidas = 5;
+  me->Lives = 1;
+  me->Score = 300;
+  me->ShowShip(true);
+  game::LeavePlay(play);
+  EXPECT_FALSE(play.Frame.GameRunning);
+  EXPECT_EQ(play.Frame.LeadPosition, 0);
+  EXPECT_EQ(play.Engine.WorldX, 0);
+  EXPECT_EQ(me->Lives, 5);
+  EXPECT_EQ(me->Score, 0);
+  EXPECT_FALSE(me->Visible);
+  EXPECT_EQ(me->Alpha, 255);
+  EXPECT_EQ(me->Mode, platform::DrawMode::Normal);
 }
 
 // A replay of Orbita made up here (fire tapped, a dive, the weapon button once), played alone: the
