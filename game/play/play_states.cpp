@@ -1,10 +1,11 @@
 #include "game/play/play_states.h"
 
 #include <algorithm>
-#include <utility>
 
+#include "game/enemies/enemy_wiring.h"
 #include "game/play/simulation.h"
 #include "game/player/jugador.h"
+#include "game/player/pickups.h"
 #include "game/shell/flow_rules.h"
 #include "game/shell/settings.h"
 #include "platform/automation.h"
@@ -17,6 +18,11 @@ void Call(const std::function<void()>& step) {
 }
 
 }  // namespace
+
+void ClearStageSprites(Simulation& play) {
+  ClearEnemySprites(play.Enemigos());
+  ClearPlayerSprites(play.Engine);
+}
 
 void LeavePlay(Simulation& play) {
   play.Frame.GameRunning = false;

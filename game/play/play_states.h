@@ -20,6 +20,9 @@ struct StageStartSteps {
   std::function<void()> drawSprites;         // the sprites as the stage starts
 };
 
+// The stage's sprites go (a stage starts or is unloaded): enemies, their shots, capsules,
+// explosions, the players' shots, loose options and flashes; the enemy lists are emptied.
+void ClearStageSprites(Simulation& play);
 // State 1: no game runs any more; the world at its origin, the ship reset for a new game and
 // hidden, drawn plainly.
 void LeavePlay(Simulation& play);

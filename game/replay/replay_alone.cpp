@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "game/enemies/enemigo.h"
 #include "game/enemies/enemy_pass.h"
 #include "game/enemies/enemy_wiring.h"
 #include "game/play/play_states.h"
 #include "game/play/simulation.h"
 #include "game/player/jugador.h"
-#include "game/player/pickups.h"
 #include "game/replay/replay_file.h"
 #include "game/replay/replay_run.h"
 #include "game/replay/replay_state.h"
@@ -54,7 +52,6 @@ private:
   void OnlineStep(int) override {}
   void FrameFinished() override;
 
-  void ClearSprites();
   void Start();
   void Feed();
   void Finish();
@@ -110,7 +107,7 @@ AloneRun::AloneRun(platform::Automation& automation, const std::string& settings
   c.automation = &automation_;
   c.localPlayer = [this]() -> PlayerState* { return play_.LocalPlayer(); };
   c.enemyAlive = [this](int id) { return EnemyAlive(play_.Enemigos(), id); };
-  stages_.Hooks.clearSprites = [this] { ClearSprites(); };
+  stages_.Hooks.clearSprites = [this] { ClearStageSprites(play_); };
 
   EnemyContext& e = play_.Enemigos();
   e.stage = [this]() -> TMapa* { return stages_.Mapa(); };
@@ -122,11 +119,6 @@ AloneRun::AloneRun(platform::Automation& automation, const std::string& settings
   };
   s.mapTargets = [this]() -> MapTargets* { return stages_.Mapa(); };
   play_.Frame.GameState = kStartState;
-}
-
-void AloneRun::ClearSprites() {
-  ClearEnemySprites(play_.Enemigos());
-  ClearPlayerSprites(play_.Engine);
 }
 
 int AloneRun::Run() {
@@ -197,7 +189,7 @@ void AloneRun::StateStep() {
       break;
     case 5: {
       StageStartSteps steps;
-      steps.clearSprites = [this] { ClearSprites(); };
+      steps.clearSprites = [this] { ClearStageSprites(play_); };
       steps.restart = [this] { stages_.StartPlay(); };
       steps.startAt = [this](double position) { stages_.SkipTo(position); };
       StageStart(play_, r_.from, steps);

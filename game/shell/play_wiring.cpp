@@ -3,9 +3,9 @@
 #include "game/enemies/enemy_context.h"
 #include "game/enemies/enemy_pass.h"
 #include "game/enemies/enemy_wiring.h"
+#include "game/play/play_states.h"
 #include "game/play/simulation.h"
 #include "game/player/jugador.h"
-#include "game/player/pickups.h"
 #include "game/player/ship_context.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
@@ -45,18 +45,12 @@ void InstallEnemyHooks(TF_Principal& window) {
     if (GameStages* stages = window.Stages())
       if (TMapa* mapa = stages->Mapa()) RunEnemyPass(window.Enemigos(), mapa->EnemyEvents);
   };
-  window.Flow().StageParts.clearSprites = [&window] {
-    ClearEnemySprites(window.Enemigos());
-    ClearPlayerSprites(window.DXSpriteEngine);
-  };
+  window.Flow().StageParts.clearSprites = [&window] { ClearStageSprites(window.Play()); };
 }
 
 void InstallEnemyStageHooks(TF_Principal& window, GameStages& stages) {
   stages.Context().enemyAlive = [&window](int id) { return EnemyAlive(window.Enemigos(), id); };
-  stages.Hooks.clearSprites = [&window] {
-    ClearEnemySprites(window.Enemigos());
-    ClearPlayerSprites(window.DXSpriteEngine);
-  };
+  stages.Hooks.clearSprites = [&window] { ClearStageSprites(window.Play()); };
 }
 
 StageContext StageContextOf(TF_Principal& window) {
