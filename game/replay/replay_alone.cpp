@@ -19,6 +19,7 @@
 #include "platform/image_list.h"
 #include "platform/ini.h"
 #include "platform/input.h"
+#include "platform/os.h"
 #include "platform/paths.h"
 
 namespace game::replay {
@@ -33,7 +34,8 @@ public:
   int Run();
 
 private:
-  void PumpMessages() override {}
+  // No window events; SIGTERM and SIGINT end the run (platform::CatchTermination).
+  void PumpMessages() override;
   void ReadInput(int moveCount) override;
   void MoveWorldOrigin(double dx, double dy) override {
     play_.Engine.WorldX += dx;
@@ -154,6 +156,12 @@ void AloneRun::Start() {
   f.GameState = 5;
   automation_.TraceEvent("replay_start", {{"stage", r_.stage}, {"frames", static_cast<int>(r_.frames.size())}});
   SetNextStep(r_.frames.empty() ? kIdleStepMs : r_.frames[0].elapsed);
+}
+
+void AloneRun::PumpMessages() {
+  if (!platform::TerminationRequested() || play_.Frame.Quitting) return;
+  automation_.TraceEvent("terminated");
+  play_.Frame.Quitting = true;
 }
 
 void AloneRun::ReadInput(int) {
