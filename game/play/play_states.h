@@ -1,7 +1,7 @@
 #pragma once
 // The play's part of the game states 1 (back to the menu), 5 (the stage start), 6 (playing) and 7
-// (the stage clear), and of giving up: what the game window's flow runs between its drawing, music and menus, and
-// what a simulation run alone (a replay without a window) runs as it is.
+// (the stage clear), and of giving up: what the game window's flow runs between its drawing,
+// music and menus, and what a simulation run alone (a replay without a window) runs as it is.
 #include <functional>
 
 namespace game {

@@ -152,7 +152,8 @@ void AloneRun::Start() {
   GiveSettings(play_, r_);
   FrameState& f = play_.Frame;
   f.ResultStatus = 3;
-  f.TimeLimitEnd = automation_.GetClock().Ticks() + static_cast<int64_t>(std::max<int>(0, stages_.Mapa()->Config().Tiempo)) * 1000;
+  const int limit = std::max<int>(0, stages_.Mapa()->Config().Tiempo);
+  f.TimeLimitEnd = automation_.GetClock().Ticks() + static_cast<int64_t>(limit) * 1000;
   f.GameState = 5;
   automation_.TraceEvent("replay_start", {{"stage", r_.stage}, {"frames", static_cast<int>(r_.frames.size())}});
   SetNextStep(r_.frames.empty() ? kIdleStepMs : r_.frames[0].elapsed);
