@@ -57,8 +57,11 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
     automation.TraceEvent("user_folder", {{"folder", writeFolder}});
   }
   // A replay played as fast as it can (the fixed-step clock: not watched) needs no window: the
-  // simulation plays it alone. One with cheat words goes through the window's command keys.
-  if (run == StageRun::Replay && automation.GetClock().Fixed() && replay::PlaysAlone(toPlay)) {
+  // simulation plays it alone. One with cheat words goes through the window's command keys, and a
+  // run that takes screenshots or plays a script needs the window to draw or to receive them.
+  const platform::AutomationOptions& options = automation.Options();
+  if (run == StageRun::Replay && automation.GetClock().Fixed() && replay::PlaysAlone(toPlay) &&
+      options.screenshots.empty() && options.script.empty()) {
     const std::string written = platform::ResolvePath(writeFolder, kSettingsFileName);
     return replay::PlayAlone(automation,
                              platform::FileExists(written) ? written : platform::ResolvePath(root, kSettingsFileName),
