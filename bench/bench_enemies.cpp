@@ -151,7 +151,7 @@ void BM_EnemiesFullLoad(benchmark::State& state) {
     } else {
       game::EnemyContext& ctx = window.Enemigos();
       ctx.stage = [&mapa] { return &mapa; };
-      game::TJugador* ship = game::TJugador::Create(window, 1, true, "bench");
+      game::TJugador* ship = game::TJugador::Create(window.Ships(), 1, true, "bench");
       window.SetLocalPlayer(ship);
       ship->LoadShipImage(true);
       ship->PlayState = game::kPlayStatePlaying;

@@ -50,7 +50,7 @@ int main() {
   game::TF_Principal window(automation, root);
   for (int n = 1; n <= 8; ++n) window.DXImageList.Add(Picture("Nave" + std::to_string(n), 40, 28, 9));
   for (const char* name : {"Llama", "Shield1", "Shield2", "Option"}) window.DXImageList.Add(Picture(name, 16, 16, 4));
-  game::TJugador* host = game::TJugador::Create(window, 1, true, "host");
+  game::TJugador* host = game::TJugador::Create(window.Ships(), 1, true, "host");
   window.SetLocalPlayer(host);
   window.Config.Conexiones.MapearPuerto = false;
   game::NetSession& session = *window.Session();

@@ -78,7 +78,7 @@ struct Scene {
     w.DXImageListEnemigos.Add(MakePicture("Enemy04A", 32, 24, 4));
     w.Frame.GameState = 6;
     w.Config.Trucos.Invulnerable = true;   // rams do not strip the ships
-    w.Hooks.mapTargets = [this]() -> game::MapTargets* { return &map; };
+    w.Ships().mapTargets = [this]() -> game::MapTargets* { return &map; };
 
     // Ceiling and floor, 5000 tiles in order of x; every fourth a destructible wall.
     for (int i = 0; i < kMapObjects; ++i) {
@@ -101,7 +101,7 @@ struct Scene {
       if (base) w.Bases.push_back(e);
     }
     for (int i = 0; i < kShips; ++i) {
-      game::TJugador* ship = game::TJugador::Create(w, i + 1, true, "p" + std::to_string(i));
+      game::TJugador* ship = game::TJugador::Create(w.Ships(), i + 1, true, "p" + std::to_string(i));
       if (i == 0) w.SetLocalPlayer(ship);
       ship->LoadShipImage(false);
       ship->PlayState = game::kPlayStatePlaying;

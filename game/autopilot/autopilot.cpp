@@ -7,12 +7,13 @@
 #include "game/enemies/bosses/monstruo.h"
 #include "game/enemies/enemigo.h"
 #include "game/enemies/enemy_shots.h"
+#include "game/play/simulation.h"
 #include "game/player/capsula.h"
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/shots/shot_kinds.h"
-#include "game/shell/principal.h"
+#include "game/shell/settings.h"
 #include "game/stage/map_objects.h"
 #include "platform/image_list.h"
 
@@ -69,15 +70,15 @@ struct ShotShape {
   std::pair<double, double> reported{17, 0};
 };
 
-ShotShape ShapeOf(TF_Principal& w, const TJugador& ship) {
+ShotShape ShapeOf(const Simulation& play, const TJugador& ship) {
   ShotShape shape;
   const uint8_t kind = static_cast<uint8_t>(ship.MainWeapon);
   if (kind != kLaserKind && kind != kMeteoKind && kind != kScrewKind) {
-    if (const platform::Picture* beam = w.DXImageList.Find("DisparoNormal")) shape.height = beam->FrameHeight();
+    if (const platform::Picture* beam = play.Images().Find("DisparoNormal")) shape.height = beam->FrameHeight();
     return shape;
   }
   const char* name = kind == kScrewKind ? "DisparoScreewDer" : kind == kMeteoKind ? "DisparoMeteoDer" : "DisparoLaserDer";
-  const platform::Picture* head = w.DXImageList.Find(name);
+  const platform::Picture* head = play.Images().Find(name);
   const double width = head ? head->FrameWidth() : 16;
   shape.height = head ? head->FrameHeight() : 8;
   const double c = shape.height / 2;
@@ -191,8 +192,8 @@ void Autopilot::Reset() {
 
 // Whether any of the sprite is in the view: nothing else is seen.
 bool Autopilot::OnScreen(const platform::Sprite& s) const {
-  const double sx = s.X + w_.DXSpriteEngine.WorldX, sy = s.Y + w_.DXSpriteEngine.WorldY;
-  return sx < 640 * w_.Frame.LayoutScale && sx + s.Width > 0 && sy < 480 && sy + s.Height > 0;
+  const double sx = s.X + play_.Engine.WorldX, sy = s.Y + play_.Engine.WorldY;
+  return sx < 640 * play_.Frame.LayoutScale && sx + s.Width > 0 && sy < 480 && sy + s.Height > 0;
 }
 
 bool Autopilot::Noticed(const platform::Sprite* s) const {
@@ -204,8 +205,8 @@ bool Autopilot::Noticed(const platform::Sprite* s) const {
 // the world scroll of the last frame.
 void Autopilot::Measure(double elapsedMs) {
   const double ms = std::max(1.0, elapsedMs);
-  scrollVX_ = w_.Frame.ScrollDX / ms;
-  scrollVY_ = w_.Frame.ScrollDY / ms;
+  scrollVX_ = play_.Frame.ScrollDX / ms;
+  scrollVY_ = play_.Frame.ScrollDY / ms;
   std::unordered_map<const platform::Sprite*, Tracked> seen;
   threats_.clear();
   auto follow = [&](platform::Sprite* s) {
@@ -225,17 +226,17 @@ void Autopilot::Measure(double elapsedMs) {
     seen[s] = now;
     if (clock_ - now.seenSince >= kReactionMs) threats_.push_back({s, now.vx, now.vy, false});
   };
-  for (TEnemigo* e : w_.Enemies)
+  for (TEnemigo* e : play_.Enemies)
     if (Alive(e) && !e->Intangible && OnScreen(*e)) follow(e);
-  for (const auto& s : w_.DXSpriteEngine.Sprites())
+  for (const auto& s : play_.Engine.Sprites())
     if (Alive(s.get()) && s->Visible && dynamic_cast<TDisparoEnemigo*>(s.get()) && OnScreen(*s)) follow(s.get());
   tracked_ = std::move(seen);
 }
 
 // The solid map objects near the ship's reach.
 void Autopilot::CollectTerrain(const TJugador& ship) {
-  const auto& scan = w_.Hooks.scanMapObjects;
-  const double viewRight = 640 * w_.Frame.LayoutScale - w_.DXSpriteEngine.WorldX;
+  const auto& scan = play_.Ships().scanMapObjects;
+  const double viewRight = 640 * play_.Frame.LayoutScale - play_.Engine.WorldX;
   const double left = ship.X - 80, right = std::min(ship.X + 480, viewRight), top = ship.Y - 300, bottom = ship.Y + 300;
   const auto near = [&](const platform::Sprite& object) {
     return object.X < right && object.X + object.Width > left && object.Y < bottom && object.Y + object.Height > top;
@@ -247,7 +248,7 @@ void Autopilot::CollectTerrain(const TJugador& ship) {
     });
   // A growth that was shot away comes back within seconds where it was: a player keeps out of
   // its place as out of the growth itself, or the growth closes round the ship.
-  if (MapTargets* map = w_.Hooks.mapTargets ? w_.Hooks.mapTargets() : nullptr)
+  if (MapTargets* map = play_.Ships().Map())
     for (TObjetoMapa* object : map->Destructibles()) {
       platform::Sprite& tile = object->AsSprite();
       if (object->Tipo == kTipoRegenerate && !object->Solid() && !tile.IsDead() && near(tile))
@@ -265,18 +266,18 @@ double Travel(double speedNow, double maxSpeed, double ms) {
 
 void Autopilot::Predict(const TJugador& ship, const Plan& plan, double ms, double& x, double& y) const {
   const double moved = Travel(std::min(ship.Speed, ship.MaxSpeed), ship.MaxSpeed, std::min<double>(ms, plan.holdMs));
-  const double scale = w_.Frame.LayoutScale;
+  const double scale = play_.Frame.LayoutScale;
   const double sx = std::clamp(ship.ScreenX() + plan.dx * moved, std::min(ship.ScreenX(), 0.0),
                                std::max(ship.ScreenX(), kRightLimit * scale));
   const double sy = std::clamp(ship.ScreenY() + plan.dy * moved, std::min(ship.ScreenY(), kTopLimit),
                                std::max(ship.ScreenY(), kBottomLimit));
-  x = sx - w_.DXSpriteEngine.WorldX + scrollVX_ * ms;
-  y = sy - w_.DXSpriteEngine.WorldY + scrollVY_ * ms;
+  x = sx - play_.Engine.WorldX + scrollVX_ * ms;
+  y = sy - play_.Engine.WorldY + scrollVY_ * ms;
 }
 
 double Autopilot::PlanDanger(const TJugador& ship, const Plan& plan) const {
   // An invulnerable ship (the tester's cheat) fears nothing but flying into the scenery.
-  const bool fearless = w_.Config.Trucos.Invulnerable;
+  const bool fearless = play_.Config().Trucos.Invulnerable;
   double danger = 0;
   for (const Sample& sample : kSamples) {
     double x, y;
@@ -302,9 +303,9 @@ double Autopilot::PlanDanger(const TJugador& ship, const Plan& plan) const {
 // it is thinnest; away from bosses, a base's core or the nearest enemy ahead on the screen.
 Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
   Target t;
-  const double viewRight = 640 * w_.Frame.LayoutScale;
+  const double viewRight = 640 * play_.Frame.LayoutScale;
   double nearest = std::numeric_limits<double>::max();
-  for (TEnemigo* e : w_.Enemies) {
+  for (TEnemigo* e : play_.Enemies) {
     if (!Alive(e) || e->Intangible || e->Dying || !Noticed(e)) continue;
     const double sx = e->ScreenX();
     if (sx > viewRight || sx + e->Width < 0) continue;
@@ -313,7 +314,7 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
       t.boss = true;
       t.bossScreenX = sx;
       const auto* m = dynamic_cast<const TMonstruo*>(e);
-      const ShotShape shape = ShapeOf(w_, ship);
+      const ShotShape shape = ShapeOf(play_, ship);
       const double half = shape.height / 2, muzzleX = ship.X + 40;
       double row = e->CentreY() - half;
       const bool coreRow = m && BossFireRow(*m, shape, muzzleX, ship.Y + MuzzleDY(ship) - half, kSweepPx, row);
@@ -342,12 +343,12 @@ Autopilot::Target Autopilot::Aim(const TJugador& ship) const {
 double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target& target) const {
   double x, y;
   Predict(ship, plan, 600, x, y);
-  const double sx = x + w_.DXSpriteEngine.WorldX - scrollVX_ * 600;
-  const double sy = y + w_.DXSpriteEngine.WorldY - scrollVY_ * 600;
-  const double scale = w_.Frame.LayoutScale;
+  const double sx = x + play_.Engine.WorldX - scrollVX_ * 600;
+  const double sy = y + play_.Engine.WorldY - scrollVY_ * 600;
+  const double scale = play_.Frame.LayoutScale;
   double cost = 1000 * PlanDanger(ship, plan);
   // Against a boss the firing place is some way in front of it, so the shots fly briefly.
-  const double distance = w_.Config.Trucos.Invulnerable ? kBossDistance / 2 : kBossDistance;
+  const double distance = play_.Config().Trucos.Invulnerable ? kBossDistance / 2 : kBossDistance;
   // A boss that comes far left leaves the ship room only between it and the screen's edge.
   const double nearest = std::min(kBossAheadX * scale, std::max(0.0, target.bossScreenX - kBossClearance * scale));
   const double place = target.boss ? std::clamp(target.bossScreenX - distance * scale, nearest, kShipAheadX * 3 * scale)
@@ -367,12 +368,12 @@ double Autopilot::PlanCost(const TJugador& ship, const Plan& plan, const Target&
 
 platform::InputStates Autopilot::Decide() {
   platform::InputStates states;
-  TJugador* ship = w_.LocalPlayer();
-  const double ms = std::max(1, w_.Frame.MoveCount);
+  TJugador* ship = play_.LocalPlayer();
+  const double ms = std::max(1, play_.Frame.MoveCount);
   clock_ += ms;
   Measure(ms);
   // An invulnerable ship (the tester's cheat) is never down: the scenery it touches only marks it.
-  const bool down = ship && ship->LifeTimer >= 1 && !w_.Config.Trucos.Invulnerable;
+  const bool down = ship && ship->LifeTimer >= 1 && !play_.Config().Trucos.Invulnerable;
   if (!ship || down || !ship->Visible) return states;
   CollectTerrain(*ship);
 
@@ -388,11 +389,11 @@ platform::InputStates Autopilot::Decide() {
   // The nearest capsule on the screen draws the ship to it.
   capsule_ = false;
   double nearest = std::numeric_limits<double>::max();
-  for (const auto& sprite : w_.DXSpriteEngine.Sprites()) {
+  for (const auto& sprite : play_.Engine.Sprites()) {
     const auto* capsule = dynamic_cast<const TCapsula*>(sprite.get());
     if (!capsule || capsule->IsDead()) continue;
-    const double sx = capsule->X + w_.DXSpriteEngine.WorldX, sy = capsule->Y + w_.DXSpriteEngine.WorldY;
-    if (sx < 0 || sx > 640 * w_.Frame.LayoutScale || sy < 0 || sy > 480) continue;
+    const double sx = capsule->X + play_.Engine.WorldX, sy = capsule->Y + play_.Engine.WorldY;
+    if (sx < 0 || sx > 640 * play_.Frame.LayoutScale || sy < 0 || sy > 480) continue;
     const double d = std::hypot(capsule->X - ship->X, capsule->Y - ship->Y);
     if (d < nearest) {
       nearest = d;
@@ -405,7 +406,7 @@ platform::InputStates Autopilot::Decide() {
   Plan best = {0, 0, 0};
   double bestCost = std::numeric_limits<double>::max();
   // Held for the whole look-ahead, a quarter second, a tenth, or one frame (a tap, to line up).
-  for (int hold : {600, 250, 100, std::max(1, w_.Frame.MoveCount)}) {
+  for (int hold : {600, 250, 100, std::max(1, play_.Frame.MoveCount)}) {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         if (dx == 0 && dy == 0 && hold != 600) continue;
@@ -428,7 +429,7 @@ platform::InputStates Autopilot::Decide() {
   states.Set(invert ? InputState::Left : InputState::Right, best.dx > 0);
   // An invulnerable ship (the tester's cheat) hurries: the speed key with right raises the scroll
   // speed step by step, as a player's would, until kHurryFlame.
-  if (w_.Config.Trucos.Invulnerable && !target.boss && ship->FlameLevel < kHurryFlame) {
+  if (play_.Config().Trucos.Invulnerable && !target.boss && ship->FlameLevel < kHurryFlame) {
     states.Set(platform::ButtonState(3), true);
     states.Set(invert ? InputState::Left : InputState::Right, true);
     states.Set(invert ? InputState::Right : InputState::Left, false);
@@ -437,7 +438,7 @@ platform::InputStates Autopilot::Decide() {
   // main weapon only once its shots are gone, so tapping fires faster, as players do.
   const double tapMs = 1000.0 / kTapsPerSecond;
   states.Set(platform::ButtonState(1), std::fmod(clock_, tapMs) < tapMs / 2);
-  const bool take = !weaponHeld_ && TakesSlot(*ship, ship->BarCursor, w_.Config.Trucos.MaxOptions, target.boss);
+  const bool take = !weaponHeld_ && TakesSlot(*ship, ship->BarCursor, play_.Config().Trucos.MaxOptions, target.boss);
   states.Set(platform::ButtonState(2), take);
   weaponHeld_ = take;
   return states;

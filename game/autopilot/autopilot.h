@@ -1,10 +1,10 @@
 #pragma once
-// The autopilot: flies this machine's ship by reading the running game through the game window
+// The autopilot: flies this machine's ship by reading the running game through the simulation
 // (its map objects, enemies, enemy shots and the ship's power-up bar) and answering, once per
 // frame, with the input states a player's keys would give. The ship's own step then reads them
 // from the input component, so the game's rules are the same as for a player.
 //
-//   Autopilot pilot(window);
+//   Autopilot pilot(window.Play());
 //   window.DXInput.Override(pilot.Decide());   // each frame of play, after the input update
 //
 // How it decides (docs/autopilot.md): every frame it tries a few moves (stay, or one of the
@@ -32,7 +32,7 @@ class Sprite;
 
 namespace game {
 
-class TF_Principal;
+class Simulation;
 class TJugador;
 
 // The slot (1..9) the autopilot wants next from the power-up bar: speed up to level 2, missiles
@@ -51,7 +51,7 @@ inline constexpr int kTapsPerSecond = 10;    // fire button taps
 
 class Autopilot {
 public:
-  explicit Autopilot(TF_Principal& window) : w_(window) {}
+  explicit Autopilot(Simulation& play) : play_(play) {}
 
   // The input states for this frame of play (directions, fire, weapon); none without a ship.
   platform::InputStates Decide();
@@ -98,7 +98,7 @@ private:
   // The ship's world position after `ms` of `plan` (screen limits kept).
   void Predict(const TJugador& ship, const Plan& plan, double ms, double& x, double& y) const;
 
-  TF_Principal& w_;
+  Simulation& play_;
   std::unordered_map<const platform::Sprite*, Tracked> tracked_;
   std::vector<Threat> threats_;
   double scrollVX_ = 0, scrollVY_ = 0;   // world scroll, px per ms

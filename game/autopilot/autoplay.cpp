@@ -17,6 +17,8 @@ constexpr int kDemoTop = 110;
 
 }  // namespace
 
+Autoplay::Autoplay(TF_Principal& window) : w_(window), pilot_(window.Play()) {}
+
 void Autoplay::Install() {
   ShellHooks& h = w_.Hooks;
   h.inputStep = [this, before = std::move(h.inputStep)](int moveCount) {

@@ -38,7 +38,7 @@ inline constexpr int kDemoBlinkMs = 500;           // "DEMO" on, then off, this 
 
 class Autoplay {
 public:
-  explicit Autoplay(TF_Principal& window) : w_(window), pilot_(window) {}
+  explicit Autoplay(TF_Principal& window);
 
   // Chains itself onto the window's input step, event filter and overlay hooks.
   void Install();

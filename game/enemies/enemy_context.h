@@ -2,8 +2,8 @@
 // What the enemies, their shots, explosions and capsules see of the running game: the sprite
 // engine, the two image lists they draw from, the frame values, the settings, the players, the
 // game's lists of enemies, the running stage, random numbers, sound, trace and the online
-// state. The game window builds one for the whole run (EnemyContextOf, enemy_wiring.h); tests
-// and benchmarks build their own.
+// state. The simulation (game/play/simulation.h) builds one for the whole run and the game window
+// fills in its part (WirePlay, game/shell/play_wiring.h); tests and benchmarks build their own.
 #include <array>
 #include <functional>
 #include <string>

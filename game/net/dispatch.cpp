@@ -327,7 +327,7 @@ void NetSession::ApplyPlayerList(const std::vector<ListedPlayer>& players) {
           Trace("listed", name, entry.index);
         }
       } else {
-        TJugador* added = TJugador::Create(w_, entry.index, false, name);
+        TJugador* added = TJugador::Create(w_.Ships(), entry.index, false, name);
         added->LoadShipImage(true);
         AddChatLine(w_, "CPU", Msg("m42a") + " " + name + " " + Msg("m42b"));
       }

@@ -520,7 +520,7 @@ void NetSession::HandPlayback() {
 
 void NetSession::AdmitRecorded(int index, const std::string& name) {
   if (!ValidPlayer(index) || w_.PlayerByIndex[index]) return;
-  TJugador* ship = TJugador::Create(w_, index, false, name);
+  TJugador* ship = TJugador::Create(w_.Ships(), index, false, name);
   ship->LoadShipImage(true);
   AddChatLine(w_, "CPU", Msg("m42a") + " " + name + " " + Msg("m42b"));
   Trace("admitted", name, index);
@@ -616,7 +616,7 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
     refuse(LeaveMessage(kHostIndex, kExpelled), "full");
     return;
   }
-  TJugador* ship = TJugador::Create(w_, index, false, name);
+  TJugador* ship = TJugador::Create(w_.Ships(), index, false, name);
   ship->LoadShipImage(true);
   auto peer = std::make_unique<Peer>();
   peer->link = std::move(pending.link);

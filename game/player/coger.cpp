@@ -5,13 +5,15 @@
 
 #include "game/player/jugador.h"
 #include "game/player/lit_render.h"
-#include "game/shell/principal.h"
+#include "game/player/ship_context.h"
+#include "game/shell/frame_loop.h"
+#include "game/shell/settings.h"
 #include "platform/image_list.h"
 
 namespace game {
 
 TCogerFlash::TCogerFlash(TJugador& ship, const char* picture, double animSpeed, int alpha)
-    : ImageSprite(ship.Window().DXImageList.Find(picture)), Ship(&ship), window_(ship.Window()) {
+    : ImageSprite(ship.Context().Images().Find(picture)), Ship(&ship), context_(ship.Context()) {
   AnimLooped = true;
   AnimSpeed = animSpeed;
   Alpha = alpha;
@@ -21,7 +23,7 @@ TCogerFlash::TCogerFlash(TJugador& ship, const char* picture, double animSpeed, 
 
 void TCogerFlash::Step(double a) {
   const double pos = std::lround(AnimPos);
-  const auto& players = window_.Frame.Players;
+  const auto& players = context_.Frame().Players;
   const bool shipThere = std::find(players.begin(), players.end(), Ship) != players.end();
   if (!shipThere || pos >= AnimCount || pos < PreviousPos) {
     Dead();
@@ -33,11 +35,11 @@ void TCogerFlash::Step(double a) {
 }
 
 void TCogerFlash::Render(const platform::DrawContext& context) {
-  RenderLit(*this, context, window_.Config.Pantalla.CanalAlpha == 1);
+  RenderLit(*this, context, context_.config->Pantalla.CanalAlpha == 1);
 }
 
 TCogerArma::TCogerArma(TJugador& ship) : TCogerFlash(ship, "CogerArma", 0.01220703125, 150) {
-  ship.Window().PlaySoundByName("CogerArma");
+  ship.Context().PlaySound("CogerArma");
   ship.BarCursor = 0;
   ship.BarText.clear();
   Place(ship);

@@ -6,7 +6,7 @@
 
 namespace game {
 
-class TF_Principal;
+struct ShipContext;
 class TJugador;
 
 class TCogerFlash : public platform::ImageSprite {
@@ -21,7 +21,7 @@ protected:
   virtual void Place(const TJugador& ship) = 0;
 
 private:
-  TF_Principal& window_;
+  ShipContext& context_;
 };
 
 class TCogerArma : public TCogerFlash {

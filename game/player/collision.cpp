@@ -6,7 +6,9 @@
 #include "game/enemies/enemy_shots.h"
 #include "game/enemies/parts.h"
 #include "game/player/jugador.h"
-#include "game/shell/principal.h"
+#include "game/player/ship_context.h"
+#include "game/shell/frame_loop.h"
+#include "platform/automation.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -77,7 +79,7 @@ bool ShieldStops(TJugador& player, platform::Sprite& sprite, TEnemigo* enemy, do
     return false;
   }
   if (local) {
-    player.Window().Automation().TraceEvent("shield_hit", {{"player", int(player.PlayerIndex)},
+    player.Context().Automation().TraceEvent("shield_hit", {{"player", int(player.PlayerIndex)},
                                                            {"level", int(player.ShieldLevel)},
                                                            {"strength", int(player.ShieldStrength)}});
     if (player.ShieldStrength < 1) player.SetShield(0);
@@ -94,7 +96,7 @@ bool Overlaps(const platform::Sprite& a, int top, int left, int bottom, int righ
 }  // namespace
 
 bool CollidesWith(TJugador& player, platform::Sprite& sprite, int top, int left, int bottom, int right) {
-  if (player.Window().Frame.GameState != 6) return false;
+  if (player.Context().Frame().GameState != 6) return false;
   auto* enemy = dynamic_cast<TEnemigo*>(&sprite);
   const bool dangerous = (enemy && !enemy->Intangible) || dynamic_cast<TDisparoEnemigo*>(&sprite);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/enemies/enemigo.h"
+#include "game/enemies/enemy_context.h"
 #include "game/enemies/explosion.h"
 #include "game/net/messages.h"
 #include "game/player/collision.h"
@@ -12,7 +13,11 @@
 #include "game/player/power_bar.h"
 #include "game/player/shots/volley.h"
 #include "game/player/watch.h"
-#include "game/shell/principal.h"
+#include "game/shell/frame_loop.h"
+#include "game/shell/settings.h"
+#include "platform/automation.h"
+#include "platform/image_list.h"
+#include "platform/input.h"
 #include "platform/text.h"
 
 namespace game {
@@ -38,14 +43,14 @@ int Relax(int v, int a) {
 
 }  // namespace
 
-TJugador* TJugador::Create(TF_Principal& window, int playerIndex, bool isLocal, std::string_view name) {
-  TJugador* ship = window.DXSpriteEngine.Add(std::unique_ptr<TJugador>(new TJugador(window, playerIndex, isLocal, name)));
+TJugador* TJugador::Create(ShipContext& context, int playerIndex, bool isLocal, std::string_view name) {
+  TJugador* ship = context.Engine().Add(std::unique_ptr<TJugador>(new TJugador(context, playerIndex, isLocal, name)));
   ship->Construct();
   return ship;
 }
 
-TJugador::TJugador(TF_Principal& window, int playerIndex, bool isLocal, std::string_view name)
-    : window_(window) {
+TJugador::TJugador(ShipContext& context, int playerIndex, bool isLocal, std::string_view name)
+    : context_(context) {
   PlayerIndex = static_cast<int16_t>(playerIndex);
   IsLocal = isLocal;
   Nombre = platform::ToLowerUtf8(name);
@@ -56,8 +61,8 @@ void TJugador::Construct() {
   LifeTimer = 0;
   Visible = false;
   PlayState = kPlayStateInRoom;
-  platform::SpriteEngine& engine = window_.DXSpriteEngine;
-  platform::ImageList& images = window_.DXImageList;
+  platform::SpriteEngine& engine = context_.Engine();
+  platform::ImageList& images = context_.Images();
   Flame = engine.Make<TLlama>(this, images.Find("Llama"));
   FrontShield = engine.Make<TShield>(this, images.Find("Shield1"), 0);
   ForceField = engine.Make<TShield>(this, images.Find("Shield2"), 1);
@@ -67,29 +72,29 @@ void TJugador::Construct() {
   firePoint->Trail.resize(1);
   Options.push_back(firePoint);
   if (!IsLocal) {
-    window_.PlaySoundByName("JugadorEntra");
-    if (!window_.WatchedPlayer) window_.WatchedPlayer = this;
+    context_.PlaySound("JugadorEntra");
+    if (!(*context_.watchedPlayer)) (*context_.watchedPlayer) = this;
   }
-  if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers) window_.PlayerByIndex[PlayerIndex] = this;
+  if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers) (*context_.game->playerByIndex)[PlayerIndex] = this;
   StageMatch = true;
   GameOverDone = false;
   ResetShip(true, true);
   ShowShip(false);
-  window_.Frame.Players.push_back(this);
-  SortPlayers(window_.Frame.Players, false);
+  context_.Frame().Players.push_back(this);
+  SortPlayers(context_.Frame().Players, false);
 }
 
 TJugador::~TJugador() {
-  if (window_.WatchedPlayer == this) {
-    TJugador* next = FindWatchTarget(window_.Frame.Players, this, window_.LocalPlayer(), true);
-    window_.WatchedPlayer = next == this ? nullptr : next;
+  if ((*context_.watchedPlayer) == this) {
+    TJugador* next = FindWatchTarget(context_.Frame().Players, this, context_.LocalPlayer(), true);
+    (*context_.watchedPlayer) = next == this ? nullptr : next;
   }
-  if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers && window_.PlayerByIndex[PlayerIndex] == this)
-    window_.PlayerByIndex[PlayerIndex] = nullptr;
-  std::erase(window_.Frame.Players, static_cast<PlayerState*>(this));
-  for (TEnemigo* enemy : window_.Enemies)
+  if (PlayerIndex >= 0 && PlayerIndex < kMaxPlayers && (*context_.game->playerByIndex)[PlayerIndex] == this)
+    (*context_.game->playerByIndex)[PlayerIndex] = nullptr;
+  std::erase(context_.Frame().Players, static_cast<PlayerState*>(this));
+  for (TEnemigo* enemy : *context_.game->enemies)
     if (enemy->Target == this) enemy->Target = nullptr;
-  if (window_.LocalPlayer() == this) window_.SetLocalPlayer(nullptr);
+  if (context_.LocalPlayer() == this) *context_.localPlayer = nullptr;
   for (ShipPart* part : {static_cast<ShipPart*>(Flame), static_cast<ShipPart*>(FrontShield),
                          static_cast<ShipPart*>(ForceField)}) {
     if (!part) continue;
@@ -111,8 +116,8 @@ void TJugador::PartGone(ShipPart* part) {
   std::erase_if(Options, [part](TOption* option) { return static_cast<ShipPart*>(option) == part; });
 }
 
-double TJugador::ScreenX() const { return X + window_.DXSpriteEngine.WorldX; }
-double TJugador::ScreenY() const { return Y + window_.DXSpriteEngine.WorldY; }
+double TJugador::ScreenX() const { return X + context_.Engine().WorldX; }
+double TJugador::ScreenY() const { return Y + context_.Engine().WorldY; }
 
 void TJugador::ShowShip(bool visible) {
   Visible = visible;
@@ -143,14 +148,14 @@ void TJugador::ResetShip(bool strip, bool newGame) {
   }
   if (newGame) {
     Score = 0;
-    window_.NextExtraLife = kFirstExtraLife;
-    Lives = static_cast<int16_t>(window_.Config.Trucos.NumVidas);
+    (*context_.nextExtraLife) = kFirstExtraLife;
+    Lives = static_cast<int16_t>((*context_.config).Trucos.NumVidas);
     BarCursor = 0;
     BarText.clear();
     X = 0;
   } else {
     // Just left of the screen's left edge.
-    X = -window_.DXSpriteEngine.WorldX - Width;
+    X = -context_.Engine().WorldX - Width;
   }
   VelocityX = VelocityY = Speed = ExitSpeed = 0;
   FlameLevel = 6;
@@ -180,17 +185,17 @@ void TJugador::LoadShipImage(bool pickNew) {
   if (pickNew) {
     int n = 1;
     auto taken = [&](int number) {
-      return std::any_of(window_.Frame.Players.begin(), window_.Frame.Players.end(), [&](PlayerState* p) {
+      return std::any_of(context_.Frame().Players.begin(), context_.Frame().Players.end(), [&](PlayerState* p) {
         return p != this && Ship(p)->ShipNumber == number;
       });
     };
     while (taken(n)) ++n;
     ShipNumber = static_cast<int16_t>(n);
   }
-  SetPicture(window_.DXImageList.Find("Nave" + std::to_string(ShipNumber)));
+  SetPicture(context_.Images().Find("Nave" + std::to_string(ShipNumber)));
   if (IsLocal) {
     Z = 10;
-    platform::Input& input = window_.DXInput;
+    platform::Input& input = (*context_.input);
     input.SetJoystickEnabled(Joystick);
     input.SetKeyboardEnabled(Teclado);
     input.SetJoystickIndex(IDJoystick);
@@ -206,7 +211,7 @@ void TJugador::LoadShipImage(bool pickNew) {
     Z = 9;
   }
   if (ForceField) {
-    const bool alpha = window_.Config.Pantalla.CanalAlpha == 1;
+    const bool alpha = (*context_.config).Pantalla.CanalAlpha == 1;
     ForceField->Z = alpha ? 11 : 8;
     ForceField->Alpha = alpha ? 150 : 255;
     ForceField->Mode = alpha ? platform::DrawMode::Alpha : platform::DrawMode::Normal;
@@ -239,11 +244,11 @@ void TJugador::ApplySettings(const Settings& settings) {
 void TJugador::AddOption() {
   const TOption* last = Options.empty() ? nullptr : Options.back();
   const std::string head = last && !last->Trail.empty() ? last->Trail.front() : PositionText(ScreenX(), ScreenY());
-  TOption* option = window_.DXSpriteEngine.Make<TOption>(this, window_.DXImageList.Find("Option"), head);
+  TOption* option = context_.Engine().Make<TOption>(this, context_.Images().Find("Option"), head);
   option->Visible = Visible;
   Options.push_back(option);
   ++OptionCount;
-  window_.Automation().TraceEvent("option_gained", {{"player", int(PlayerIndex)}, {"count", int(OptionCount)}});
+  context_.Automation().TraceEvent("option_gained", {{"player", int(PlayerIndex)}, {"count", int(OptionCount)}});
 }
 
 void TJugador::SetShield(int level) {
@@ -257,15 +262,15 @@ void TJugador::RemoveOptions(bool leaveLoose) {
   while (Options.size() > 1) {
     TOption* option = Options.back();
     Options.pop_back();
-    if (leaveLoose) TOptionSuelto::Leave(window_, option->X, option->Y);
+    if (leaveLoose) TOptionSuelto::Leave(context_, option->X, option->Y);
     option->Detach();
     option->Dead();
   }
 }
 
 void TJugador::UpdateOptionTrail(int a, bool moved) {
-  const FrameState& frame = window_.Frame;
-  const platform::SpriteEngine& engine = window_.DXSpriteEngine;
+  const FrameState& frame = context_.Frame();
+  const platform::SpriteEngine& engine = context_.Engine();
   auto keepOnScreen = [&] {
     for (size_t i = 1; i < Options.size(); ++i) {
       Options[i]->X += frame.ScrollDX;
@@ -314,7 +319,7 @@ std::string TJugador::PositionMessage() {
   p.x = static_cast<int>(std::lround(X));
   p.y = static_cast<int>(std::lround(Y));
   p.frame = static_cast<int>(std::lround(AnimPos));
-  if (!window_.Config.Trucos.Invulnerable) {
+  if (!(*context_.config).Trucos.Invulnerable) {
     p.protectedNow = LifeTimer < 0;
     p.destroyed = LifeTimer > 0;
   }
@@ -339,35 +344,35 @@ std::string TJugador::ScoreMessage() const { return net::ScoreMessage(PlayerInde
 // The host passes on the positions of every ship; the weapons of a ship come only from its own copy.
 void TJugador::QueuePositionMessage() {
   std::string m = PositionMessage();
-  if (window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
+  if (context_.Online()) context_.OutBuffer() += m;
 }
 
 void TJugador::QueueWeaponsMessage() {
   std::string m = WeaponsMessage();
-  if (IsLocal && window_.Hooks.online && window_.Hooks.online()) window_.OutBuffer += m;
+  if (IsLocal && context_.Online()) context_.OutBuffer() += m;
 }
 
 // ---- the frame ----
 
 void TJugador::Step(double moveCount) {
   const int a = static_cast<int>(std::lround(moveCount));
-  const ConexionesSettings& net = window_.Config.Conexiones;
-  const FrameState& frame = window_.Frame;
+  const ConexionesSettings& net = (*context_.config).Conexiones;
+  const FrameState& frame = context_.Frame();
 
   if (!IsLocal) {
     SinceUpdate += a;
-    if (window_.Hosting) HostSinceUpdate += a;
-    if (SinceUpdate > net.TiempoCaida || (window_.Hosting && HostSinceUpdate > net.TiempoCaida)) {
-      if (window_.Hooks.removePlayer) window_.Hooks.removePlayer(PlayerIndex, "2");
+    if (context_.Hosting()) HostSinceUpdate += a;
+    if (SinceUpdate > net.TiempoCaida || (context_.Hosting() && HostSinceUpdate > net.TiempoCaida)) {
+      if (context_.removePlayer) context_.removePlayer(PlayerIndex, "2");
       return;
     }
   }
   if (PlayState != kPlayStatePlaying && PlayState != kPlayStateFlyingOut) return;
 
-  if ((IsLocal || (window_.Hosting && SinceUpdate < net.TiempoSemiCaida)) && frame.SendTimer >= net.TiempoTramas)
+  if ((IsLocal || (context_.Hosting() && SinceUpdate < net.TiempoSemiCaida)) && frame.SendTimer >= net.TiempoTramas)
     QueuePositionMessage();
 
-  if (IsLocal && window_.Config.Trucos.Invulnerable && LifeTimer > 0) LifeTimer = 0;
+  if (IsLocal && (*context_.config).Trucos.Invulnerable && LifeTimer > 0) LifeTimer = 0;
 
   if (LifeTimer >= 1) {
     StepDestroyed(a);
@@ -388,15 +393,15 @@ void TJugador::Step(double moveCount) {
   }
 
   FireTimer += a;
-  const bool fire = IsLocal ? window_.DXInput.IsOn(platform::ButtonState(1)) : RemoteFire;
+  const bool fire = IsLocal ? (*context_.input).IsOn(platform::ButtonState(1)) : RemoteFire;
   if (FireTimer > kFireIntervalMs && fire) {
     FireTimer = 0;
-    Volley(*this, IsLocal && window_.DXInput.Previous().Has(platform::ButtonState(1)));
+    Volley(*this, IsLocal && (*context_.input).Previous().Has(platform::ButtonState(1)));
   }
   RemoteFire = false;
 
   if (LifeTimer < 0) {
-    const bool leftHeld = window_.DXInput.IsOn(InvertirDireccion ? InputState::Right : InputState::Left);
+    const bool leftHeld = (*context_.input).IsOn(InvertirDireccion ? InputState::Right : InputState::Left);
     if (IsLocal && LifeTimer < -2500 && (ScreenX() < 0 || !leftHeld)) X += a * MaxSpeed * 0.1;
     if (guarded && !wasInside && HitsTerrain()) {
       Y = fromY;
@@ -428,8 +433,8 @@ void TJugador::Step(double moveCount) {
 }
 
 void TJugador::StepLocalAlive(int a) {
-  platform::Input& input = window_.DXInput;
-  const FrameState& frame = window_.Frame;
+  platform::Input& input = (*context_.input);
+  const FrameState& frame = context_.Frame();
   WeaponsTimer += a;
   if (WeaponsTimer > 5000) QueueWeaponsMessage();
   ScrollOffset = X - ScreenX();
@@ -488,23 +493,23 @@ void TJugador::StepLocalAlive(int a) {
 }
 
 void TJugador::AwardScoreEffects() {
-  int& record = window_.Config.Perfil.Record;
+  int& record = (*context_.config).Perfil.Record;
   record = std::max(record, static_cast<int>(Score));
-  window_.StageRecord = std::max(window_.StageRecord, static_cast<int>(TotalScore));
-  if (Score >= window_.NextExtraLife) {
+  (*context_.stageRecord) = std::max((*context_.stageRecord), static_cast<int>(TotalScore));
+  if (Score >= (*context_.nextExtraLife)) {
     ++Lives;
-    window_.NextExtraLife += kExtraLifeStep;
-    window_.PlaySoundByName("Vida");
-    window_.Automation().TraceEvent("ship_extra_life", {{"player", int(PlayerIndex)}, {"lives", int(Lives)}, {"score", Score}});
+    (*context_.nextExtraLife) += kExtraLifeStep;
+    context_.PlaySound("Vida");
+    context_.Automation().TraceEvent("ship_extra_life", {{"player", int(PlayerIndex)}, {"lives", int(Lives)}, {"score", Score}});
   }
 }
 
 void TJugador::StepDestroyed(int a) {
   if (LifeTimer == 1) {
     ShowShip(false);
-    RemoveOptions(window_.Frame.GameState == 6);
-    TExplosion::Create(window_.Enemigos(), 0, CentreX(), CentreY());
-    window_.Automation().TraceEvent("ship_destroyed", {{"player", int(PlayerIndex)},
+    RemoveOptions(context_.Frame().GameState == 6);
+    TExplosion::Create(*context_.game, 0, CentreX(), CentreY());
+    context_.Automation().TraceEvent("ship_destroyed", {{"player", int(PlayerIndex)},
                                                        {"lives", int(Lives)},
                                                        {"life_timer", LifeTimer},
                                                        {"x", std::lround(X)},
@@ -516,25 +521,22 @@ void TJugador::StepDestroyed(int a) {
   if (!IsLocal || LifeTimer <= kDestroyedWaitMs) return;
   if (Lives > 0) {
     --Lives;
-    window_.PlaySoundByName("Vida");
+    context_.PlaySound("Vida");
     ResetShip(true, false);
     Trace("ship_respawn");
     return;
   }
   if (Lives == 0) {
-    if (TSonido* sound = window_.Sonido()) {
-      sound->StopMusic(0);
-      if (sound->MusicOn) sound->PlayMusic("GameOver", 0, 0);
-    }
+    if (context_.playTrack) context_.playTrack("GameOver");
     Lives = -1;
     BarCursor = 0;
     X = 0;
     QueuePositionMessage();
     Trace("ship_game_over");
   }
-  const bool fire = window_.DXInput.IsOn(platform::ButtonState(1));
+  const bool fire = (*context_.input).IsOn(platform::ButtonState(1));
   if (LifeTimer > kGameOverWaitMs || (fire && FireTimer > 199)) {
-    window_.Frame.GameState = 3;
+    context_.Frame().GameState = 3;
     GameOverDone = true;
     ResultCode = kResultGameOver;
     ResetShip(true, true);
@@ -560,13 +562,13 @@ void TJugador::PlaceParts() {
 }
 
 bool TJugador::HitsTerrain() {
-  const auto& scan = window_.Hooks.scanMapObjects;
+  const auto& scan = context_.scanMapObjects;
   if (!scan) return false;
   return scan(X, [this](platform::Sprite& object) { return CollidesWith(*this, object, 0, 0, 0, 0); });
 }
 
 double TJugador::FreeHeight(double preferredY) {
-  if (!window_.Hooks.scanMapObjects) return preferredY;
+  if (!context_.scanMapObjects) return preferredY;
   const double x = X, y = Y;
   // The lane from the ship's place (left of the screen) to well inside the screen: the fly-in
   // and what the scroll brings during the protection.
@@ -598,7 +600,7 @@ double TJugador::FreeHeight(double preferredY) {
 }
 
 void TJugador::Trace(std::string_view event) {
-  window_.Automation().TraceEvent(event, {{"player", int(PlayerIndex)},
+  context_.Automation().TraceEvent(event, {{"player", int(PlayerIndex)},
                                           {"lives", int(Lives)},
                                           {"life_timer", LifeTimer},
                                           {"x", std::lround(X)},

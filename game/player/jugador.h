@@ -5,10 +5,11 @@
 // has its lives, extra ships and game over, and builds the three messages that tell the other
 // players about it.
 //
-// Every ship is a sprite of the game window's engine and is listed in the window's `Frame.Players`
-// (sorted by score), `PlayerByIndex` and, for this machine's ship, `LocalPlayer()`:
+// Every ship is a sprite of the game's engine and sees the game through its ShipContext
+// (ship_context.h); it is listed in the frame's `Players` (sorted by score), `PlayerByIndex` and,
+// for this machine's ship, the context's local player:
 //
-//   TJugador* ship = TJugador::Create(window, 1, true, "name");   // the engine owns it
+//   TJugador* ship = TJugador::Create(context, 1, true, "name");   // the engine owns it
 //   ship->LoadShipImage(true);
 //   ship->PlayState = kPlayStatePlaying;   // the game flow does this at stage start
 //   ...                                    // Step runs in the engine's move pass
@@ -16,20 +17,20 @@
 //
 // Life: LifeTimer < 0 invulnerable (counting up to 0, -4000 after each reset); 0 alive; > 0
 // destroyed (counting up). After 2 s destroyed the local ship respawns (a life less) or, with no
-// life left, the game is over: Lives becomes -1 and, after 11 s or the fire button, the window's
+// life left, the game is over: Lives becomes -1 and, after 11 s or the fire button, the frame's
 // GameState becomes 3 with GameOverDone set and ResultCode 1.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/shell/player_state.h"
 #include "platform/sprite_engine.h"
 
 namespace game {
 
-class TF_Principal;
 struct Settings;
 
 inline constexpr int kPlayStateFlyingOut = 7;
@@ -50,9 +51,9 @@ enum ShipResult : uint8_t { kResultCompleted = 0, kResultGameOver = 1, kResultGa
 
 class TJugador : public platform::ImageSprite, public PlayerState {
 public:
-  // Creates the ship in the window's sprite engine (which owns it), lists it and resets it for
+  // Creates the ship in the context's sprite engine (which owns it), lists it and resets it for
   // a new game, hidden. A remote ship plays "JugadorEntra" and is watched when nobody is.
-  static TJugador* Create(TF_Principal& window, int playerIndex, bool isLocal, std::string_view name);
+  static TJugador* Create(ShipContext& context, int playerIndex, bool isLocal, std::string_view name);
   ~TJugador() override;
 
   // --- the fields of a ship ---
@@ -135,7 +136,7 @@ public:
   void UpdateOptionTrail(int a, bool moved);
 
   // The messages of type 2 (position), 6 (weapons) and 8 (score) as wire bytes. Position clears
-  // Fired; weapons resets WeaponsTimer. Queue* appends them to the window's OutBuffer.
+  // Fired; weapons resets WeaponsTimer. Queue* appends them to the context's out buffer.
   std::string PositionMessage();
   std::string WeaponsMessage();
   std::string ScoreMessage() const;
@@ -146,10 +147,10 @@ public:
 
   // Called by a part's destructor.
   void PartGone(ShipPart* part);
-  TF_Principal& Window() const { return window_; }
+  ShipContext& Context() const { return context_; }
 
 private:
-  TJugador(TF_Principal& window, int playerIndex, bool isLocal, std::string_view name);
+  TJugador(ShipContext& context, int playerIndex, bool isLocal, std::string_view name);
   void Construct();
   void StepLocalAlive(int a);
   void StepDestroyed(int a);
@@ -161,7 +162,7 @@ private:
   void AwardScoreEffects();
   void Trace(std::string_view event);
 
-  TF_Principal& window_;
+  ShipContext& context_;
   bool moving_ = false;   // a direction was held in this frame
 };
 

@@ -3,9 +3,11 @@
 #include "game/player/coger.h"
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
-#include "game/shell/principal.h"
 #include "game/player/lit_render.h"
+#include "game/player/ship_context.h"
 #include "game/player/shots/disparo.h"
+#include "game/shell/frame_loop.h"
+#include "game/shell/settings.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -33,37 +35,37 @@ void ClearPlayerSprites(platform::SpriteEngine& engine) {
   }
 }
 
-TOptionSuelto* TOptionSuelto::Leave(TF_Principal& window, double x, double y) {
-  if (window.Frame.GameState != 6) return nullptr;
-  auto* loose = window.DXSpriteEngine.Make<TOptionSuelto>(window);
+TOptionSuelto* TOptionSuelto::Leave(ShipContext& context, double x, double y) {
+  if (context.Frame().GameState != 6) return nullptr;
+  auto* loose = context.Engine().Make<TOptionSuelto>(context);
   loose->X = x;
   loose->Y = y;
   return loose;
 }
 
-TOptionSuelto::TOptionSuelto(TF_Principal& window)
-    : ImageSprite(window.DXImageList.Find("OptionSuelto")), window_(window) {
+TOptionSuelto::TOptionSuelto(ShipContext& context)
+    : ImageSprite(context.Images().Find("OptionSuelto")), context_(context) {
   Z = 13;
   AnimLooped = true;
   AnimSpeed = 0.006103515625;
 }
 
 void TOptionSuelto::Step(double a) {
-  if (!PickupDrifts(*this, window_.DXSpriteEngine, a)) return;
-  for (PlayerState* entry : window_.Frame.Players) {
+  if (!PickupDrifts(*this, context_.Engine(), a)) return;
+  for (PlayerState* entry : context_.Frame().Players) {
     TJugador* ship = Ship(entry);
     if (ship->LifeTimer > 0 || !CollidesWith(*ship, *this, 0, 0, 0, 0)) continue;
     Dead();
-    if (ship->IsLocal && ship->OptionCount < window_.Config.Trucos.MaxOptionsTotal) {
+    if (ship->IsLocal && ship->OptionCount < context_.config->Trucos.MaxOptionsTotal) {
       ship->AddOption();
-      window_.PlaySoundByName("CogerArma");
+      context_.PlaySound("CogerArma");
     }
     return;
   }
 }
 
 void TOptionSuelto::Render(const platform::DrawContext& context) {
-  RenderLit(*this, context, window_.Config.Pantalla.CanalAlpha == 1);
+  RenderLit(*this, context, context_.config->Pantalla.CanalAlpha == 1);
 }
 
 }  // namespace game

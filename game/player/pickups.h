@@ -12,7 +12,7 @@
 
 namespace game {
 
-class TF_Principal;
+struct ShipContext;
 class TJugador;
 
 inline constexpr double kPickupDrift = 0.1;   // px per ms back into the playing band
@@ -29,13 +29,13 @@ class TOptionSuelto : public platform::ImageSprite {
 public:
   // Leaves a loose option at the world position, only while a stage is played (game state 6);
   // none otherwise.
-  static TOptionSuelto* Leave(TF_Principal& window, double x, double y);
-  explicit TOptionSuelto(TF_Principal& window);
+  static TOptionSuelto* Leave(ShipContext& context, double x, double y);
+  explicit TOptionSuelto(ShipContext& context);
   void Step(double moveCount) override;
   void Render(const platform::DrawContext& context) override;
 
 private:
-  TF_Principal& window_;
+  ShipContext& context_;
 };
 
 }  // namespace game

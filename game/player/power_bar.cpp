@@ -4,7 +4,9 @@
 
 #include "game/player/coger.h"
 #include "game/player/jugador.h"
-#include "game/shell/principal.h"
+#include "game/player/ship_context.h"
+#include "game/shell/settings.h"
+#include "platform/automation.h"
 
 namespace game {
 namespace {
@@ -34,15 +36,15 @@ std::string BarTextFor(const TJugador& s, int slot, int maxOptions) {
 
 void AdvanceBar(TJugador& ship) {
   ship.BarCursor = static_cast<int16_t>(ship.BarCursor % kBarSlots + 1);
-  ship.Window().PlaySoundByName("CogerCapsula");
-  ship.BarText = BarTextFor(ship, ship.BarCursor, ship.Window().Config.Trucos.MaxOptions);
+  ship.Context().PlaySound("CogerCapsula");
+  ship.BarText = BarTextFor(ship, ship.BarCursor, ship.Context().config->Trucos.MaxOptions);
 }
 
 void TakeCapsule(TJugador& ship) {
   AdvanceBar(ship);
   ship.Score += kCapsuleScore;
   ship.TotalScore += kCapsuleTotalScore;
-  ship.Window().Automation().TraceEvent(
+  ship.Context().Automation().TraceEvent(
       "capsule_taken", {{"player", int(ship.PlayerIndex)}, {"cursor", int(ship.BarCursor)}, {"text", ship.BarText}});
 }
 
@@ -113,7 +115,7 @@ bool TakeBarSlot(TJugador& s) {
       s.MainWeapon = static_cast<uint8_t>(s.LaserLevel + 2);
       break;
     case 8:
-      if (s.OptionCount >= s.Window().Config.Trucos.MaxOptions) return false;
+      if (s.OptionCount >= s.Context().config->Trucos.MaxOptions) return false;
       s.AddOption();
       break;
     case 9:
@@ -124,10 +126,10 @@ bool TakeBarSlot(TJugador& s) {
       return false;
   }
   // The flash over the ship also puts the cursor back to 0.
-  platform::SpriteEngine& engine = s.Window().DXSpriteEngine;
+  platform::SpriteEngine& engine = s.Context().Engine();
   engine.Make<TCogerArma>(s);
   if (slot == 1) engine.Make<TCogerSpeed>(s);
-  s.Window().Automation().TraceEvent(
+  s.Context().Automation().TraceEvent(
       "weapon_taken", {{"player", int(s.PlayerIndex)}, {"slot", slot}, {"level", SlotLevel(s, slot)}, {"text", taken}});
   return true;
 }

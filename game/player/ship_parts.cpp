@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "game/player/jugador.h"
-#include "game/player/shots/disparo.h"
-#include "game/shell/principal.h"
 #include "game/player/lit_render.h"
+#include "game/player/ship_context.h"
+#include "game/player/shots/disparo.h"
+#include "game/shell/settings.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -47,13 +48,13 @@ void ParsePositionText(const std::string& text, double& screenX, double& screenY
 // ---- ShipPart ----
 
 ShipPart::ShipPart(TJugador* ship, platform::Picture* picture)
-    : ImageSprite(picture), ship_(ship), window_(ship->Window()) {}
+    : ImageSprite(picture), ship_(ship), context_(ship->Context()) {}
 
 ShipPart::~ShipPart() {
   if (ship_) ship_->PartGone(this);
 }
 
-bool ShipPart::CanalAlpha() const { return window_.Config.Pantalla.CanalAlpha == 1; }
+bool ShipPart::CanalAlpha() const { return context_.config->Pantalla.CanalAlpha == 1; }
 
 TLlama::TLlama(TJugador* ship, platform::Picture* picture) : ShipPart(ship, picture) {
   Z = 10;
@@ -109,12 +110,12 @@ TOption::TOption(TJugador* ship, platform::Picture* picture, const std::string& 
   AnimLooped = true;
   AnimSpeed = kPartAnimSpeed;
   Trail.assign(kTrailLength, positionText);
-  platform::SpriteEngine& engine = Window().DXSpriteEngine;
+  platform::SpriteEngine& engine = Context().Engine();
   double sx = 0, sy = 0;
   ParsePositionText(positionText, sx, sy);
   X = sx - engine.WorldX;
   Y = sy - engine.WorldY;
-  LaserOrigin = engine.Make<TDisparoLaserOrigen>(this, Window().DXImageList.Find("DisparoLaserOrigen"));
+  LaserOrigin = engine.Make<TDisparoLaserOrigen>(this, Context().Images().Find("DisparoLaserOrigen"));
 }
 
 TOption::~TOption() {
@@ -129,7 +130,7 @@ TOption::~TOption() {
 void TOption::MoveTo(const std::string& positionText) {
   double sx = 0, sy = 0;
   ParsePositionText(positionText, sx, sy);
-  const platform::SpriteEngine& engine = Window().DXSpriteEngine;
+  const platform::SpriteEngine& engine = Context().Engine();
   X = sx - engine.WorldX;
   Y = sy - engine.WorldY;
 }

@@ -15,7 +15,7 @@
 namespace game {
 
 class TJugador;
-class TF_Principal;
+struct ShipContext;
 class TDisparo;
 class TOption;
 
@@ -25,13 +25,13 @@ public:
   ~ShipPart() override;
   TJugador* Ship() const { return ship_; }
   void Detach() { ship_ = nullptr; }
-  TF_Principal& Window() const { return window_; }
+  ShipContext& Context() const { return context_; }
 
   bool CanalAlpha() const;   // the display's additive drawing is on
 
 private:
   TJugador* ship_;
-  TF_Principal& window_;
+  ShipContext& context_;
 };
 
 // The exhaust flame: its width is set by the ship every frame (FlameLevel and the tilt).

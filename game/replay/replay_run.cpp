@@ -4,7 +4,6 @@
 #include <SDL2/SDL_render.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/autopilot/autoplay.h"
 #include "game/net/session.h"
@@ -238,9 +237,7 @@ void ReplayRun::ChooseReplay() {
 
 void ReplayRun::Refuse(const std::string& reason) {
   refused_ = true;
-  w_.Automation().TraceEvent("replay_refused", {{"stage", r_.stage}, {"reason", reason}});
-  std::printf("replay_refused %s\n", reason.c_str());
-  std::fflush(stdout);
+  replay::ReportRefused(w_.Automation(), r_, reason);
   End();
 }
 
@@ -248,11 +245,11 @@ void ReplayRun::Start() {
   started_ = true;
   GameFlow& flow = w_.Flow();
   if (!flow.ChooseStageFolder(r_.stage)) return Refuse("no such stage");
-  digest_ = replay::StageFilesDigest(w_, r_.stage);
+  digest_ = replay::StageFilesDigest(w_.ProgramFolder(), r_.stage);
   if (digest_ != r_.stageDigest) return Refuse("the stage's files differ");
   if ((w_.Frame.LayoutOffset > 0) != r_.settings.wide) return Refuse("the screen's width differs");
   if (r_.online && !w_.Session()) return Refuse("no online play here");
-  replay::GiveSettings(w_, r_);
+  replay::GiveSettings(w_.Play(), r_);
   // An online game: the session plays back what this copy received, and nothing is sent.
   if (r_.online) replay::GiveOnline(w_, r_);
   flow.StartChosenStage(r_.from);
@@ -281,7 +278,7 @@ void ReplayRun::Feed() {
     if (seekable_) replay::GiveShipCarry(w_, carry_);
     else carry_ = replay::TakeShipCarry(w_);
     seekable_ = true;
-    replay::GiveStart(w_, r_);
+    replay::GiveStart(w_.Play(), r_);
   }
   if (seeking_ && frame_ >= seekTo_) Arrive();
   if (watching_ && frame_ < r_.frames.size()) TakeFrameTime();
@@ -308,17 +305,7 @@ void ReplayRun::Feed() {
 void ReplayRun::Finish() {
   if (finished_) return;
   finished_ = true;
-  const TJugador* me = w_.LocalPlayer();
-  const int score = me ? me->Score : 0, total = me ? me->TotalScore : 0;
-  const bool cleared = me && me->ResultCode == kResultCompleted;
-  w_.Automation().TraceEvent("replay_end", {{"stage", r_.stage},
-                                            {"score", score},
-                                            {"total", total},
-                                            {"cleared", cleared},
-                                            {"frames", static_cast<int>(frame_)}});
-  std::printf("replay_result score=%d total=%d cleared=%d frames=%zu digest=%s\n", score, total, cleared ? 1 : 0,
-              frame_, digest_.c_str());
-  std::fflush(stdout);
+  replay::ReportEnd(w_.Automation(), r_, w_.LocalPlayer(), frame_, digest_);
   End();
 }
 

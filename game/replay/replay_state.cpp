@@ -4,12 +4,14 @@
 #include <ctime>
 
 #include "game/net/session.h"
+#include "game/play/simulation.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/ship_parts.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "game/shell/settings.h"
+#include "platform/automation.h"
 #include "platform/paths.h"
 #include "stageformat/digest.h"
 
@@ -42,7 +44,7 @@ ShipStart ShipOf(const TJugador& p, int nextExtraLife) {
 }
 
 // The score, weapons, options, shield and bar of a ship.
-void GiveShip(TF_Principal& w, TJugador& me, const ShipStart& s) {
+void GiveShip(TJugador& me, const ShipStart& s, int maxOptions) {
   me.Score = s.score;
   me.SpeedLevel = static_cast<int16_t>(s.speed);
   me.MissileLevel = static_cast<int16_t>(s.missile);
@@ -62,7 +64,7 @@ void GiveShip(TF_Principal& w, TJugador& me, const ShipStart& s) {
   me.SetShield(s.shieldLevel);
   me.ShieldStrength = static_cast<int16_t>(s.shieldStrength);
   me.BarCursor = static_cast<int16_t>(s.barCursor);
-  me.BarText = BarTextFor(me, me.BarCursor, w.Config.Trucos.MaxOptions);
+  me.BarText = BarTextFor(me, me.BarCursor, maxOptions);
 }
 
 }  // namespace
@@ -80,8 +82,28 @@ platform::InputStates StatesOf(uint8_t bits) {
   return states;
 }
 
-std::string StageFilesDigest(const TF_Principal& window, const std::string& folder) {
-  return stage::StageDigest(platform::ResolvePath(window.ProgramFolder(), "Mapas\\" + folder));
+std::string StageFilesDigest(const std::string& programFolder, const std::string& folder) {
+  return stage::StageDigest(platform::ResolvePath(programFolder, "Mapas\\" + folder));
+}
+
+void ReportEnd(platform::Automation& automation, const Replay& r, const TJugador* me, size_t frames,
+               const std::string& digest) {
+  const int score = me ? me->Score : 0, total = me ? me->TotalScore : 0;
+  const bool cleared = me && me->ResultCode == kResultCompleted;
+  automation.TraceEvent("replay_end", {{"stage", r.stage},
+                                       {"score", score},
+                                       {"total", total},
+                                       {"cleared", cleared},
+                                       {"frames", static_cast<int>(frames)}});
+  std::printf("replay_result score=%d total=%d cleared=%d frames=%zu digest=%s\n", score, total, cleared ? 1 : 0,
+              frames, digest.c_str());
+  std::fflush(stdout);
+}
+
+void ReportRefused(platform::Automation& automation, const Replay& r, const std::string& reason) {
+  automation.TraceEvent("replay_refused", {{"stage", r.stage}, {"reason", reason}});
+  std::printf("replay_refused %s\n", reason.c_str());
+  std::fflush(stdout);
 }
 
 std::string ProgramVersion() {
@@ -93,7 +115,7 @@ std::string ProgramVersion() {
 void TakeStart(TF_Principal& w, Replay& r) {
   GameFlow& flow = w.Flow();
   r.stage = flow.ChosenStage;
-  r.stageDigest = StageFilesDigest(w, r.stage);
+  r.stageDigest = StageFilesDigest(w.ProgramFolder(), r.stage);
   const int index = flow.StageIndex(r.stage);
   if (index >= 0) r.stageVersion = flow.Stages[index].info.Version;
   r.program = ProgramVersion();
@@ -152,10 +174,10 @@ void GiveOnline(TF_Principal& w, const Replay& r) {
   c.TiempoSemiCaida = o.halfDropMs;
   w.Session()->OpenPlayback(o.host, o.index, o.utf8, o.silenceMs);
   for (const OnlinePlayer& other : o.others) {
-    TJugador& p = *TJugador::Create(w, other.index, false, other.name);
+    TJugador& p = *TJugador::Create(w.Ships(), other.index, false, other.name);
     p.ShipNumber = static_cast<int16_t>(other.ship.shipNumber);
     p.LoadShipImage(true);
-    GiveShip(w, p, other.ship);
+    GiveShip(p, other.ship, w.Config.Trucos.MaxOptions);
     p.PlayState = other.ship.playState;
     p.TotalScore = other.total;
     p.ResultCode = static_cast<uint8_t>(other.result);
@@ -176,29 +198,29 @@ void GiveOnline(TF_Principal& w, const Replay& r) {
 
 void GiveScreen(TF_Principal& w, const Replay& r) { w.Config.Pantalla.Panoramico = r.settings.wide; }
 
-void GiveSettings(TF_Principal& w, const Replay& r) {
-  TrucosSettings& t = w.Config.Trucos;
+void GiveSettings(Simulation& play, const Replay& r) {
+  TrucosSettings& t = play.Config().Trucos;
   t.NumVidas = r.settings.lives;
   t.MaxOptions = r.settings.maxOptions;
   t.MaxOptionsTotal = r.settings.maxOptionsTotal;
   t.Invulnerable = r.settings.invulnerable;
-  w.LocalPlayer()->InvertirDireccion = r.settings.invertDirection;
+  play.LocalPlayer()->InvertirDireccion = r.settings.invertDirection;
 }
 
-void GiveStart(TF_Principal& w, const Replay& r) {
-  TJugador& me = *w.LocalPlayer();
+void GiveStart(Simulation& play, const Replay& r) {
+  TJugador& me = *play.LocalPlayer();
   const ShipStart& s = r.ship;
   if (me.ShipNumber != s.shipNumber) {
     me.ShipNumber = static_cast<int16_t>(s.shipNumber);
     me.LoadShipImage(false);
   }
   me.Lives = static_cast<int16_t>(s.lives);
-  w.NextExtraLife = s.nextExtraLife;
+  play.NextExtraLife = s.nextExtraLife;
   me.PlayState = s.playState;
-  GiveShip(w, me, s);
-  w.Automation().GetRandom() = platform::Random(r.random);
-  w.Frame.TimeLimitEnd = static_cast<int64_t>(w.Frame.FrameTick) + r.timeLeftMs;
-  w.DXInput.OverridePrevious(StatesOf(r.held));
+  GiveShip(me, s, play.Config().Trucos.MaxOptions);
+  play.Automation().GetRandom() = platform::Random(r.random);
+  play.Frame.TimeLimitEnd = static_cast<int64_t>(play.Frame.FrameTick) + r.timeLeftMs;
+  play.Input().OverridePrevious(StatesOf(r.held));
 }
 
 ShipCarry TakeShipCarry(TF_Principal& w) {

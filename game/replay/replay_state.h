@@ -8,9 +8,15 @@
 #include "game/replay/replay_file.h"
 #include "platform/input.h"
 
+namespace platform {
+class Automation;
+}
+
 namespace game {
 class NetSession;
+class Simulation;
 class TF_Principal;
+class TJugador;
 }
 
 namespace game::replay {
@@ -29,9 +35,17 @@ void GiveOnline(TF_Principal& window, const Replay& r);
 // The screen width of the replay, before the display opens.
 void GiveScreen(TF_Principal& window, const Replay& r);
 // The settings that change play, before the stage is started.
-void GiveSettings(TF_Principal& window, const Replay& r);
+void GiveSettings(Simulation& play, const Replay& r);
 // The ship, random generator, time limit and held keys of the first frame, in its input step.
-void GiveStart(TF_Principal& window, const Replay& r);
+void GiveStart(Simulation& play, const Replay& r);
+
+// A replay played again to its end (`frames` of it): the trace "replay_end" and the line
+// "replay_result score=S total=T cleared=0|1 frames=N digest=D" on standard output, from the
+// local ship `me` (none: nothing scored).
+void ReportEnd(platform::Automation& automation, const Replay& r, const TJugador* me, size_t frames,
+               const std::string& digest);
+// A replay that could not start: the trace "replay_refused" and "replay_refused <reason>".
+void ReportRefused(platform::Automation& automation, const Replay& r, const std::string& reason);
 
 // What the local ship brings from one run into the next that neither the flow's way to a stage
 // start nor the replay's ship sets again: its clocks, its tilt and the fire point's trail and
@@ -46,7 +60,7 @@ ShipCarry TakeShipCarry(TF_Principal& window);
 void GiveShipCarry(TF_Principal& window, const ShipCarry& carry);
 
 // The digest of the files of the stage folder Mapas\`folder` of the program folder.
-std::string StageFilesDigest(const TF_Principal& window, const std::string& folder);
+std::string StageFilesDigest(const std::string& programFolder, const std::string& folder);
 // The program's version as a replay names it ("0.44B").
 std::string ProgramVersion();
 

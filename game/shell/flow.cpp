@@ -10,6 +10,7 @@
 #include "game/frontend/log_in_window.h"
 #include "game/net/chat.h"
 #include "game/net/session.h"
+#include "game/play/play_states.h"
 #include "game/player/jugador.h"
 #include "game/replay/recorder.h"
 #include "game/shell/options_window.h"
@@ -147,7 +148,6 @@ void GameFlow::BackToMenu() {
   Stages = StageParts.list ? StageParts.list() : stage::ListStages(w_.ProgramFolder());
   if (w_.ChatFrame) w_.ChatFrame->Visible = false;
   PlayerLevel = 1;
-  w_.Frame.GameRunning = false;
   if (w_.Ini()) {
     w_.Config.Trucos.MaxOptions = w_.Ini()->ReadInteger("Trucos", "MaxOptions", w_.Config.Trucos.MaxOptions);
     w_.Config.Trucos.MaxOptionsTotal =
@@ -159,12 +159,7 @@ void GameFlow::BackToMenu() {
   w_.e_chat.Shown = false;
   w_.e_chat.Clear();
   if (w_.Sonido()) w_.Sonido()->StopMusic(0);
-  w_.Frame.LeadPosition = 0;
-  w_.DXSpriteEngine.WorldX = w_.DXSpriteEngine.WorldY = 0;
-  Me().ResetShip(true, true);
-  Me().ShowShip(false);
-  Me().Alpha = 255;
-  Me().Mode = platform::DrawMode::Normal;
+  LeavePlay(w_.Play());   // the ship reset for a new game (after the settings' MaxOptions)
   UnloadStage();
   w_.DXSpriteEngine.Dead();
   w_.Frame.GameState = 2;
@@ -894,75 +889,49 @@ void GameFlow::StageCleared() { w_.Frame.GameState = 7; }
 // ---- state 5: the stage start ----
 
 void GameFlow::StageStart() {
-  FrameState& f = w_.Frame;
   if (InputCommands* commands = w_.Commands()) commands->TypedText.clear();
   w_.ResultsShown = false;
-  f.GameRunning = true;
-  f.LeadPosition = 0;
-  if (w_.TF_Mensaje()) w_.TF_Mensaje()->CloseWaitBox();
-  RefreshListing();   // the listing says "in stage"
-  if (StageParts.clearSprites) StageParts.clearSprites();
-  w_.Enemies.clear();
-  w_.Bases.clear();
-  w_.Cursor.Set({false, CursorShape::Arrow});
-  w_.GameMessages.clear();
-  for (const std::string& notice : w_.QuietNotices) w_.GameMessages.push_back("CPU: " + notice);
-  w_.QuietNotices.clear();
-  if (StageParts.restart) StageParts.restart();
-  w_.DXDraw.BeginScene();
-  w_.DXDraw.Fill(0x000000);
-  hud_.Draw();
-  if (platform::Picture* start = w_.DXImageList.Find("start"))
-    platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, f.LayoutOffset + 280, 232);
-  w_.PresentFrame();
+  StageStartSteps steps;
+  steps.begun = [this] {
+    if (w_.TF_Mensaje()) w_.TF_Mensaje()->CloseWaitBox();
+    RefreshListing();   // the listing says "in stage"
+    w_.Cursor.Set({false, CursorShape::Arrow});
+    w_.GameMessages.clear();
+    for (const std::string& notice : w_.QuietNotices) w_.GameMessages.push_back("CPU: " + notice);
+    w_.QuietNotices.clear();
+  };
+  steps.clearSprites = StageParts.clearSprites;
+  steps.restart = StageParts.restart;
+  steps.drawStart = [this] {
+    w_.DXDraw.BeginScene();
+    w_.DXDraw.Fill(0x000000);
+    hud_.Draw();
+    if (platform::Picture* start = w_.DXImageList.Find("start"))
+      platform::DrawPictureAt(w_.DXDraw.Renderer(), *start, 0, w_.Frame.LayoutOffset + 280, 232);
+    w_.PresentFrame();
+  };
+  steps.startAt = StageParts.startAt;
   // The world at the start position: 0, or a test play's scroll position with the stage's events
   // as a run from the start leaves them there.
   const double from = std::exchange(startFrom_, 0.0);
-  w_.DXSpriteEngine.WorldX = -from;
-  w_.DXSpriteEngine.WorldY = 0;
-  f.ScrollFactor = 1.0;
-  f.LeadPosition = from;
-  TJugador& me = Me();
-  me.Speed = 0;
-  me.ExitSpeed = 0;
-  me.TotalScore = 0;
-  me.ScrollOffset = from;
-  int music = chosenInfo_.musicNumber >= 1 ? 1 : 0;
-  if (from > 0 && StageParts.startAt) {
-    StageParts.startAt(from);
-    if (StageParts.currentMusic) music = StageParts.currentMusic();
-  }
-  for (PlayerState* p : f.Players) Ship(p)->ResultCode = kResultGameOver;
-  if (music >= 1 && w_.Sonido()) {
-    w_.Sonido()->CrossFadeMusic("Mapa" + std::to_string(music), -1, 0);
-    chosenInfo_.musicNumber = music;
-  }
-  w_.MoveSprites(false);
-  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
-  me.ResetShip(false, false);
-  me.ShowShip(true);
-  f.GameState = 6;
+  steps.startMusic = [this, from] {
+    int music = chosenInfo_.musicNumber >= 1 ? 1 : 0;
+    if (from > 0 && StageParts.startAt && StageParts.currentMusic) music = StageParts.currentMusic();
+    if (music >= 1 && w_.Sonido()) {
+      w_.Sonido()->CrossFadeMusic("Mapa" + std::to_string(music), -1, 0);
+      chosenInfo_.musicNumber = music;
+    }
+  };
+  steps.drawSprites = [this] { w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer()); };
+  game::StageStart(w_.Play(), from, steps);
 }
 
 // ---- state 6: playing ----
 
 void GameFlow::Playing() {
-  FrameState& f = w_.Frame;
-  ScrollStep(f, w_.LocalPlayer()->FlameLevel);
-  TJugador& me = Me();
-  // The last ship (no spare left) still flying is out of time too; an invulnerable one (the
-  // tester's cheat) survives and is not told again.
-  const bool lastShipFlying = me.Lives == 0 && me.LifeTimer <= 0 && !w_.Config.Trucos.Invulnerable;
-  if (f.SecondsLeft < 1 && (me.Lives > 0 || lastShipFlying)) {
-    // Time over: every life at once, and the ship is destroyed now; its game over follows.
-    Trace("time_over");
-    me.Lives = 0;
-    if (me.LifeTimer <= 0) me.Destroy("time");
-  }
-  me.PlayState = kPlayStatePlaying;
-  w_.MoveSprites(false);
+  PlayingStep(w_.Play());
   try {
-    hud_.GameFrame(f.RawElapsed);
+    hud_.GameFrame(w_.Frame.RawElapsed);
   } catch (...) {
     // A fault of the game frame never stops the loop.
   }
@@ -971,35 +940,14 @@ void GameFlow::Playing() {
 // ---- state 7: the stage clear ----
 
 void GameFlow::StageClear() {
-  FrameState& f = w_.Frame;
-  f.ScrollDX = f.ScrollDY = 0;
-  TJugador& me = Me();
-  const ClearCount counted = CountClearSecond({f.SecondsLeft, me.Score, me.TotalScore});
-  if (counted.secondsLeft != f.SecondsLeft) {
-    // The clock's limit moves with the counted second, so the loop's recount agrees.
-    f.TimeLimitEnd -= 1000;
-    f.SecondsLeft = counted.secondsLeft;
-    me.Score = counted.score;
-    me.TotalScore = counted.totalScore;
-    w_.StageRecord = std::max(w_.StageRecord, static_cast<int>(me.TotalScore));
-  }
-  if (me.PlayState != kPlayStateInRoom) {
-    me.PlayState = kPlayStateFlyingOut;
-    me.ExitSpeed += f.RawElapsed / 256.0;
-    me.X += me.ExitSpeed / 2;
-  }
-  w_.MoveSprites(false);
-  hud_.GameFrame(f.RawElapsed);
-  if (me.ExitSpeed > 35 && f.SecondsLeft <= 0) {
-    me.QueueWeaponsMessage();
-    me.ResultCode = kResultCompleted;
-    PlayerLevel = LevelAfterClear(PlayerLevel, chosenInfo_.level);
-    const int index = StageIndex(ChosenStage);
-    if (index >= 0) Stages[index].info.Completada = true;
-    w_.DXSpriteEngine.Dead();
-    Trace("stage_clear", std::to_string(PlayerLevel));
-    f.GameState = 3;
-  }
+  const bool done = StageClearStep(w_.Play());
+  hud_.GameFrame(w_.Frame.RawElapsed);
+  if (!done) return;
+  PlayerLevel = LevelAfterClear(PlayerLevel, chosenInfo_.level);
+  const int index = StageIndex(ChosenStage);
+  if (index >= 0) Stages[index].info.Completada = true;
+  Trace("stage_clear", std::to_string(PlayerLevel));
+  w_.Frame.GameState = 3;
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/net/session.h"
+#include "game/play/play_states.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/watch.h"
@@ -275,14 +276,7 @@ void InputCommands::FormKeyPress(char32_t code) {
 }
 
 void InputCommands::GiveUp() {
-  if (TJugador* ship = window_.LocalPlayer()) {
-    ship->ResetShip(true, true);
-    ship->ShowShip(false);
-    ship->GameOverDone = true;
-    ship->ResultCode = kResultGaveUp;
-  }
-  window_.Frame.GameState = 3;
-  window_.Automation().TraceEvent("give_up");
+  game::GiveUp(window_.Play());
   if (window_.Hooks.gaveUp) window_.Hooks.gaveUp();
 }
 

@@ -10,16 +10,15 @@
 #include "game/autopilot/autoplay.h"
 #include "game/net/enemy_messages.h"
 #include "game/net/session.h"
-#include "game/enemies/enemy_context.h"
-#include "game/enemies/enemy_wiring.h"
+#include "game/play/simulation.h"
 #include "game/player/jugador.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay_run.h"
 #include "game/shell/flow.h"
 #include "game/shell/input_commands.h"
+#include "game/shell/play_wiring.h"
 #include "game/shell/splash.h"
 #include "game/stage/game_stages.h"
-#include "game/stage/stage_wiring.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/os.h"
@@ -42,7 +41,19 @@ int MixerVolume(int percent) { return percent * 127 / 100; }
 }  // namespace
 
 TF_Principal::TF_Principal(platform::Automation& automation, std::string programFolder, std::string writeFolder)
-    : automation_(automation),
+    : play_(std::make_unique<Simulation>(PlayParts{&automation, &DXImageList, &DXImageListEnemigos, &DXInput, &Config})),
+      Frame(play_->Frame),
+      DXSpriteEngine(play_->Engine),
+      PlayerByIndex(play_->PlayerByIndex),
+      WatchedPlayer(play_->WatchedPlayer),
+      NextExtraLife(play_->NextExtraLife),
+      StageRecord(play_->StageRecord),
+      OutBuffer(play_->OutBuffer),
+      Hosting(play_->Hosting),
+      Enemies(play_->Enemies),
+      Bases(play_->Bases),
+      EnemyById(play_->EnemyById),
+      automation_(automation),
       root_(std::move(programFolder)),
       writeFolder_(writeFolder.empty() ? root_ : std::move(writeFolder)),
       loop_(automation.GetClock(), Frame, *this) {
@@ -52,7 +63,7 @@ TF_Principal::TF_Principal(platform::Automation& automation, std::string program
   commands_ = std::make_unique<InputCommands>(*this);
   session_ = std::make_unique<NetSession>(*this);
   session_->Install();
-  enemyContext_ = std::make_unique<EnemyContext>(EnemyContextOf(*this));
+  WirePlay(*this);
   InstallEnemyHooks(*this);
   InstallNetEnemyHooks(*this);
   autoplay_ = std::make_unique<Autoplay>(*this);
@@ -75,6 +86,11 @@ TF_Principal::~TF_Principal() {
   sonido_.reset();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+TJugador* TF_Principal::LocalPlayer() { return play_->LocalPlayer(); }
+void TF_Principal::SetLocalPlayer(TJugador* ship) { play_->SetLocalPlayer(ship); }
+EnemyContext& TF_Principal::Enemigos() { return play_->Enemigos(); }
+ShipContext& TF_Principal::Ships() { return play_->Ships(); }
 
 std::string TF_Principal::DataPath(std::string_view relative) const {
   return platform::ResolvePath(root_, relative);
@@ -151,9 +167,10 @@ bool TF_Principal::FormCreate() {
 
   LoadSettings();
   // The ship of this machine: player 1 until an online game gives it its number.
-  localPlayer_ = TJugador::Create(*this, 1, true, Config.Perfil.Nombre);
-  localPlayer_->ApplySettings(Config);
-  localPlayer_->LoadShipImage(true);
+  TJugador* me = TJugador::Create(Ships(), 1, true, Config.Perfil.Nombre);
+  play_->SetLocalPlayer(me);
+  me->ApplySettings(Config);
+  me->LoadShipImage(true);
   windowHost_->translucent = Config.Pantalla.VTransparentes;
 
   ChatFrame = DXSpriteEngine.Make<platform::ImageSprite>(DXImageList.Find("MarcoChat"));
@@ -287,7 +304,7 @@ void TF_Principal::ApplyOptions(const Settings& chosen) {
   if (ini_) ini_->WriteString("Perfil", "Contrasenya", Config.Perfil.Contrasenya);
   SaveSettings();
   platform::SetProcessPriority(Config.Configuracion.Prioridad);
-  if (localPlayer_) localPlayer_->ApplySettings(Config);
+  if (TJugador* me = LocalPlayer()) me->ApplySettings(Config);
 }
 
 void TF_Principal::SetDisplayMode(bool fullScreen) {
@@ -401,22 +418,7 @@ void TF_Principal::ShowMessage(const std::string& text) {
     platform::LogWarning(text);
 }
 
-void TF_Principal::MoveSprites(bool stageChosen) {
-  const SpriteCycle cycle = SpriteCycleOf(Frame.GameState, stageChosen);
-  if (cycle.move != SpriteMove::None) {
-    const double ms = cycle.move == SpriteMove::OneMs ? 1 : Frame.MoveCount;
-    if (cycle.swallowFaults) {
-      try {
-        DXSpriteEngine.Move(ms);
-      } catch (...) {
-        // A sprite's fault during play or behind the room never stops the frame.
-      }
-    } else {
-      DXSpriteEngine.Move(ms);
-    }
-  }
-  if (cycle.deadPass) DXSpriteEngine.Dead();
-}
+void TF_Principal::MoveSprites(bool stageChosen) { play_->MoveSprites(stageChosen); }
 
 void TF_Principal::PresentFrame() {
   if (Hooks.overlay) Hooks.overlay();

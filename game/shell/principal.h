@@ -1,9 +1,12 @@
 #pragma once
-// TF_Principal, the game window: the hub of the game program. It owns the display, the sprite
-// engine, the four image lists, the input component, the two bitmap fonts, the sound manager,
-// the open settings file, the language texts, the shared lists and flags and the frame loop,
-// and brings them to life and down again in a fixed order. Every other part of the game
-// reaches the shared state through the one game window.
+// TF_Principal, the game window: the hub of the game program. It owns what plays (Simulation,
+// game/play/simulation.h: the sprite engine, the frame values, the players and enemy lists),
+// the display, the four image lists, the input component, the two bitmap fonts, the sound
+// manager, the open settings file, the language texts, the window's own lists and flags and the
+// frame loop, and brings them to life and down again in a fixed order. The window, its menus,
+// the game flow and the online game reach the shared state through the one game window (the
+// play's state under its old names, as references into Play()); the ships, enemies, shots and
+// the stage see only the simulation's contexts.
 //
 //   TF_Principal window(automation, programFolder);
 //   if (!window.FormCreate()) return 1;   // a missing splash picture stops the program
@@ -37,10 +40,11 @@
 
 namespace game {
 
-class MapTargets;
 class TEnemigo;
 class TJugador;
 struct EnemyContext;
+struct ShipContext;
+class Simulation;
 class InputCommands;
 class Autoplay;
 class ReplayRecorder;
@@ -73,11 +77,6 @@ struct ShellHooks {
   std::function<void(const std::string& text)> showMessage;  // a notice with one button
   std::function<void()> loadSkin;
   std::function<void()> freeStage;                      // the running stage and the stage list
-  // The running stage's collision scan: calls `hit` for each solid map object of its collision and
-  // destructible lists, in order of X, up to 512 pixels beyond `x`; true at the first hit.
-  std::function<bool(double x, const std::function<bool(platform::Sprite&)>& hit)> scanMapObjects;
-  // The running stage's map as the shots see it; none without a stage.
-  std::function<MapTargets*()> mapTargets;
   std::function<void(int playerIndex, const std::string& reason)> removePlayer;   // a silent peer
   std::function<void()> leaveRoom;                      // the exit key outside the menu and play
   std::function<void(int number)> cheatUsed;            // a cheat word acted (InputCommands::UseCheat)
@@ -86,6 +85,9 @@ struct ShellHooks {
 };
 
 class TF_Principal : private FrameSteps {
+  // What plays; first, so the references below into it are bound to a live object.
+  std::unique_ptr<Simulation> play_;
+
 public:
   // `writeFolder` receives what the program writes (settings, snapshots); empty: the program
   // folder. A read-only install passes the per-user folder.
@@ -117,6 +119,9 @@ public:
   // take `chosen`, and the settings are written.
   void ApplyOptions(const Settings& chosen);
 
+  // What plays: the sprite engine, the frame values, the players and enemy lists, the contexts.
+  Simulation& Play() { return *play_; }
+
   // Sound for every sprite class: plays the named sound once when sound is on (and the frame is
   // not run ahead).
   void PlaySoundByName(std::string_view name);
@@ -125,7 +130,8 @@ public:
   // A notice with a detail (a file name): during the start-up the notices are collected and shown
   // together, as one message, once the window is shown; afterwards at once.
   void Notice(const std::string& text, const std::string& detail = "");
-  // The move and dead passes of the current state (SpriteCycleOf); `stageChosen` for the room.
+  // The move and dead passes of the current state (Simulation::MoveSprites); `stageChosen` for
+  // the room.
   void MoveSprites(bool stageChosen);
   // Ends the frame's drawing; the frame is shown after the automation has seen it.
   void PresentFrame();
@@ -153,13 +159,13 @@ public:
   // The same in the folder the program writes to (the program folder unless it is read-only).
   std::string WritePath(std::string_view relative) const;
 
-  // Shared state, reached by every part of the game.
-  FrameState Frame;                       // clocks, scroll, flags, Players
+  // Shared state, reached by every part of the window. References are the simulation's.
+  FrameState& Frame;                      // clocks, scroll, flags, Players
   ShellHooks Hooks;
   Settings Config;
   platform::IniFile* Ini() { return ini_.get(); }
   platform::Display DXDraw;
-  platform::SpriteEngine DXSpriteEngine;
+  platform::SpriteEngine& DXSpriteEngine;
   platform::ImageList DXImageList, DXImageListEnemigos, DXImageListMapa, DXImageListPreviews;
   platform::Input DXInput;
   platform::BitmapFont DXPFPeques, DXPFGrandes;
@@ -169,19 +175,22 @@ public:
   Language* Lang() { return language_.get(); }
   MessageWindows* TF_Mensaje() { return messages_.get(); }   // the message and wait windows
   bool WaitBoxShown() const;                                  // the wait box is drawn over the frames
-  TJugador* LocalPlayer() { return localPlayer_; }
-  void SetLocalPlayer(TJugador* ship) { localPlayer_ = ship; }
-  std::array<TJugador*, 9> PlayerByIndex{};   // by PlayerIndex; references only
-  TJugador* WatchedPlayer = nullptr;          // the other player the room shows
-  int NextExtraLife = 100000;                 // the score of the next extra ship
-  int StageRecord = 0;                        // best TotalScore of the local ship this run
-  std::string OutBuffer;                      // game messages queued for sending
-  bool Hosting = false;
+  TJugador* LocalPlayer();
+  void SetLocalPlayer(TJugador* ship);
+  std::array<TJugador*, 9>& PlayerByIndex;    // by PlayerIndex; references only
+  TJugador*& WatchedPlayer;                   // the other player the room shows
+  int& NextExtraLife;                         // the score of the next extra ship
+  int& StageRecord;                           // best TotalScore of the local ship this run
+  std::string& OutBuffer;                     // game messages queued for sending
+  bool& Hosting;
   InputCommands* Commands() { return commands_.get(); }
-  std::vector<TEnemigo*> Enemies, Bases;   // references only
-  std::array<TEnemigo*, 250> EnemyById{};  // by EnemyId; 0 is never a stage enemy
+  std::vector<TEnemigo*>& Enemies;         // references only
+  std::vector<TEnemigo*>& Bases;
+  std::array<TEnemigo*, 250>& EnemyById;   // by EnemyId; 0 is never a stage enemy
   // What the enemies, their shots, explosions and capsules see of the game (enemy_context.h).
-  EnemyContext& Enemigos() { return *enemyContext_; }
+  EnemyContext& Enemigos();
+  // What the ships, their parts, shots and pick-ups see of the game (ship_context.h).
+  ShipContext& Ships();
   std::vector<std::string> GameMessages, ChatLog, FlagNames;
   // Notices that need no box (no sound device): shown once as in-game chat lines at the next
   // stage start, then forgotten.
@@ -228,10 +237,8 @@ private:
   std::unique_ptr<Language> language_;
   std::unique_ptr<WindowHost> windowHost_;
   std::unique_ptr<MessageWindows> messages_;
-  TJugador* localPlayer_ = nullptr;          // a sprite of the engine
   std::unique_ptr<InputCommands> commands_;
   std::unique_ptr<GameFlow> flow_;
-  std::unique_ptr<EnemyContext> enemyContext_;   // outlives the stages, whose unloading uses it
   std::unique_ptr<GameStages> stages_;
   std::unique_ptr<NetSession> session_;
   std::unique_ptr<Autoplay> autoplay_;

@@ -6,10 +6,11 @@
 
 #include "game/autopilot/autoplay.h"
 #include "game/replay/recorder.h"
+#include "game/replay/replay_alone.h"
 #include "game/replay/replay_run.h"
 #include "game/shell/principal.h"
 #include "game/shell/test_play.h"
-#include "game/stage/stage_viewer.h"
+#include "game/shell/stage_viewer.h"
 #include "platform/automation.h"
 #include "platform/os.h"
 #include "platform/paths.h"
@@ -54,6 +55,17 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
     std::fprintf(stderr, "SkarnidOnline: %s cannot be written; settings and snapshots are kept in %s\n", root.c_str(),
                  writeFolder.c_str());
     automation.TraceEvent("user_folder", {{"folder", writeFolder}});
+  }
+  // A replay played as fast as it can (the fixed-step clock: not watched) needs no window: the
+  // simulation plays it alone. One with cheat words goes through the window's command keys, and a
+  // run that takes screenshots or plays a script needs the window to draw or to receive them.
+  const platform::AutomationOptions& options = automation.Options();
+  if (run == StageRun::Replay && automation.GetClock().Fixed() && replay::PlaysAlone(toPlay) &&
+      options.screenshots.empty() && options.script.empty()) {
+    const std::string written = platform::ResolvePath(writeFolder, kSettingsFileName);
+    return replay::PlayAlone(automation,
+                             platform::FileExists(written) ? written : platform::ResolvePath(root, kSettingsFileName),
+                             toPlay);
   }
   TF_Principal window(automation, root, writeFolder);
   if (!window.FormCreate()) return 1;

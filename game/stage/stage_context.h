@@ -2,7 +2,7 @@
 // What the running stage uses of the game window: the sprite engine, the four image lists, the
 // frame values, the display settings, the language texts, the sound manager, the message
 // windows and the automation (random numbers, trace). The game window builds one once its
-// language and sound exist (StageContextOf, stage_wiring.h); tests build their own.
+// language and sound exist (StageContextOf, game/shell/play_wiring.h); tests build their own.
 #include <functional>
 #include <string>
 #include <string_view>

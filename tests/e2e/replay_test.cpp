@@ -1,8 +1,10 @@
 // Replays end to end, headless, with the real program: the autopilot flies a stage with
 // `--record FILE` (Orbita whole, the first seconds of every other shipped stage), then
-// `SkarnidOnline --replay FILE` plays it again: the same trace events from the stage's start on,
-// frame for frame, and the same final score. The same replay with one input bit changed plays to
-// another outcome (other events in the 1000 frames after it). A replay whose stage files changed, or a damaged one, is refused.
+// `SkarnidOnline --replay FILE` plays it again with the simulation alone, where no display or
+// sound device could be opened: the same trace events from the stage's start on, frame for
+// frame, and the same final score as the game window's flight. The same replay with one input
+// bit changed plays to another outcome (other events in the 1000 frames after it). A replay whose
+// stage files changed, or a damaged one, is refused. Watched (--watch), the window plays it.
 //
 // The lobby keeps a record uploaded with its replay only when its verifier (the game, in a
 // sandboxed child) plays the replay to the uploaded score on the lobby's own stage files: kept and
@@ -75,11 +77,13 @@ void Fly(std::vector<Flight>& flights, const e2e::TempFolder& temp) {
   }
 }
 
-// `frames` > 0: only the first frames of the run (the program's start-up frames included).
+// `frames` > 0: only the first frames of the run (the program's start-up frames included). No
+// video or audio driver works and there is no desktop: the replay is played without a window.
 e2e::RunResult PlayBack(const std::string& root, const std::string& file, const std::string& trace, int frames = 0) {
   std::vector<std::string> args = {"--root", root, "--replay", file, "--trace", trace, "--draw", "shots"};
   if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
-  return e2e::RunProgram(kGame, args, "", 600);
+  return e2e::RunProgram(kGame, args, "", 600,
+                         {"SDL_VIDEODRIVER=none", "SDL_AUDIODRIVER=none", "DISPLAY=", "WAYLAND_DISPLAY="});
 }
 
 replay::Replay ReadReplay(const std::string& path) {

@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/enemies/enemy_context.h"
 #include "game/player/collision.h"
 #include "game/player/jugador.h"
 #include "game/player/lit_render.h"
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/enemy_contact.h"
-#include "game/shell/principal.h"
+#include "game/shell/frame_loop.h"
+#include "game/shell/settings.h"
 #include "game/stage/map_collision.h"
 #include "game/stage/map_objects.h"
+#include "platform/automation.h"
 #include "platform/image_list.h"
 
 namespace game {
 
 TDisparo::TDisparo(TJugador* owner, TOption* source, std::string_view image)
-    : Source(source), Owner(owner), window_(owner->Window()) {
+    : Source(source), Owner(owner), context_(owner->Context()) {
   UsePicture(image);
   Z = 0;
   if (Source) Source->AddShot(this);
@@ -27,9 +31,9 @@ TDisparo::~TDisparo() {
     if (counter_) Source->*counter_ = static_cast<int16_t>(std::max(0, Source->*counter_ - 1));
     Source->RemoveShot(this);
   }
-  const PantallaSettings& p = window_.Config.Pantalla;
-  if (!NoSpark && p.CanalAlpha == 1 && p.Transparencias && !window_.Frame.Quitting) {
-    platform::Random& random = window_.Automation().GetRandom();
+  const PantallaSettings& p = context_.config->Pantalla;
+  if (!NoSpark && p.CanalAlpha == 1 && p.Transparencias && !context_.Frame().Quitting) {
+    platform::Random& random = context_.Automation().GetRandom();
     const double dx = random.Below(8) - 4, dy = random.Below(8) - 4;
     Spark(CentreX() + dx, CentreY() + dy);
   }
@@ -45,11 +49,11 @@ void TDisparo::HandCountTo(TDisparo& next) {
   counter_ = nullptr;
 }
 
-void TDisparo::UsePicture(std::string_view name) { SetPicture(window_.DXImageList.Find(name)); }
+void TDisparo::UsePicture(std::string_view name) { SetPicture(context_.Images().Find(name)); }
 
 void TDisparo::Step(double moveCount) {
-  X += window_.Frame.ScrollDX;
-  Y += window_.Frame.ScrollDY;
+  X += context_.Frame().ScrollDX;
+  Y += context_.Frame().ScrollDY;
   Animate(moveCount);
 }
 
@@ -59,14 +63,14 @@ void TDisparo::OwnerGone() {
   Dead();
 }
 
-double TDisparo::ScreenX() const { return X + window_.DXSpriteEngine.WorldX; }
-double TDisparo::ScreenY() const { return Y + window_.DXSpriteEngine.WorldY; }
+double TDisparo::ScreenX() const { return X + context_.Engine().WorldX; }
+double TDisparo::ScreenY() const { return Y + context_.Engine().WorldY; }
 
 void TDisparo::RenderLit(const platform::DrawContext& context) {
-  game::RenderLit(*this, context, window_.Config.Pantalla.CanalAlpha == 1);
+  game::RenderLit(*this, context, context_.config->Pantalla.CanalAlpha == 1);
 }
 
-MapTargets* TDisparo::Map() const { return window_.Hooks.mapTargets ? window_.Hooks.mapTargets() : nullptr; }
+MapTargets* TDisparo::Map() const { return context_.Map(); }
 
 MapTouch TDisparo::MapAt(double x, double y) const {
   MapTargets* map = Map();
@@ -77,8 +81,8 @@ MapTouch TDisparo::MapAt(double x, double y) const {
   return ScanList(map->Solids(), x, under) ? MapTouch::Solid : MapTouch::None;
 }
 
-TEnemigo* TDisparo::EnemyAt(double x, double y) const { return EnemyUnder(window_, x, y); }
+TEnemigo* TDisparo::EnemyAt(double x, double y) const { return EnemyUnder(*context_.game, x, y); }
 int TDisparo::HitEnemy(TEnemigo& enemy, double x, int damage, double y) { return HitEnemyFor(enemy, Owner, x, damage, y); }
-void TDisparo::Spark(double x, double y) { SparkAt(window_, x, y); }
+void TDisparo::Spark(double x, double y) { SparkAt(*context_.game, x, y); }
 
 }  // namespace game

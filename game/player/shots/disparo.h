@@ -16,7 +16,7 @@
 
 namespace game {
 
-class TF_Principal;
+struct ShipContext;
 class TJugador;
 class TOption;
 class TEnemigo;
@@ -65,7 +65,7 @@ public:
   double ScreenY() const;
 
 protected:
-  TF_Principal& Window() const { return window_; }
+  ShipContext& Context() const { return context_; }
   // Draws the current frame additively at Alpha with CanalAlpha on; else as an image sprite.
   void RenderLit(const platform::DrawContext& context);
   // The first enemy (in the game's list) whose picture is under the point; none when no enemy
@@ -106,7 +106,7 @@ protected:
   void HandCountTo(TDisparo& next);
 
 private:
-  TF_Principal& window_;
+  ShipContext& context_;
   int16_t TOption::*counter_ = nullptr;
 };
 

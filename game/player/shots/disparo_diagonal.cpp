@@ -1,8 +1,8 @@
 #include <cmath>
 
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/shot_kinds.h"
-#include "game/shell/principal.h"
 
 namespace game {
 namespace {
@@ -53,7 +53,7 @@ void TDisparoDiagonal::PassTurn(int direction, int32_t originX, int32_t originY)
 }
 
 void TDisparoDiagonal::SpawnNext() {
-  auto* segment = Window().DXSpriteEngine.Make<TDisparoDiagonal>(Owner, this, false, Direction, Source);
+  auto* segment = Context().Engine().Make<TDisparoDiagonal>(Owner, this, false, Direction, Source);
   segment->Reflect = Reflect;
   segment->OriginX = OriginX;
   segment->OriginY = OriginY;

@@ -1,9 +1,9 @@
 #include <string>
 
 #include "game/player/jugador.h"
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/shot_kinds.h"
-#include "game/shell/principal.h"
 #include "platform/image_list.h"
 
 namespace game {
@@ -32,7 +32,7 @@ TDisparoLaser::TDisparoLaser(TJugador* owner, bool tail, bool head, uint8_t kind
   AnimLooped = false;
   if (!head) return;
   CountIn(&TOption::MainShots);
-  if (Source && Source->LaserOrigin) Source->LaserOrigin->Show(Window().DXImageList.Find(BaseName(kind) + "Origen"));
+  if (Source && Source->LaserOrigin) Source->LaserOrigin->Show(Context().Images().Find(BaseName(kind) + "Origen"));
 }
 
 TDisparoLaser::~TDisparoLaser() {
@@ -60,7 +60,7 @@ void TDisparoLaser::StepAndTest(double a) {
   if (Source && !Spawned && SegmentNo < Source->LaserLength && X >= Source->X + Source->Width) {
     const int next = SegmentNo + 1;
     const bool tail = next >= Source->LaserLength;
-    auto* segment = Window().DXSpriteEngine.Make<TDisparoLaser>(Owner, tail, false, LaserKind, Source);
+    auto* segment = Context().Engine().Make<TDisparoLaser>(Owner, tail, false, LaserKind, Source);
     segment->SegmentNo = static_cast<int16_t>(next);
     segment->Waiting = true;
     segment->X = X - segment->Width + (LaserKind == kMeteoKind && next == 2 ? 1 : 0);

@@ -1,14 +1,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/player/collision.h"
 #include "game/enemies/enemigo.h"
+#include "game/enemies/enemy_context.h"
 #include "game/enemies/geometry.h"
+#include "game/player/collision.h"
 #include "game/player/jugador.h"
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/enemy_contact.h"
 #include "game/player/shots/shot_kinds.h"
-#include "game/shell/principal.h"
+#include "game/shell/frame_loop.h"
 #include "game/stage/map_collision.h"
 #include "game/stage/map_objects.h"
 
@@ -31,7 +33,7 @@ TDisparoMissile::TDisparoMissile(TJugador* owner, TOption* source)
   Angle = -30;
   CountIn(&TOption::Missiles);
   if (Level == kLevelHoming)
-    Target = NearestBase(Window(), source ? source->CentreX() : owner->CentreX(),
+    Target = NearestBase(*Context().game, source ? source->CentreX() : owner->CentreX(),
                          source ? source->CentreY() : owner->CentreY(), kHomingReach);
   if (Target) {
     TargetSequence = Target->Sequence();
@@ -41,7 +43,7 @@ TDisparoMissile::TDisparoMissile(TJugador* owner, TOption* source)
   }
 }
 
-bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(Window(), Target, TargetSequence); }
+bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(*Context().game, Target, TargetSequence); }
 
 bool TDisparoMissile::Touches(double x, double y) const {
   const MapTargets* map = Map();
@@ -51,7 +53,7 @@ bool TDisparoMissile::Touches(double x, double y) const {
 }
 
 void TDisparoMissile::Steer(double a) {
-  const FrameState& frame = Window().Frame;
+  const FrameState& frame = Context().Frame();
   X += frame.ScrollDX;
   Y += frame.ScrollDY;
   double aim = 125;

@@ -1,9 +1,10 @@
 #include <cmath>
 
 #include "game/player/lit_render.h"
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/shot_kinds.h"
-#include "game/shell/principal.h"
+#include "game/shell/settings.h"
 
 namespace game {
 
@@ -43,7 +44,7 @@ void TDisparoUpLaser::Step(double a) {
 }
 
 void TDisparoUpLaser::Render(const platform::DrawContext& context) {
-  game::RenderLit(*this, context, Window().Config.Pantalla.CanalAlpha == 1, Width);
+  game::RenderLit(*this, context, Context().config->Pantalla.CanalAlpha == 1, Width);
 }
 
 }  // namespace game

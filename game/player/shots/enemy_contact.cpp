@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "game/enemies/enemigo.h"
+#include "game/enemies/enemy_context.h"
 #include "game/enemies/explosion.h"
 #include "game/enemies/geometry.h"
 #include "game/player/collision.h"
-#include "game/shell/principal.h"
 
 namespace game {
 
-TEnemigo* EnemyUnder(TF_Principal& window, double x, double y) {
+TEnemigo* EnemyUnder(const EnemyContext& context, double x, double y) {
   const PointOnSprite under{x, y};
-  for (TEnemigo* enemy : window.Enemies)
+  for (TEnemigo* enemy : *context.enemies)
     if (!enemy->IsDead() && under(*enemy)) return enemy;
   return nullptr;
 }
@@ -21,10 +21,10 @@ int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, doubl
   return enemy.Hit(attacker, x, damage, y);
 }
 
-TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach) {
+TEnemigo* NearestBase(const EnemyContext& context, double x, double y, double reach) {
   TEnemigo* nearest = nullptr;
   double best = reach;
-  for (TEnemigo* base : window.Bases) {
+  for (TEnemigo* base : *context.bases) {
     if (base->IsDead() || base->Dying || !base->Destructible) continue;
     const double d = Distance(x, y, base->CentreX(), base->CentreY());
     if (d < best) {
@@ -35,8 +35,8 @@ TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach) {
   return nearest;
 }
 
-bool BaseStillThere(TF_Principal& window, const TEnemigo* base, uint64_t sequence) {
-  const auto& bases = window.Bases;
+bool BaseStillThere(const EnemyContext& context, const TEnemigo* base, uint64_t sequence) {
+  const auto& bases = *context.bases;
   return base && std::find(bases.begin(), bases.end(), base) != bases.end() && base->Sequence() == sequence &&
          !base->IsDead() && !base->Dying;
 }
@@ -46,6 +46,6 @@ void CoreCentre(const TEnemigo& enemy, double& x, double& y) {
   y = enemy.Y + enemy.CoreTop + (enemy.CoreBottom - enemy.CoreTop) / 2.0;
 }
 
-void SparkAt(TF_Principal& window, double x, double y) { TExplosion::Create(window.Enemigos(), kSparkKind, x, y); }
+void SparkAt(EnemyContext& context, double x, double y) { TExplosion::Create(context, kSparkKind, x, y); }
 
 }  // namespace game

@@ -5,23 +5,23 @@
 
 namespace game {
 
-class TF_Principal;
+struct EnemyContext;
 class TJugador;
 class TEnemigo;
 
 // The first enemy of the game's list whose picture is under the point (intangible ones never).
-TEnemigo* EnemyUnder(TF_Principal& window, double x, double y);
+TEnemigo* EnemyUnder(const EnemyContext& context, double x, double y);
 // The enemy's Hit for `attacker`; the damage it absorbed.
 int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, double y);
 // The living ground base (not dying, destructible) whose centre is nearest to the point, the
 // first found winning a tie, when it is nearer than `reach`; else none.
-TEnemigo* NearestBase(TF_Principal& window, double x, double y, double reach);
+TEnemigo* NearestBase(const EnemyContext& context, double x, double y, double reach);
 // Whether `base`, created as number `sequence` of the sprite engine, is still a living ground base
 // that is not dying. The number tells a freed base from a new one that took its memory.
-bool BaseStillThere(TF_Principal& window, const TEnemigo* base, uint64_t sequence);
+bool BaseStillThere(const EnemyContext& context, const TEnemigo* base, uint64_t sequence);
 // The centre of an enemy's vulnerable box, in world pixels.
 void CoreCentre(const TEnemigo& enemy, double& x, double& y);
 // A spark (explosion kind 5) centred at the point.
-void SparkAt(TF_Principal& window, double x, double y);
+void SparkAt(EnemyContext& context, double x, double y);
 
 }  // namespace game

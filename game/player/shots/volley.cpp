@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "game/player/jugador.h"
+#include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/shot_kinds.h"
-#include "game/shell/principal.h"
+#include "game/shell/frame_loop.h"
 
 namespace game {
 namespace {
@@ -23,7 +24,7 @@ T* Centred(platform::SpriteEngine& engine, double cx, double cy, Args&&... args)
 }
 
 bool FireMain(TJugador& ship, TOption& source, std::vector<const char*>& sounds) {
-  platform::SpriteEngine& engine = ship.Window().DXSpriteEngine;
+  platform::SpriteEngine& engine = ship.Context().Engine();
   const double cx = source.CentreX(), cy = source.CentreY();
   switch (ship.MainWeapon) {
     case 0: {
@@ -56,7 +57,7 @@ bool FireMain(TJugador& ship, TOption& source, std::vector<const char*>& sounds)
 }
 
 bool FireSide(TJugador& ship, TOption& source, std::vector<const char*>& sounds) {
-  platform::SpriteEngine& engine = ship.Window().DXSpriteEngine;
+  platform::SpriteEngine& engine = ship.Context().Engine();
   const double cx = source.CentreX();
   if (ship.UpLaserLevel > 0) {
     auto* laser = engine.Make<TDisparoUpLaser>(&ship, ship.UpLaserLevel, &source);
@@ -88,7 +89,7 @@ bool FireSide(TJugador& ship, TOption& source, std::vector<const char*>& sounds)
 bool Volley(TJugador& ship, bool heldBefore) {
   bool fired = false;
   std::vector<const char*> sounds;
-  platform::SpriteEngine& engine = ship.Window().DXSpriteEngine;
+  platform::SpriteEngine& engine = ship.Context().Engine();
   // A copy: a source may go away while its shots are made.
   const std::vector<TOption*> sources = ship.Options;
   for (TOption* source : sources) {
@@ -103,10 +104,10 @@ bool Volley(TJugador& ship, bool heldBefore) {
   }
   if (ship.IsLocal) {
     // One clock for every player shot sound.
-    int& clock = ship.Window().Frame.SoundThrottle[kShotSoundClock];
+    int& clock = ship.Context().Frame().SoundThrottle[kShotSoundClock];
     if (!sounds.empty() && clock >= kShotSoundGapMs) {
       clock = 0;
-      ship.Window().PlaySoundByName(sounds.front());
+      ship.Context().PlaySound(sounds.front());
     }
   }
   if (fired) ship.Fired = true;

@@ -26,7 +26,7 @@ protected:
     ship->LifeTimer = 0;
     ship->ShowShip(true);
   }
-  game::Autopilot pilot{window};
+  game::Autopilot pilot{window.Play()};
 };
 
 TEST_F(AutopilotTest, PowerUpsInOrderSpeedMissilesOptionsLaserAndTheShieldAtABoss) {
@@ -104,7 +104,7 @@ TEST_F(AutopilotTest, TurnsAwayFromAWallTheScrollCarriesTheShipInto) {
       window.DXImageList.Add(player_test::MakePicture("Wall", 40, 70, 1)));
   wall->X = ship->X + 150;
   wall->Y = ship->Y - 20;
-  window.Hooks.scanMapObjects = [&](double, const std::function<bool(platform::Sprite&)>& hit) { return hit(*wall); };
+  window.Ships().scanMapObjects = [&](double, const std::function<bool(platform::Sprite&)>& hit) { return hit(*wall); };
   window.Frame.ScrollDX = 0.1 * 20;   // the world carries the ship right at 0.1 px per ms
   const platform::InputStates keys = pilot.Decide();
   EXPECT_TRUE(keys.Has(InputState::Up) || keys.Has(InputState::Down)) << "over or under the wall";
@@ -112,7 +112,7 @@ TEST_F(AutopilotTest, TurnsAwayFromAWallTheScrollCarriesTheShipInto) {
   EXPECT_EQ(pilot.LastDanger(), 0) << "the move it chose is clear of the wall";
 
   wall->Dead();   // no wall: nothing to avoid, the ship holds its place in line
-  window.Hooks.scanMapObjects = nullptr;
+  window.Ships().scanMapObjects = nullptr;
   const platform::InputStates calm = pilot.Decide();
   EXPECT_EQ(pilot.LastDanger(), 0);
   EXPECT_FALSE(calm.Has(InputState::Up) && calm.Has(InputState::Down));
@@ -135,7 +135,7 @@ TEST_F(AutopilotTest, LeavesTheHoleOfAShotGrowthBeforeItGrowsBack) {
   tile->Y = ship->Y - 20;
   GrowthMap map;
   map.list.push_back(tile);
-  window.Hooks.mapTargets = [&]() -> game::MapTargets* { return &map; };
+  window.Ships().mapTargets = [&]() -> game::MapTargets* { return &map; };
   tile->Countdown = 3000;   // back in 3 s: not solid now, so the map's scan does not report it
   ASSERT_FALSE(tile->Solid());
   const auto moves = [](const platform::InputStates& keys) {
@@ -155,7 +155,7 @@ using AutopilotBossTest = enemy_test::BossTest;
 TEST_F(AutopilotBossTest, AimsAtTheHexapodsJointsNotAtItsBody) {
   // The hexapod's body takes no hits: only its arms' joints break.
   game::TEnemigo* boss = SpawnKind('M', 8, 400, 150);
-  game::Autopilot pilot{window};
+  game::Autopilot pilot{window.Play()};
   ship->ShowShip(true);
   for (int t = 0; t < 400; t += 15) {   // long enough to notice the boss and its arms
     Play(15);

@@ -239,7 +239,7 @@ TEST_F(EnemyTest, RammingDestroysTheShipAndHitsTheEnemy) {
 }
 
 TEST_F(EnemyTest, TargetsArePlayingLiveShipsNearby) {
-  game::TJugador* two = game::TJugador::Create(window, 2, false, "Bea");
+  game::TJugador* two = game::TJugador::Create(window.Ships(), 2, false, "Bea");
   two->LoadShipImage(true);
   two->PlayState = game::kPlayStatePlaying;
   two->LifeTimer = 0;

@@ -28,7 +28,7 @@ TEST_F(ShipTest, ANewShipIsListedHiddenAndResetForANewGame) {
   EXPECT_FALSE(ship->Options[0]->Visible);
   EXPECT_EQ(ship->Z, 10);
   // A second ship takes the next free picture and unlists itself when freed.
-  TJugador* other = TJugador::Create(window, 2, false, "Bea");
+  TJugador* other = TJugador::Create(window.Ships(), 2, false, "Bea");
   other->LoadShipImage(true);
   EXPECT_EQ(other->ShipNumber, 2);
   EXPECT_EQ(window.WatchedPlayer, other);
@@ -240,7 +240,7 @@ TEST_F(ShipTest, TheHullHitsSolidTerrainPixelsOnlyDuringPlay) {
   // The stage's scan reports the wall: the ship is destroyed.
   window.Frame.GameState = 6;
   wall->X = 90;
-  window.Hooks.scanMapObjects = [&](double, const std::function<bool(platform::Sprite&)>& hit) { return hit(*wall); };
+  window.Ships().scanMapObjects = [&](double, const std::function<bool(platform::Sprite&)>& hit) { return hit(*wall); };
   Frame();
   EXPECT_GE(ship->LifeTimer, 1);
 }
@@ -251,7 +251,7 @@ protected:
   void SetUp() override {
     ShipTest::SetUp();
     block = window.DXImageList.Add(MakePicture("Rock", 64, 64, 1));
-    window.Hooks.scanMapObjects = [this](double, const std::function<bool(platform::Sprite&)>& hit) {
+    window.Ships().scanMapObjects = [this](double, const std::function<bool(platform::Sprite&)>& hit) {
       for (platform::ImageSprite* rock : rocks)
         if (hit(*rock)) return true;
       return false;

@@ -46,7 +46,7 @@ protected:
     window.DXImageList.Add(MakePicture("Option", 20, 16, 6));
     window.Hooks.online = [this] { return online; };
     window.Frame.GameState = 6;
-    ship = game::TJugador::Create(window, 1, true, "Ana");
+    ship = game::TJugador::Create(window.Ships(), 1, true, "Ana");
     window.SetLocalPlayer(ship);
     ship->LoadShipImage(true);
     ship->PlayState = game::kPlayStatePlaying;

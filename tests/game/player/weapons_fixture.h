@@ -44,14 +44,14 @@ protected:
     for (const char* name : {"ChoqueDisparo", "ExplosionMuerte", "Explosion1", "DisparoEnemigo"})
       window.DXImageList.Add(MakePicture(name, 10, 10, 4));
     window.DXImageListEnemigos.Add(MakePicture("Enemy04A", 32, 24, 4));
-    window.Hooks.mapTargets = [this]() -> game::MapTargets* { return &map; };
+    window.Ships().mapTargets = [this]() -> game::MapTargets* { return &map; };
     Place(100, 200);
   }
 
   // A fresh ship of this machine, playing.
   void NewShip() {
     window.DXSpriteEngine.Clear();
-    ship = game::TJugador::Create(window, 1, true, "Ana");
+    ship = game::TJugador::Create(window.Ships(), 1, true, "Ana");
     window.SetLocalPlayer(ship);
     ship->LoadShipImage(true);
     ship->PlayState = game::kPlayStatePlaying;

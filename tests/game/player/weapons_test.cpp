@@ -409,14 +409,14 @@ TEST_F(WeaponsTest, LooseOptionsGoToTheFirstLivingShipThatTouchesThem) {
     Place(100, 200);
     for (int i = 0; i < c.owned; ++i) ship->AddOption();
     ship->LifeTimer = c.lifeTimer;
-    TOptionSuelto* loose = TOptionSuelto::Leave(window, 125, 208);
+    TOptionSuelto* loose = TOptionSuelto::Leave(window.Ships(), 125, 208);
     ASSERT_NE(loose, nullptr);
     Tick();
     EXPECT_EQ(!Alive(loose), c.removed) << c.lifeTimer << " " << c.owned;
     EXPECT_EQ(ship->OptionCount, c.owned + (c.gained ? 1 : 0)) << c.lifeTimer << " " << c.owned;
   }
   window.Frame.GameState = 4;
-  EXPECT_EQ(TOptionSuelto::Leave(window, 0, 0), nullptr) << "only while a stage is played";
+  EXPECT_EQ(TOptionSuelto::Leave(window.Ships(), 0, 0), nullptr) << "only while a stage is played";
 }
 
 TEST_F(WeaponsTest, ADestroyedShipLeavesItsOptionsLoose) {
@@ -430,7 +430,7 @@ TEST_F(WeaponsTest, ADestroyedShipLeavesItsOptionsLoose) {
 }
 
 TEST_F(WeaponsTest, PickUpsSinkIntoThePlayingBandAndLeaveOffTheLeft) {
-  TOptionSuelto* loose = TOptionSuelto::Leave(window, 400, 0);
+  TOptionSuelto* loose = TOptionSuelto::Leave(window.Ships(), 400, 0);
   Tick(100);
   EXPECT_DOUBLE_EQ(loose->Y, 10);
   loose->Y = 440;

@@ -154,9 +154,9 @@ TEST_F(CommandsTest, PauseOnlyInOfflinePlayAndTheTimeLimitWaits) {
 }
 
 TEST_F(CommandsTest, WatchingStepsThroughThePlayingOthersAndWraps) {
-  game::TJugador* b = game::TJugador::Create(window, 2, false, "bea");
-  game::TJugador* c = game::TJugador::Create(window, 3, false, "cris");
-  game::TJugador* d = game::TJugador::Create(window, 4, false, "dani");
+  game::TJugador* b = game::TJugador::Create(window.Ships(), 2, false, "bea");
+  game::TJugador* c = game::TJugador::Create(window.Ships(), 3, false, "cris");
+  game::TJugador* d = game::TJugador::Create(window.Ships(), 4, false, "dani");
   b->PlayState = c->PlayState = game::kPlayStatePlaying;
   d->PlayState = game::kPlayStateInRoom;   // waiting: never watched
   // Players: ana, bea, cris, dani (all at score 0, by name).

@@ -1,6 +1,12 @@
-#include "game/stage/stage_wiring.h"
+#include "game/shell/play_wiring.h"
 
+#include "game/enemies/enemy_context.h"
+#include "game/enemies/enemy_pass.h"
+#include "game/enemies/enemy_wiring.h"
+#include "game/play/play_states.h"
+#include "game/play/simulation.h"
 #include "game/player/jugador.h"
+#include "game/player/ship_context.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "game/stage/game_stages.h"
@@ -9,6 +15,43 @@
 #include "platform/os.h"
 
 namespace game {
+
+void WirePlay(TF_Principal& window) {
+  EnemyContext& e = window.Enemigos();
+  e.stage = [&window]() -> TMapa* { return window.Stages() ? window.Stages()->Mapa() : nullptr; };
+  e.playSound = [&window](std::string_view name) { window.PlaySoundByName(name); };
+  e.online = [&window] { return window.Hooks.online && window.Hooks.online(); };
+  e.stageCleared = [&window] {
+    if (TSonido* sound = window.Sonido()) {
+      sound->StopMusic(0);
+      if (sound->MusicOn) sound->PlayMusic("FinNivel", 0, 0);
+    }
+    window.Flow().StageCleared();
+  };
+  ShipContext& s = window.Ships();
+  s.removePlayer = [&window](int playerIndex, const std::string& reason) {
+    if (window.Hooks.removePlayer) window.Hooks.removePlayer(playerIndex, reason);
+  };
+  s.playTrack = [&window](std::string_view name) {
+    if (TSonido* sound = window.Sonido()) {
+      sound->StopMusic(0);
+      if (sound->MusicOn) sound->PlayMusic(name, 0, 0);
+    }
+  };
+}
+
+void InstallEnemyHooks(TF_Principal& window) {
+  window.Hooks.enemyPass = [&window] {
+    if (GameStages* stages = window.Stages())
+      if (TMapa* mapa = stages->Mapa()) RunEnemyPass(window.Enemigos(), mapa->EnemyEvents);
+  };
+  window.Flow().StageParts.clearSprites = [&window] { ClearStageSprites(window.Play()); };
+}
+
+void InstallEnemyStageHooks(TF_Principal& window, GameStages& stages) {
+  stages.Context().enemyAlive = [&window](int id) { return EnemyAlive(window.Enemigos(), id); };
+  stages.Hooks.clearSprites = [&window] { ClearStageSprites(window.Play()); };
+}
 
 StageContext StageContextOf(TF_Principal& window) {
   StageContext c;
@@ -53,11 +96,12 @@ void InstallStageHooks(TF_Principal& window, GameStages& stages) {
     PlayerState* reference = window.Frame.GameState == 4 && window.WatchedPlayer ? window.WatchedPlayer : window.LocalPlayer();
     stages.StageEventsPass(reference ? reference->ScrollOffset : 0);
   };
-  h.scanMapObjects = [&stages](double x, const std::function<bool(platform::Sprite&)>& hit) {
+  ShipContext& ships = window.Ships();
+  ships.scanMapObjects = [&stages](double x, const std::function<bool(platform::Sprite&)>& hit) {
     const TMapa* mapa = stages.Mapa();
     return mapa && static_cast<bool>(ScanMapObjects(*mapa, x, hit));
   };
-  h.mapTargets = [&stages]() -> MapTargets* { return stages.Mapa(); };
+  ships.mapTargets = [&stages]() -> MapTargets* { return stages.Mapa(); };
   h.freeStage = [&stages] { stages.Unload(); };
 
   FlowStageHooks& f = window.Flow().StageParts;

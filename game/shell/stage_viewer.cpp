@@ -1,4 +1,4 @@
-#include "game/stage/stage_viewer.h"
+#include "game/shell/stage_viewer.h"
 
 #include <algorithm>
 #include <cmath>
