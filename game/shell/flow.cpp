@@ -936,7 +936,8 @@ void GameFlow::StageStart() {
     chosenInfo_.musicNumber = music;
   }
   w_.MoveSprites(false);
-  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
+  w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());   // on the window, over the start frame
+  w_.DXDraw.DrawnOver();
   me.ResetShip(false, false);
   me.ShowShip(true);
   f.GameState = 6;
