@@ -254,7 +254,9 @@ TEST_F(DisplayTest, TheWindowShowsTheFrameAfterPartialUpdatesAndDrawingOverIt) {
     SDL_FreeSurface(expected);
     std::vector<uint32_t> texture(static_cast<size_t>(frame->w) * 480);
     SDL_SetRenderTarget(display.Renderer(), display.FrameTexture());
-    ASSERT_EQ(SDL_RenderReadPixels(display.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, texture.data(), frame->w * 4), 0);
+    ASSERT_EQ(SDL_RenderReadPixels(display.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, texture.data(),
+                                   frame->w * 4),
+              0);
     SDL_SetRenderTarget(display.Renderer(), nullptr);
     EXPECT_EQ(SDL_memcmp(texture.data(), frame->pixels, texture.size() * 4), 0) << "frame texture";
   };
