@@ -143,6 +143,7 @@ bool Display::CreateFrame() {
   frame_ = nullptr;
   inScene_ = false;
   showsLastFrame_ = false;
+  shownFrame_.clear();   // the next frame is taken whole
   SDL_SetRenderTarget(renderer_, nullptr);
   if (!SDL_RenderTargetSupported(renderer_)) return true;   // drawing goes straight to the window
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Width(), Height());
@@ -181,6 +182,7 @@ void Display::DestroyRenderer() {
   frame_ = nullptr;
   SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
+  windowSurface_ = nullptr;
   inScene_ = false;
   showsLastFrame_ = false;
 }
@@ -254,13 +256,25 @@ void Display::BeginScene() {
 void Display::Fill(uint32_t rgb) { ClearTarget(Renderer(), rgb); }
 
 void Display::EndScene() {
-  if (inScene_ && sceneRenderer_ && frame_) {
-    SDL_RenderFlush(sceneRenderer_);
-    SDL_UpdateTexture(frame_, nullptr, sceneSurface_->pixels, sceneSurface_->pitch);
-  }
+  const bool scene = inScene_;
   inScene_ = false;
+  if (!scene) {
+    // A modal window draws over the last frame: the window no longer shows the frame alone.
+    drawnOver_ = true;
+    showsLastFrame_ = false;
+  }
   if (!renderer_ || !frame_) return;
+  std::vector<SDL_Rect> changes;
+  if (scene && sceneRenderer_) {
+    SDL_RenderFlush(sceneRenderer_);
+    changes = TakeChanges(*sceneSurface_, shownFrame_);
+    for (const SDL_Rect& c : changes) {
+      const auto* pixels = static_cast<const uint8_t*>(sceneSurface_->pixels) + c.y * sceneSurface_->pitch + c.x * 4;
+      SDL_UpdateTexture(frame_, &c, pixels, sceneSurface_->pitch);
+    }
+  }
   SDL_SetRenderTarget(renderer_, nullptr);
+  if (sceneSurface_ && PutOnWindow(!showsLastFrame_, changes)) return;
   // The software renderer's window keeps its pixels between presents: the borders around the
   // scaled frame are black already when the window still shows the last frame.
   if (!software_ || !showsLastFrame_) {
@@ -270,11 +284,53 @@ void Display::EndScene() {
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 
+// Writes the frame scaled into the window's own pixels, where SDL's scaled copy would put it and
+// with the same pixels: the whole window, or only where the frame changed when the window still
+// shows the last frame. False (nothing done) when the window's pixels are not at hand.
+bool Display::PutOnWindow(bool whole, const std::vector<SDL_Rect>& changes) {
+  SDL_Surface* window = SDL_GetWindowSurface(window_);
+  if (!window || !ScaledFrame::Supports(window->format->format) || SDL_MUSTLOCK(window)) return false;
+  SDL_RenderFlush(renderer_);   // what the window's renderer drew before lies under the frame
+  const SDL_Rect target = LetterboxedRect(window->w, window->h, Width(), Height());
+  if (!SDL_RectEquals(&target, &scaled_.Target()) || scaled_.FrameWidth() != Width()) {
+    scaled_ = ScaledFrame(Width(), Height(), target);
+    whole = true;
+  }
+  // A window surface made again (a resize whose event did not come here) holds nothing yet.
+  const SDL_Rect bounds{0, 0, window->w, window->h};
+  if (window != windowSurface_ || !SDL_RectEquals(&bounds, &windowBounds_)) whole = true;
+  windowSurface_ = window;
+  windowBounds_ = bounds;
+  putOnWindow_ = true;
+  if (whole) {
+    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+    scaled_.Copy(*sceneSurface_, *window, SDL_Rect{0, 0, Width(), Height()});
+    windowChanges_.assign(1, bounds);
+    return true;
+  }
+  for (const SDL_Rect& c : changes) {
+    const SDL_Rect written = scaled_.Copy(*sceneSurface_, *window, c);
+    if (written.w > 0 && written.h > 0) windowChanges_.push_back(written);
+  }
+  return true;
+}
+
 void Display::Present() {
   if (!renderer_) return;
   if (inScene_) EndScene();
-  SDL_RenderPresent(renderer_);
-  showsLastFrame_ = sceneSincePresent_;
+  const bool shows = sceneSincePresent_ && !drawnOver_;
+  if (putOnWindow_ && shows && !options_.vsync) {
+    // Only the parts of the window that changed are sent.
+    SDL_RenderFlush(renderer_);
+    if (!windowChanges_.empty())
+      SDL_UpdateWindowSurfaceRects(window_, windowChanges_.data(), static_cast<int>(windowChanges_.size()));
+  } else {
+    SDL_RenderPresent(renderer_);
+  }
+  windowChanges_.clear();
+  putOnWindow_ = false;
+  drawnOver_ = false;
+  showsLastFrame_ = shows;
   sceneSincePresent_ = false;
 }
 

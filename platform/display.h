@@ -7,10 +7,14 @@
 // and a modal window can show the last frame again (EndScene without BeginScene) under its
 // own drawing before Present. On SDL's software renderer the frame is drawn into a surface of our
 // own through a renderer of its own (Renderer() during the scene), where DrawPicture writes most
-// pictures straight into the pixels; EndScene copies it into the frame texture.
+// pictures straight into the pixels; EndScene copies what changed into the frame texture and
+// puts it on the window itself, scaled (see docs/platform-graphics.md).
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/scaled_frame.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -92,8 +96,13 @@ class Display {
   void BeginScene();
   void Fill(uint32_t rgb);   // 0xRRGGBB over the whole current target
   // Puts the logical frame on the window (scaled); later drawing (dialogs) goes on top of it
-  // in logical coordinates.
+  // in logical coordinates. Outside a scene (a modal window drawing over the last frame) the
+  // next Present shows the whole window.
   void EndScene();
+  // Tells that something was drawn on the window over the frame after the scene's EndScene (the
+  // wait box): the next Present shows the whole window, and the frame after it is put on the
+  // window whole.
+  void DrawnOver() { drawnOver_ = true; }
   // Ends the scene when still open and shows the window's contents.
   void Present();
   // Whether the window still shows the last frame as it was drawn: a Present of a scene happened
@@ -116,6 +125,7 @@ class Display {
   bool ApplyWindowMode();
   bool CreateFrame();
   void DestroySceneRenderer();
+  bool PutOnWindow(bool whole, const std::vector<SDL_Rect>& changes);
 
   DisplayOptions options_;
   SDL_Window* window_ = nullptr;
@@ -128,6 +138,16 @@ class Display {
   bool sceneSincePresent_ = false;   // BeginScene since the last Present
   uint64_t scenes_ = 0;
   bool showsLastFrame_ = false;
+  bool drawnOver_ = false;           // a window's drawing over the frame since the last Present
+  // Software renderer with a surface of its own: the frame as the window shows it, how it is
+  // scaled there, and the parts of the window written since the last Present (putOnWindow_:
+  // the frame was put on the window by PutOnWindow, not by SDL's scaled copy).
+  std::vector<uint32_t> shownFrame_;
+  ScaledFrame scaled_;
+  std::vector<SDL_Rect> windowChanges_;
+  bool putOnWindow_ = false;
+  SDL_Surface* windowSurface_ = nullptr;   // the window's pixels the frame was last put in, and their size
+  SDL_Rect windowBounds_{};
   std::string rendererName_;
   bool videoInitialised_ = false;
   std::function<void(SDL_Renderer*)> releaseHandler_;

@@ -922,7 +922,10 @@ void GameFlow::StageStart() {
       chosenInfo_.musicNumber = music;
     }
   };
-  steps.drawSprites = [this] { w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer()); };
+  steps.drawSprites = [this] {   // on the window, over the start frame
+    w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
+    w_.DXDraw.DrawnOver();
+  };
   game::StageStart(w_.Play(), from, steps);
 }
 

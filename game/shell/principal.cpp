@@ -424,6 +424,7 @@ void TF_Principal::PresentFrame() {
   if (Hooks.overlay) Hooks.overlay();
   DXDraw.EndScene();
   if (WaitBoxShown() && Ui.Ready()) {
+    DXDraw.DrawnOver();
     Ui.NewFrame(Frame.RawElapsed / 1000.0f);
     messages_->DrawWaitBox();
     Ui.Render();

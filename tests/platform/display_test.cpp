@@ -194,6 +194,122 @@ TEST_F(DisplayTest, TheWindowShowsTheLastFrameUntilOtherDrawingOrAWindowEventLos
   EXPECT_FALSE(display.ShowsLastFrame());
 }
 
+// What SDL's own scaled copy would show of `frame` in a window surface of w x h (XRGB8888).
+SDL_Surface* SdlScaledCopy(SDL_Surface* frame, int w, int h) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  SDL_RenderSetLogicalSize(renderer, frame->w, frame->h);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, frame);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderFlush(renderer);
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  return target;
+}
+
+// The window's own pixels (the dummy video driver keeps them too) hold the last frame scaled, as
+// SDL's copy of the whole frame would, though only the parts that changed are put there: after a
+// change, after a modal window's drawing, a wait box drawn over the frame, a resize the display
+// was not told of, and a change of width. The frame texture (what screenshots read) follows.
+TEST_F(DisplayTest, TheWindowShowsTheFrameAfterPartialUpdatesAndDrawingOverIt) {
+  Display display;
+  ASSERT_TRUE(display.Open("t", {}));
+  ASSERT_TRUE(display.IsSoftware());
+  SDL_SetWindowSize(display.Window(), 1280, 800);
+  uint32_t seed = 1;
+  SDL_Surface* frame = nullptr;
+  // Draws a frame of noise, or the last one with a box changed.
+  const auto drawFrame = [&](bool changeBox) {
+    if (!frame || frame->w != display.Width()) {
+      SDL_FreeSurface(frame);
+      frame = SDL_CreateRGBSurfaceWithFormat(0, display.Width(), 480, 32, SDL_PIXELFORMAT_ARGB8888);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < frame->w; ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          static_cast<uint32_t*>(frame->pixels)[y * frame->pitch / 4 + x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    if (changeBox) {
+      const SDL_Rect box{100 + static_cast<int>(seed % 200), 50, 30, 20};
+      SDL_FillRect(frame, &box, 0xFF000000u | ++seed);
+    }
+    display.BeginScene();
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(display.Renderer(), frame);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(display.Renderer(), texture, nullptr, nullptr);
+    SDL_DestroyTexture(texture);
+  };
+  const auto expectWindowShowsFrame = [&](const char* when) {
+    SCOPED_TRACE(when);
+    SDL_Surface* window = SDL_GetWindowSurface(display.Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->format->format, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* expected = SdlScaledCopy(frame, window->w, window->h);
+    int differ = 0;
+    for (int y = 0; y < window->h; ++y)
+      differ += SDL_memcmp(static_cast<uint8_t*>(window->pixels) + y * window->pitch,
+                           static_cast<uint8_t*>(expected->pixels) + y * expected->pitch, window->w * 4) != 0;
+    EXPECT_EQ(differ, 0) << "rows differ";
+    SDL_FreeSurface(expected);
+    std::vector<uint32_t> texture(static_cast<size_t>(frame->w) * 480);
+    SDL_SetRenderTarget(display.Renderer(), display.FrameTexture());
+    ASSERT_EQ(SDL_RenderReadPixels(display.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, texture.data(),
+                                   frame->w * 4),
+              0);
+    SDL_SetRenderTarget(display.Renderer(), nullptr);
+    EXPECT_EQ(SDL_memcmp(texture.data(), frame->pixels, texture.size() * 4), 0) << "frame texture";
+  };
+  const auto drawOverWindow = [&] {
+    SDL_SetRenderDrawColor(display.Renderer(), 255, 0, 0, 255);
+    const SDL_Rect box{0, 0, display.Width(), 480};
+    SDL_RenderFillRect(display.Renderer(), &box);
+  };
+
+  drawFrame(false);
+  display.Present();
+  expectWindowShowsFrame("first frame");
+  drawFrame(true);
+  display.Present();
+  expectWindowShowsFrame("a box changed");
+  drawFrame(false);
+  display.Present();
+  expectWindowShowsFrame("nothing changed");
+
+  display.EndScene();   // a modal window over the last frame
+  drawOverWindow();
+  display.Present();
+  drawFrame(false);
+  display.Present();
+  expectWindowShowsFrame("after a modal window");
+
+  drawFrame(true);
+  display.EndScene();
+  drawOverWindow();   // the wait box
+  display.DrawnOver();
+  display.Present();
+  drawFrame(false);
+  display.Present();
+  expectWindowShowsFrame("after the wait box");
+
+  SDL_SetWindowSize(display.Window(), 1000, 1000);   // no event handed to the display
+  drawFrame(true);
+  display.Present();
+  expectWindowShowsFrame("after a resize");
+
+  DisplayOptions wide;
+  wide.wide = true;
+  ASSERT_TRUE(display.Apply(wide));
+  SDL_SetWindowSize(display.Window(), 1366, 768);
+  drawFrame(false);
+  display.Present();
+  expectWindowShowsFrame("wide");
+  drawFrame(true);
+  display.Present();
+  expectWindowShowsFrame("wide, a box changed");
+  SDL_FreeSurface(frame);
+}
+
 TEST_F(DisplayTest, TheSettingsRendererNameIsUsedUnlessTheEnvironmentNamesOne) {
   unsetenv("SDL_RENDER_DRIVER");
   DisplayOptions options;
