@@ -5,6 +5,7 @@
 
 #include "lobby/pages.h"
 #include "lobby/passwords.h"
+#include "lobby/replay_play.h"
 #include "platform/machine_mark.h"
 #include "platform/md5.h"
 #include "platform/text.h"
@@ -190,9 +191,10 @@ int Service::CheckAccount(const std::string& name, const std::string& digest, co
 // *ERR9* an older version of the stage (with the link to the new one when its Info.ini has one),
 // *ERR8* a malformed upload (numbers, machine mark). An upload that passes them and carries its
 // replay is played again: *ERR10* when it does not reach this score on this stage, *ERR11* when
-// it is too large, malformed or over its budget (CheckReplay). Only an upload that passes every
-// check is kept (with its replay, as verified), and not when it was played with cheats ("trk" S;
-// the game already told the player).
+// it is too large, malformed or over its budget (CheckReplay); *ERR10* also for a replay whose
+// header names another player or whose game another player proved first. Only an upload that
+// passes every check is kept (with its replay, as verified), and not when it was played with
+// cheats ("trk" S; the game already told the player).
 Reply Service::UploadRecord(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
   if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
@@ -212,18 +214,30 @@ Reply Service::UploadRecord(const Request& r) {
   if (!numbers || !platform::IsMachineMark(platform::Trim(Value(r, "fdg")))) markers += "*ERR8*";
   const bool cheats = platform::Trim(Value(r, "trk")) == "S";
   const bool proved = markers.empty() && !cheats && r.hasReplay && hooks_.verifyReplay;
-  if (proved) markers += CheckReplay(r.replay, *stage, score, total);
+  if (proved) markers += CheckReplay(r.replay, *stage, name, score, total);
   if (markers.empty() && !cheats) {
     RecordUpload upload{stage->folder, name, score, total, platform::Trim(Value(r, "Vic")) == "S",
                         platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now(),
                         proved ? r.replay : std::string()};
-    if (!storage_.PutRecord(upload)) return {500, "ERROR storage"};
+    const RecordResult kept = storage_.PutRecord(upload);
+    if (kept == RecordResult::Failed) return {500, "ERROR storage"};
+    if (kept == RecordResult::Taken) markers += "*ERR10*";   // the same game proved meanwhile by another
   }
   return {200, (markers.empty() ? "OK" : markers) + setup_.notice.Reply() + "FFIINN"};
 }
 
-std::string Service::CheckReplay(const std::string& replay, const KnownStage& stage, int score, int total) {
+std::string Service::CheckReplay(const std::string& replay, const KnownStage& stage, const std::string& player,
+                                 int score, int total) {
   if (replay.empty() || replay.size() > kMaxReplayUploadBytes) return "*ERR11*";
+  // Another player's game proves nothing of this one's: the header names who played it, and a
+  // game already proved by someone else stays theirs whatever name it carries now. Both are known
+  // before the replay is played.
+  ReplayPlay play;
+  if (!ReadReplayPlay(replay, play)) return "*ERR11*";
+  std::string owner;
+  if (platform::ToLowerUtf8(platform::Trim(play.player)) != player ||
+      (storage_.FindPlayOwner(play.digest, owner) && owner != player))
+    return "*ERR10*";
   const ReplayVerdict v = hooks_.verifyReplay(replay);
   switch (v.kind) {
     case ReplayVerdict::Kind::Played:

@@ -87,10 +87,12 @@ private:
   Reply RegistrationPage(const Request& r);
   Reply RecordsPage(const Request& r);
   Reply ReplayDownload(const Request& r);
-  // The markers of an upload's replay: "" when it proves the upload's `score` and `total` on
-  // `stage`, "*ERR10*" when it plays to another result or on other stage files, "*ERR11*" when it
-  // is too large, malformed or could not be played within its budget.
-  std::string CheckReplay(const std::string& replay, const KnownStage& stage, int score, int total);
+  // The markers of an upload's replay: "" when it proves `player`'s `score` and `total` on
+  // `stage`, "*ERR10*" when it plays to another result or on other stage files, names another
+  // player or holds a game another player proved first, "*ERR11*" when it is too large,
+  // malformed or could not be played within its budget.
+  std::string CheckReplay(const std::string& replay, const KnownStage& stage, const std::string& player, int score,
+                          int total);
   // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
   // or 4 (wrong password, or the account or `address` still locked after wrong ones; no check is
   // made then). `recentDoes`: a digest verified for the account in the last minutes is taken

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "lobby/replay_play.h"
+
 namespace lobby {
 namespace {
 
@@ -26,7 +28,10 @@ const std::vector<std::vector<const char*>> kMigrations = {
     {"CREATE TABLE replays ("
      " stage TEXT NOT NULL, player TEXT NOT NULL, total BIGINT NOT NULL, data TEXT NOT NULL,"
      " PRIMARY KEY (stage, player))"},
+    // 4: the player who first proved each game played (a replay's play digest, lobby/replay_play.h)
+    {"CREATE TABLE replay_plays (play TEXT PRIMARY KEY, player TEXT NOT NULL, stage TEXT NOT NULL)"},
 };
+constexpr int kPlaysVersion = 4;
 
 constexpr const char* kGameColumns =
     "address, host, state, stage, players, level, comment, player_names, version, country, ham, port, updated";
@@ -124,6 +129,7 @@ bool Storage::Migrate(Database& db, std::string& error) {
   std::vector<Row> rows;
   if (!db.Query("SELECT version FROM schema_version", {}, rows, &error)) return fail();
   int version = rows.empty() ? 0 : ToInt(rows[0][0]);
+  const int from = version;
   if (version > NewestSchemaVersion()) {
     error = "the database's schema (version " + std::to_string(version) + ") is newer than this lobby's";
     return fail();
@@ -131,10 +137,33 @@ bool Storage::Migrate(Database& db, std::string& error) {
   for (; version < NewestSchemaVersion(); ++version)
     for (const char* step : kMigrations[static_cast<size_t>(version)])
       if (db.Exec(step, {}, &error) < 0) return fail();
+  if (from < kPlaysVersion && !ClaimKeptPlays(db, error)) return fail();
   if (db.Exec("DELETE FROM schema_version", {}, &error) < 0 ||
       db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(version)}, &error) < 0 ||
       db.Exec("COMMIT", {}, &error) < 0)
     return fail();
+  return true;
+}
+
+// The replays kept before plays were claimed: each claims its play for its player, the record
+// updated earliest first where two players keep the same game (which of them played it cannot be
+// told any more; both keep what they have).
+bool Storage::ClaimKeptPlays(Database& db, std::string& error) {
+  std::vector<Row> kept;
+  if (!db.Query("SELECT p.stage, p.player FROM replays p LEFT JOIN records r ON r.stage = p.stage AND r.player = p.player"
+                " ORDER BY COALESCE(r.updated, 0), p.stage, p.player",
+                {}, kept, &error))
+    return false;
+  for (const Row& key : kept) {
+    std::vector<Row> data;
+    std::string replay;
+    if (!db.Query("SELECT data FROM replays WHERE stage = $1 AND player = $2", {key[0], key[1]}, data, &error))
+      return false;
+    if (data.empty() || !FromHex(data[0][0], replay)) continue;
+    if (db.Exec("INSERT INTO replay_plays (play, player, stage) VALUES ($1, $2, $3) ON CONFLICT (play) DO NOTHING",
+                {PlayDigestOf(replay), key[1], key[0]}, &error) < 0)
+      return false;
+  }
   return true;
 }
 
@@ -223,8 +252,19 @@ bool Storage::SetPasswordHash(const std::string& name, const std::string& passwo
   });
 }
 
-bool Storage::PutRecord(const RecordUpload& u) {
+RecordResult Storage::PutRecord(const RecordUpload& u) {
+  const std::string play = u.replay.empty() ? std::string() : PlayDigestOf(u.replay);
   return With([&](Database& db) {
+    if (!u.replay.empty()) {
+      // The first player to prove a game owns it: the claim and its check are one row's insert, so
+      // two uploads of the same game at once cannot both pass.
+      std::vector<Row> owner;
+      if (db.Exec("INSERT INTO replay_plays (play, player, stage) VALUES ($1, $2, $3) ON CONFLICT (play) DO NOTHING",
+                  {play, u.player, u.stage}) < 0 ||
+          !db.Query("SELECT player FROM replay_plays WHERE play = $1", {play}, owner) || owner.empty())
+        return RecordResult::Failed;
+      if (owner[0][0] != u.player) return RecordResult::Taken;
+    }
     const bool kept = db.Exec("INSERT INTO records (stage, player, score, total, plays, victories, online_victories, machine, updated)"
                    " VALUES ($1, $2, $3, $4, 1, $5, $6, $7, $8)"
                    " ON CONFLICT (stage, player) DO UPDATE SET"
@@ -235,14 +275,27 @@ bool Storage::PutRecord(const RecordUpload& u) {
                    " machine = excluded.machine, updated = excluded.updated",
                    {u.stage, u.player, std::to_string(u.score), std::to_string(u.total), u.victory ? "1" : "0",
                     u.onlineVictory ? "1" : "0", u.machine, std::to_string(u.when)}) == 1;
-    if (!kept || u.replay.empty()) return kept;
+    if (!kept) return RecordResult::Failed;
+    if (u.replay.empty()) return RecordResult::Kept;
     // The replay goes with the record only when this upload is the record's total now.
     return db.Exec("INSERT INTO replays (stage, player, total, data)"
                    " SELECT $1, $2, CAST($3 AS BIGINT), $4 WHERE EXISTS (SELECT 1 FROM records"
                    " WHERE stage = $1 AND player = $2 AND total = CAST($3 AS BIGINT))"
                    " ON CONFLICT (stage, player) DO UPDATE SET total = excluded.total, data = excluded.data",
-                   {u.stage, u.player, std::to_string(u.total), ToHex(u.replay)}) >= 0;
+                   {u.stage, u.player, std::to_string(u.total), ToHex(u.replay)}) >= 0
+               ? RecordResult::Kept
+               : RecordResult::Failed;
   });
+}
+
+bool Storage::FindPlayOwner(const std::string& play, std::string& player) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query("SELECT player FROM replay_plays WHERE play = $1", {play}, rows);
+  });
+  if (!ok || rows.empty()) return false;
+  player = rows[0][0];
+  return true;
 }
 
 bool Storage::FindReplay(const std::string& stage, const std::string& player, std::string& replay) {

@@ -82,6 +82,9 @@ struct StorageOptions {
 };
 
 enum class AddResult { Added, Taken, Failed };
+// A record upload: kept; refused because another player first proved the game its replay holds;
+// or the database could not write.
+enum class RecordResult { Kept, Taken, Failed };
 
 class Storage {
 public:
@@ -109,8 +112,12 @@ public:
   bool FindAccount(const std::string& name, Account& account);
   bool SetPasswordHash(const std::string& name, const std::string& passwordHash);
   // Keeps the player's best total on the stage (with that upload's score) and counts the play;
-  // an upload with its replay that is (or equals) the best total keeps the replay with it.
-  bool PutRecord(const RecordUpload& upload);
+  // an upload with its replay that is (or equals) the best total keeps the replay with it. The
+  // game a replay holds (its play digest, lobby/replay_play.h) belongs to the first player who
+  // proved it: another player's upload of it is Taken and changes nothing.
+  RecordResult PutRecord(const RecordUpload& upload);
+  // The player who first proved the game of play digest `play`; false when nobody has.
+  bool FindPlayOwner(const std::string& play, std::string& player);
   // The replay kept with the player's record of the stage; false when there is none.
   bool FindReplay(const std::string& stage, const std::string& player, std::string& replay);
   // The records per stage, best total first; `stage` and `player` empty for all. At most
@@ -125,6 +132,7 @@ private:
   template <typename F>
   auto With(F&& work);
   bool Migrate(Database& db, std::string& error);
+  static bool ClaimKeptPlays(Database& db, std::string& error);
 
   std::string kind_;
   std::mutex mutex_;

@@ -384,25 +384,29 @@ protected:
     ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
     http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     http_->set_read_timeout(120);
-    const httplib::Params form = {{"nombre", "ace"}, {"clave", kPassword}, {"clave2", kPassword}, {"pais", "es"}};
-    auto made = http_->Post("/skarnid/online/registro.php", form);
-    ASSERT_TRUE(made);
-    ASSERT_NE(made->body.find("Cuenta creada: ace"), std::string::npos) << made->body;
+    // The flights' player, and another who downloads the replay of a verified record.
+    for (const char* name : {"piloto", "ace"}) {
+      const httplib::Params form = {{"nombre", name}, {"clave", kPassword}, {"clave2", kPassword}, {"pais", "es"}};
+      auto made = http_->Post("/skarnid/online/registro.php", form);
+      ASSERT_TRUE(made);
+      ASSERT_NE(made->body.find(std::string("Cuenta creada: ") + name), std::string::npos) << made->body;
+    }
   }
   void TearDown() override {
     lobby_->Terminate();
     lobby_->Wait(10);
   }
 
-  // The record upload of `stage` with `score`/`total` as the game sends it, posting `body`.
-  httplib::Result Upload(const std::string& stage, int score, int total, const std::string& body) {
+  // `player`'s record upload of `stage` with `score`/`total` as the game sends it, posting `body`.
+  httplib::Result Upload(const std::string& stage, int score, int total, const std::string& body,
+                         const std::string& player = "piloto") {
     const std::string digest = stage::StageDigest(kDist + "/Mapas/" + stage);
     httplib::Params query = {{"Fas", stage},
-                             {"Jug", "ace"},
+                             {"Jug", player},
                              {"Pas", platform::Md5Hex(kPassword)},
                              {"Rec", std::to_string(score)},
                              {"ReF", std::to_string(total)},
-                             {"CRC", platform::Md5Hex(std::to_string(score) + stage + "ace" + std::to_string(total))},
+                             {"CRC", platform::Md5Hex(std::to_string(score) + stage + player + std::to_string(total))},
                              {"CRF", digest},
                              {"Lng", "es"},
                              {"Ver", "44"},
@@ -465,12 +469,27 @@ TEST_F(LobbyRecords, ARecordWithItsReplayIsKeptVerifiedAndForgeriesAreRefused) {
   page = http_->Get("/skarnid/online/jugadores.php?publi=n");
   ASSERT_TRUE(page);
   EXPECT_NE(page->body.find("<td class=\"n\">" + std::to_string(played.total) + "</td>"), std::string::npos) << page->body;
-  EXPECT_NE(page->body.find("repeticion.php?fase=Orbita&amp;jugador=ace\">verificado</a>"), std::string::npos)
+  EXPECT_NE(page->body.find("repeticion.php?fase=Orbita&amp;jugador=piloto\">verificado</a>"), std::string::npos)
       << page->body;
-  auto download = http_->Get("/skarnid/online/repeticion.php?fase=Orbita&jugador=ace");
+  auto download = http_->Get("/skarnid/online/repeticion.php?fase=Orbita&jugador=piloto");
   ASSERT_TRUE(download);
   EXPECT_EQ(download->status, 200);
   EXPECT_TRUE(download->body == orbita) << "the replay changed on its way";
+
+  // Another player's upload of the downloaded replay, as it is and under his name: refused, and
+  // no record of his is kept.
+  std::string renamed = download->body;
+  const size_t name = renamed.find("\nPlayer: piloto\n");
+  ASSERT_NE(name, std::string::npos);
+  renamed.replace(name, 16, "\nPlayer: ace\n");
+  for (const std::string* copy : {&download->body, &renamed}) {
+    reply = Upload("Orbita", played.score, played.total, *copy, "ace");
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->body.find("*ERR10*"), std::string::npos) << reply->body;
+  }
+  page = http_->Get("/skarnid/online/jugadores.php?jugador=ace&publi=n");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->body.find("<h2>Orbita</h2>"), std::string::npos) << page->body;
 }
 
 }  // namespace

@@ -317,8 +317,9 @@ TEST(LobbyRecords, TheRecordsPageKeepsItsRowsPerStageAndShowsNothingForAnUnknown
   ASSERT_TRUE(lobby.service && lobby.Serve(4));
   // A busy stage with more rows than a page shows, and a quiet one.
   for (int i = 0; i < lobby::kRecordsShown + 20; ++i)
-    ASSERT_TRUE(lobby.storage->PutRecord({"Orbita", "p" + std::to_string(i), 10, 1000 + i, false, false, "m", 1}));
-  ASSERT_TRUE(lobby.storage->PutRecord({"Cueva", "quiet", 10, 5, false, false, "m", 1}));
+    ASSERT_EQ(lobby.storage->PutRecord({"Orbita", "p" + std::to_string(i), 10, 1000 + i, false, false, "m", 1}),
+              lobby::RecordResult::Kept);
+  ASSERT_EQ(lobby.storage->PutRecord({"Cueva", "quiet", 10, 5, false, false, "m", 1}), lobby::RecordResult::Kept);
   std::vector<lobby::RecordRow> rows;
   ASSERT_TRUE(lobby.storage->ListRecords("", "", lobby::kRecordsShown, rows));
   EXPECT_EQ(rows.size(), static_cast<size_t>(lobby::kRecordsShown) + 1);

@@ -164,4 +164,14 @@ TEST(LobbyLoad, Postgres) {
   EXPECT_EQ(games.size(), static_cast<size_t>(kClients));
 }
 
+TEST(LobbyLoad, PostgresKeptGamesAreClaimedOnMigration) {
+  ThrowAwayPostgres server;
+  std::string why;
+  if (!server.Start(why)) GTEST_SKIP() << "no throw-away PostgreSQL: " << why;
+  lobby::StorageOptions options;
+  options.postgres = server.conninfo;
+  Lobby lobby(options);
+  lobbytest::CheckKeptGamesAreClaimedOnMigration(lobby, options);
+}
+
 }  // namespace

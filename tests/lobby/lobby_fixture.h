@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,8 +31,10 @@ inline std::string TempPath(const std::string& name) {
 
 struct Lobby {
   // `realProbes`: partidaexistente probes the caller over TCP (the HTTP side's own probe) instead of
-  // asking `reachable`.
-  explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}, bool realProbes = false) {
+  // asking `reachable`. `verifyReplay`: what plays uploaded replays again (none: records are kept
+  // without them).
+  explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}, bool realProbes = false,
+                 std::function<lobby::ReplayVerdict(std::string_view)> verifyReplay = {}) {
     if (options.postgres.empty()) {
       dbPath = TempPath("test.db");
       options.sqlitePath = dbPath;
@@ -47,7 +50,8 @@ struct Lobby {
                                          : [this](const std::string& address, int port) {
                                              probed = address + ":" + std::to_string(port);
                                              return reachable.load();
-                                           }},
+                                           },
+                              std::move(verifyReplay)},
           std::move(setup));
   }
   ~Lobby() {
@@ -100,5 +104,8 @@ inline std::vector<std::string> ReadLinesWith(const std::string& path, const std
 void CheckInjectionChangesNothing(Lobby& lobby);
 // A value with a NUL byte is refused by the storage, neither cut there nor kept (accounts_test.cpp).
 void CheckNulIsRefused(Lobby& lobby);
+// A database of the schema before games were claimed, keeping two players' copies of one game,
+// migrates and claims what it keeps (replay_records_test.cpp). `options`: the lobby's database.
+void CheckKeptGamesAreClaimedOnMigration(Lobby& lobby, const lobby::StorageOptions& options);
 
 }  // namespace lobbytest

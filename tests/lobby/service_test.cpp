@@ -177,7 +177,8 @@ void lobbytest::CheckInjectionChangesNothing(Lobby& lobby) {
   // scripts and pages (each upload checks the password's slow hash, so not every attack above).
   const std::string digest = platform::Md5Hex("pw");
   ASSERT_EQ(lobby.storage->AddAccount({"honest", lobby::HashPasswordDigest(digest), "es", 1}), lobby::AddResult::Added);
-  ASSERT_TRUE(lobby.storage->PutRecord({"Orbita", "honest", 10, 20, true, false, "0000000000", 1}));
+  ASSERT_EQ(lobby.storage->PutRecord({"Orbita", "honest", 10, 20, true, false, "0000000000", 1}),
+            lobby::RecordResult::Kept);
   const std::map<std::string, std::string> upload = {
       {"Fas", "Orbita"}, {"Jug", "honest"}, {"Pas", digest}, {"Rec", "10"}, {"ReF", "20"}, {"CRC", "x"},
       {"CRF", "x"}, {"VFas", "1"}, {"fdg", "0000000000"}, {"trk", "N"}, {"Vic", "S"}, {"VOn", "N"}};
