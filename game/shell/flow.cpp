@@ -941,6 +941,7 @@ void GameFlow::StageStart() {
   w_.MoveSprites(false);
   w_.DXSpriteEngine.Draw(w_.DXDraw.Renderer());
   me.ResetShip(false, false);
+  me.StartStage();
   me.ShowShip(true);
   f.GameState = 6;
 }
