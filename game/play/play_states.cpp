@@ -60,6 +60,7 @@ void StageStart(Simulation& play, double from, const StageStartSteps& steps) {
   play.MoveSprites(false);
   Call(steps.drawSprites);
   me.ResetShip(false, false);
+  me.StartStage();   // whatever the run before left, every stage starts the same
   me.ShowShip(true);
   f.GameState = 6;
 }

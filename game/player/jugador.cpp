@@ -181,6 +181,21 @@ void TJugador::ResetShip(bool strip, bool newGame) {
   QueueWeaponsMessage();
 }
 
+void TJugador::StartStage() {
+  OptionTimer = SpeedKeyTimer = WeaponsTimer = 0;
+  TiltFrame = 4;
+  FlameDelta = 0;
+  AnimPos = TiltFrame;
+  if (Options.empty()) return;
+  TOption* firePoint = Options.front();
+  firePoint->LaserLength = 0;
+  const platform::SpriteEngine& engine = context_.Engine();
+  firePoint->Trail.assign(1, PositionText(firePoint->X + engine.WorldX, firePoint->Y + engine.WorldY));
+  const size_t count = Options.size() - 1;
+  RemoveOptions(false);
+  while (Options.size() <= count) MakeOption();
+}
+
 void TJugador::LoadShipImage(bool pickNew) {
   if (pickNew) {
     int n = 1;
@@ -241,12 +256,16 @@ void TJugador::ApplySettings(const Settings& settings) {
   TeclaVelocidadJoy = static_cast<int16_t>(k.TeclaVelocidadJoy);
 }
 
-void TJugador::AddOption() {
+void TJugador::MakeOption() {
   const TOption* last = Options.empty() ? nullptr : Options.back();
   const std::string head = last && !last->Trail.empty() ? last->Trail.front() : PositionText(ScreenX(), ScreenY());
   TOption* option = context_.Engine().Make<TOption>(this, context_.Images().Find("Option"), head);
   option->Visible = Visible;
   Options.push_back(option);
+}
+
+void TJugador::AddOption() {
+  MakeOption();
   ++OptionCount;
   context_.Automation().TraceEvent("option_gained", {{"player", int(PlayerIndex)}, {"count", int(OptionCount)}});
 }

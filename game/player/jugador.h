@@ -114,6 +114,11 @@ public:
   // at the height nearest its usual one whose lane ahead is free of terrain. Then 4 s of
   // protection; queues a weapons message.
   void ResetShip(bool strip, bool newGame);
+  // At a stage start, after ResetShip: what the ship carried out of the play before goes back to
+  // a fresh ship's (its clocks, tilt and flame, the fire point's laser and trail, the trail at the
+  // ship's place) and its options are made again there, lined up as a fresh ship's are. So every
+  // stage start is the same start, whatever was played before it (a replay's starts it again).
+  void StartStage();
   // "Nave" + ShipNumber (the smallest number free among Players when `pickNew`); a local ship
   // also hands its keys and joystick settings to the input component.
   void LoadShipImage(bool pickNew);
@@ -152,6 +157,8 @@ public:
 private:
   TJugador(ShipContext& context, int playerIndex, bool isLocal, std::string_view name);
   void Construct();
+  // A new option at the head of the last option's trail, after the others.
+  void MakeOption();
   void StepLocalAlive(int a);
   void StepDestroyed(int a);
   void PlaceParts();

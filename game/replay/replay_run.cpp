@@ -206,7 +206,7 @@ void ReplayRun::Seek(size_t to) {
 // The stage starts again as at the first start: the sprites of the run are cleared and freed now
 // (nothing of the run outlives the stage's unloading), then the flow goes back through the menu
 // state (the stage unloaded, the ship reset for a new game) to the replay's start in the menu's
-// step (Start), and the first frame gives the ship back what it carried into the first start.
+// step (Start), whose stage start starts the ship as the first one did.
 void ReplayRun::Restart() {
   restart_ = false;
   if (const auto& clear = w_.Flow().StageParts.clearSprites) clear();
@@ -275,8 +275,6 @@ void ReplayRun::Feed() {
   if (!begun_) {
     if (w_.Frame.GameState != 5) return;
     begun_ = true;
-    if (seekable_) replay::GiveShipCarry(w_, carry_);
-    else carry_ = replay::TakeShipCarry(w_);
     seekable_ = true;
     replay::GiveStart(w_.Play(), r_);
   }

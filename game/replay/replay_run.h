@@ -21,8 +21,8 @@
 // 10 s on, Left 10 s back and Home to the start (trace "replay_seek" `from`, `to`). A seek on runs
 // the frames up to the place unpaced, undrawn and unheard ("replay_arrived" `reached`, `ms`: the
 // real time it took). A seek back starts the stage again as the first start did (the run's
-// sprites cleared at once, the flow's way back through the menu state, the ship's carry of the
-// first start given back) and runs ahead from there: no snapshots are kept. "REPLAY", its speed
+// sprites cleared at once, the flow's way back through the menu state to the stage start, which
+// starts every ship alike) and runs ahead from there: no snapshots are kept. "REPLAY", its speed
 // and the place (time played, a bar, the replay's length) stand under the top counters.
 //
 // The game window owns one ReplayRun (TF_Principal::Replays()); Install puts it on the window's
@@ -101,12 +101,11 @@ private:
   int speed_ = 1;          // 1, 2 or 4 times the normal speed
   bool seeking_ = false;    // frames run ahead up to seekTo_
   bool restart_ = false;    // a seek back: the stage starts again at the next input step
-  bool seekable_ = false;   // the first start is done (carry_ taken)
+  bool seekable_ = false;   // the first start is done
   size_t seekTo_ = 0;
   uint32_t seekAsked_ = 0;  // the real clock when the seek was asked
   int64_t playedMs_ = 0;    // the play time of the frames before frame_
   int64_t totalMs_ = 0;     // the replay's
-  replay::ShipCarry carry_;
   Kept kept_;
 };
 

@@ -7,7 +7,6 @@
 #include "game/play/simulation.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
-#include "game/player/ship_parts.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "game/shell/settings.h"
@@ -221,31 +220,6 @@ void GiveStart(Simulation& play, const Replay& r) {
   play.Automation().GetRandom() = platform::Random(r.random);
   play.Frame.TimeLimitEnd = static_cast<int64_t>(play.Frame.FrameTick) + r.timeLeftMs;
   play.Input().OverridePrevious(StatesOf(r.held));
-}
-
-ShipCarry TakeShipCarry(TF_Principal& w) {
-  const TJugador& me = *w.LocalPlayer();
-  ShipCarry c{me.OptionTimer, me.SpeedKeyTimer, me.WeaponsTimer, me.VTilt, me.HTilt, me.TiltFrame, me.FlameDelta, 0, {}};
-  if (!me.Options.empty()) {
-    c.laserLength = me.Options.front()->LaserLength;
-    c.trail = me.Options.front()->Trail;
-  }
-  return c;
-}
-
-void GiveShipCarry(TF_Principal& w, const ShipCarry& c) {
-  TJugador& me = *w.LocalPlayer();
-  me.OptionTimer = c.optionTimer;
-  me.SpeedKeyTimer = c.speedKeyTimer;
-  me.WeaponsTimer = c.weaponsTimer;
-  me.VTilt = c.vTilt;
-  me.HTilt = c.hTilt;
-  me.TiltFrame = c.tiltFrame;
-  me.FlameDelta = c.flameDelta;
-  if (!me.Options.empty()) {
-    me.Options.front()->LaserLength = c.laserLength;
-    me.Options.front()->Trail = c.trail;
-  }
 }
 
 }  // namespace game::replay

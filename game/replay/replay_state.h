@@ -2,7 +2,6 @@
 // What a replay takes from the game at its first frame and gives back to it when it is played:
 // the input bits of a frame, the ship the stage starts with, the settings that change play, and
 // the digest of the stage's files.
-#include <deque>
 #include <string>
 
 #include "game/replay/replay_file.h"
@@ -46,18 +45,6 @@ void ReportEnd(platform::Automation& automation, const Replay& r, const TJugador
                const std::string& digest);
 // A replay that could not start: the trace "replay_refused" and "replay_refused <reason>".
 void ReportRefused(platform::Automation& automation, const Replay& r, const std::string& reason);
-
-// What the local ship brings from one run into the next that neither the flow's way to a stage
-// start nor the replay's ship sets again: its clocks, its tilt and the fire point's trail and
-// laser length. Taken at a replay's first start and given back when a seek starts the stage again,
-// so that the second start is the first one.
-struct ShipCarry {
-  int32_t optionTimer = 0, speedKeyTimer = 0, weaponsTimer = 0, vTilt = 0, hTilt = 0;
-  int16_t tiltFrame = 4, flameDelta = 0, laserLength = 0;
-  std::deque<std::string> trail;
-};
-ShipCarry TakeShipCarry(TF_Principal& window);
-void GiveShipCarry(TF_Principal& window, const ShipCarry& carry);
 
 // The digest of the files of the stage folder Mapas\`folder` of the program folder.
 std::string StageFilesDigest(const std::string& programFolder, const std::string& folder);

@@ -719,6 +719,8 @@ bool GameFlow::ChooseHighlighted() {
   info.folder = entry.folder;
   info.name = entry.info.Nombre;
   info.level = entry.info.Nivel;
+  // The stage chosen before goes first: loading the new one takes the place of the old one's map.
+  UnloadStage();
   bool loaded = false;
   if (StageParts.load) {
     loaded = StageParts.load(entry.folder, info);
@@ -735,7 +737,6 @@ bool GameFlow::ChooseHighlighted() {
   }
   Trace("stage_chosen", loaded ? entry.folder : "refused " + entry.folder);
   if (!loaded) return false;
-  UnloadStage();
   stageLoaded_ = true;
   ChosenStage = entry.folder;
   w_.SelectedStage = entry.folder;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "game/replay/replay_alone.h"
 #include "game/replay/replay_file.h"
 #include "platform/machine_mark.h"
 #include "platform/md5.h"
@@ -77,21 +78,27 @@ void Fly(std::vector<Flight>& flights, const e2e::TempFolder& temp) {
   }
 }
 
-// `frames` > 0: only the first frames of the run (the program's start-up frames included). No
-// video or audio driver works and there is no desktop: the replay is played without a window.
-e2e::RunResult PlayBack(const std::string& root, const std::string& file, const std::string& trace, int frames = 0) {
-  std::vector<std::string> args = {"--root", root, "--replay", file, "--trace", trace, "--draw", "shots"};
-  if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
-  return e2e::RunProgram(kGame, args, "", 600,
-                         {"SDL_VIDEODRIVER=none", "SDL_AUDIODRIVER=none", "DISPLAY=", "WAYLAND_DISPLAY="});
-}
-
 replay::Replay ReadReplay(const std::string& path) {
   std::string bytes, error;
   replay::Replay r;
   EXPECT_TRUE(platform::ReadFileBytes(path, bytes)) << path;
   EXPECT_TRUE(replay::Read(bytes, r, error)) << path << ": " << error;
   return r;
+}
+
+// `frames` > 0: only the first frames of the run (the program's start-up frames included). A
+// replay that plays alone is played where no video or audio driver works and there is no desktop:
+// without a window. One with cheat words needs the window (SDL's dummy drivers); a damaged one is
+// refused either way.
+e2e::RunResult PlayBack(const std::string& root, const std::string& file, const std::string& trace, int frames = 0) {
+  std::vector<std::string> args = {"--root", root, "--replay", file, "--trace", trace, "--draw", "shots"};
+  if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
+  std::string bytes, error;
+  replay::Replay r;
+  const bool readable = platform::ReadFileBytes(file, bytes) && replay::Read(bytes, r, error);
+  if (readable && !replay::PlaysAlone(r)) return e2e::RunProgram(kGame, args, "", 600);
+  return e2e::RunProgram(kGame, args, "", 600,
+                         {"SDL_VIDEODRIVER=none", "SDL_AUDIODRIVER=none", "DISPLAY=", "WAYLAND_DISPLAY="});
 }
 
 std::string ReplayEnd(const std::vector<std::string>& trace) {
@@ -251,6 +258,74 @@ TEST(Replays, AGamePlayedFromTheMenuIsWatchedAgainFromTheMenusReplaysWindow) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_FALSE(e2e::FindLines(trace, {"\"event\":\"state\"", "\"to\":2"}).empty());
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"replay_saved\""}).size(), 1u) << "a replay watched is not recorded";
+}
+
+// The play of each stage of a run, as PlayTrace takes it: from each stage start (state 6) to the
+// room (state 3) that follows it.
+std::vector<std::vector<std::string>> StagePlays(const std::vector<std::string>& lines) {
+  const auto stateTo = [](const std::string& line, int to) {
+    return line.find("\"event\":\"state\"") != std::string::npos &&
+           line.find("\"to\":" + std::to_string(to)) != std::string::npos;
+  };
+  std::vector<std::vector<std::string>> plays;
+  for (auto start = lines.begin(); start != lines.end(); ++start) {
+    if (!stateTo(*start, 6)) continue;
+    const auto end = std::find_if(start, lines.end(), [&](const std::string& line) { return stateTo(line, 3); });
+    plays.push_back(e2e::PlayTrace(std::vector<std::string>(start, end)));
+  }
+  return plays;
+}
+
+// A game of two stages played as a player plays it, from the menu and the room, the autopilot
+// flying, with cheat words typed in the first stage, so that the ship takes its weapons, options
+// and clocks into the second. Each stage's replay, played back in a fresh process, plays what the
+// game played from that stage's start, to the same score; and the menu's replays window, later in
+// the same run, plays the second stage's replay the same again after the game.
+TEST(Replays, EveryStageOfAGameFromTheMenuPlaysBackAsPlayed) {
+  e2e::TempFolder temp("replays_campaign");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(e2e::LinkProgramFolder(root, "[Perfil]\r\nNombre=piloto\r\nSubirOffline=0\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"));
+  // Frames of 15 ms (seed 5): play offline, choose the first stage, play it; the cheat words. The
+  // first stage is cleared by frame 9900: in the room choose the next stage (the stage button is
+  // two steps right of play; down to the next stage) and play it. It is cleared by frame 21000:
+  // leave the room for the menu; F6, Enter: the newest replay, the second stage's, watched to its
+  // end by frame 35000.
+  const std::string script = "at 470 key PRESS Space\nat 600 key PRESS Space\nat 730 key PRESS Space\n"
+                             "at 1000 text \"inmortal\"\nat 1010 key PRESS Return\n"
+                             "at 1020 text \"arsenal\"\nat 1030 key PRESS Return\n"
+                             "at 10400 key PRESS Right\nat 10430 key PRESS Right\nat 10460 key PRESS Down\n"
+                             "at 10500 key PRESS Space\nat 10600 key PRESS Space\n"
+                             "at 24000 key PRESS Escape\nat 24020 key PRESS Return\n"
+                             "at 24100 key PRESS F6\nat 24120 key PRESS Return\n";
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "play.script", script));
+  const e2e::RunResult run =
+      e2e::RunProgram(kGame, {"--root", root, "--seed", "5", "--fixed-step", std::to_string(kStepMs), "--frames", "36000",
+                              "--script", temp / "play.script", "--trace", temp / "run.trace",
+                              "--autopilot", "--draw", "shots"},
+                      "", 600);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> trace = e2e::ReadLines(temp / "run.trace");
+  const auto saved = e2e::FindLines(trace, {"\"event\":\"replay_saved\"", "\"ok\":true"});
+  ASSERT_EQ(saved.size(), 2u) << "one replay a stage";
+  const std::vector<std::vector<std::string>> plays = StagePlays(trace);
+  ASSERT_EQ(plays.size(), 3u) << "two stages and the replay watched";
+  EXPECT_EQ(e2e::FindLines(trace, {"\"step\":\"stage_clear\""}).size(), 3u);
+  for (size_t stage = 0; stage < 2; ++stage) {
+    SCOPED_TRACE("stage " + std::to_string(stage + 1));
+    const size_t at = saved[stage].find("\"file\":\"") + 8;
+    const std::string file = saved[stage].substr(at, saved[stage].find('"', at) - at);
+    const replay::Replay recorded = ReadReplay(file);
+    EXPECT_EQ(recorded.Cheats().empty(), stage == 1) << "the cheat words act in the first stage";
+    EXPECT_EQ(recorded.ship.options > 0, stage == 1) << "the second stage starts with the first's options";
+    const e2e::RunResult back = PlayBack(root, file, temp / "back.trace");
+    ASSERT_EQ(back.exitCode, 0) << back.output;
+    EXPECT_NE(back.output.find("replay_result score=" + std::to_string(recorded.score) + " total=" +
+                               std::to_string(recorded.total)),
+              std::string::npos)
+        << back.output;
+    EXPECT_EQ(e2e::PlayTrace(e2e::ReadLines(temp / "back.trace")), plays[stage]);
+  }
+  EXPECT_EQ(plays[2], plays[1]) << "the replay watched from the menu";
 }
 
 TEST(Replays, SeekingOnRunsAheadToTheSameEnd) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/player/collision.h"
@@ -328,6 +330,64 @@ TEST(PointHits, RectangleMarginsAndTransparentPixels) {
     sprite.AnimPos = c.frame;
     EXPECT_EQ(game::PointHits(sprite, c.x, c.y, c.left, c.bottom, c.right, c.top), c.hit) << c.x << "," << c.y;
   }
+}
+
+// What a stage start leaves of a ship: its own options carried out of a flight, or options made
+// afresh as a replay's fresh process makes them (from a fire point trail of its own), give the
+// same start: clocks, tilt, the fire point's laser and trail, and each option's trail and place.
+TEST_F(ShipTest, AStageStartStartsCarriedAndFreshOptionsAlike) {
+  struct Start {
+    int optionTimer, speedKeyTimer, weaponsTimer, tiltFrame, flameDelta;
+    std::vector<std::deque<std::string>> trails;
+    std::vector<std::pair<double, double>> places;
+    int laserLength;
+    bool operator==(const Start&) const = default;
+  };
+  const auto stageStart = [&] {
+    ship->ResetShip(false, false);
+    ship->StartStage();
+    Start s{ship->OptionTimer, ship->SpeedKeyTimer, ship->WeaponsTimer, ship->TiltFrame, ship->FlameDelta, {}, {},
+            ship->Options.front()->LaserLength};
+    for (const game::TOption* o : ship->Options) {
+      s.trails.push_back(o->Trail);
+      s.places.emplace_back(o->X, o->Y);
+    }
+    return s;
+  };
+  ship->LifeTimer = 0;
+  ship->AddOption();
+  ship->AddOption();
+  // A flight: up and right with the speed key, so every clock, the tilt and the trails move on.
+  Key(kUp, true);
+  Key(kRight, true);
+  Key(kSpeedKey, true);
+  Run(700);
+  Key(kSpeedKey, false);
+  Run(400);
+  ship->Options.front()->LaserLength = 7;
+  ASSERT_NE(ship->TiltFrame, 4);
+  ASSERT_NE(ship->Options[1]->Trail.front(), ship->Options[2]->Trail.back());
+  Key(kUp, false);
+  Key(kRight, false);
+  const Start carried = stageStart();
+  EXPECT_EQ(carried.optionTimer, 0);
+  EXPECT_EQ(carried.speedKeyTimer, 0);
+  EXPECT_EQ(carried.tiltFrame, 4);
+  EXPECT_EQ(carried.flameDelta, 0);
+  EXPECT_EQ(carried.laserLength, 0);
+  ASSERT_EQ(carried.trails.size(), 3u) << "the fire point and two options";
+  EXPECT_EQ(carried.trails[0].size(), 1u);
+  for (size_t i = 1; i < 3; ++i) EXPECT_EQ(carried.trails[i], std::deque<std::string>(6, carried.trails[0].front())) << i;
+  EXPECT_EQ(ship->OptionCount, 2);
+
+  // The same ship's options made again the way a replay gives a fresh ship its options.
+  ship->RemoveOptions(false);
+  ship->OptionCount = 0;
+  ship->Options.front()->Trail.assign(1, game::PositionText(-100, -100));
+  ship->AddOption();
+  ship->AddOption();
+  ship->OptionTimer = 29;
+  EXPECT_EQ(stageStart(), carried);
 }
 
 TEST_F(ShipTest, BarTextNamesTheNextStepOfEachSlot) {
