@@ -51,15 +51,21 @@ replay::Replay HumanMinute() {
   return r;
 }
 
-void BM_ReplaySize(benchmark::State& state) {
-  const replay::Replay minute = HumanMinute();
+// Writes and reads `r` back on every iteration; the file's bytes.
+std::string RoundTrips(benchmark::State& state, const replay::Replay& r) {
   std::string bytes;
   for (auto _ : state) {
-    bytes = replay::Write(minute);
+    bytes = replay::Write(r);
     replay::Replay back;
     std::string error;
     benchmark::DoNotOptimize(replay::Read(bytes, back, error));
   }
+  return bytes;
+}
+
+void BM_ReplaySize(benchmark::State& state) {
+  const replay::Replay minute = HumanMinute();
+  const std::string bytes = RoundTrips(state, minute);
   state.counters["bytes_per_min"] = static_cast<double>(bytes.size());
   state.counters["frames"] = static_cast<double>(minute.frames.size());
 }
@@ -93,13 +99,7 @@ replay::Replay OnlineMinute() {
 
 void BM_OnlineReplaySize(benchmark::State& state) {
   const replay::Replay minute = OnlineMinute();
-  std::string bytes;
-  for (auto _ : state) {
-    bytes = replay::Write(minute);
-    replay::Replay back;
-    std::string error;
-    benchmark::DoNotOptimize(replay::Read(bytes, back, error));
-  }
+  const std::string bytes = RoundTrips(state, minute);
   size_t received = 0;
   for (const replay::NetMessage& m : minute.net) received += m.bytes.size();
   state.counters["bytes_per_min"] = static_cast<double>(bytes.size());

@@ -123,6 +123,17 @@ std::vector<std::string> PlayTrace(const std::vector<std::string>& lines,
 // A loopback port nobody listens on now (0 when none could be had).
 int FreePort();
 
+// Script lines of a guest that joins a game by its address: from the menu (the first key after
+// 5 s moves the cursor; join is item 1) into the games window (corner at 80, 91), where it types
+// 127.0.0.1 into the address edit (300, 313) and `port` over the port edit's (530, 313), then Enter.
+inline std::string JoinByAddressScript(int port) {
+  return "at 250 key PRESS Down\nat 260 key PRESS Space\nat 300 mouse click 300 313\n"
+         "at 302 text \"127.0.0.1\"\nat 305 mouse click 530 313\n"
+         "at 307 key PRESS Backspace\nat 309 key PRESS Backspace\nat 311 key PRESS Backspace\n"
+         "at 313 key PRESS Backspace\nat 315 key PRESS Backspace\n"
+         "at 317 text \"" + std::to_string(port) + "\"\nat 320 key PRESS Return\n";
+}
+
 // The session wire's byte substitutions, as a raw peer speaks them (a frame never holds the bytes
 // 0, 9, 10, 13, 30 or 31: they travel as 250-255).
 inline char Wire(int v) {

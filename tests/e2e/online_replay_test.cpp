@@ -63,11 +63,7 @@ TEST(OnlineReplay, AHostAndAGuestEachPlayTheirRecordedGameBackTheSame) {
   // joins by the address and port typed in the games window (corner at 80, 91).
   const std::string host = "at 150 key PRESS Down\nat 155 key PRESS Down\nat 160 key PRESS Space\n"
                            "at 400 key PRESS Space\nat 560 key PRESS Space\n";
-  const std::string guest = "at 250 key PRESS Down\nat 260 key PRESS Space\nat 300 mouse click 300 313\n"
-                            "at 302 text \"127.0.0.1\"\nat 305 mouse click 530 313\n"
-                            "at 307 key PRESS Backspace\nat 309 key PRESS Backspace\nat 311 key PRESS Backspace\n"
-                            "at 313 key PRESS Backspace\nat 315 key PRESS Backspace\n"
-                            "at 317 text \"" + std::to_string(port) + "\"\nat 320 key PRESS Return\n";
+  const std::string guest = e2e::JoinByAddressScript(port);
   // Frames of 40 ms: about 25 s of the stage each. The guest ends first (mid-stage: its replay
   // is written as the program closes), then the host.
   const struct {

@@ -59,11 +59,7 @@ TEST(OnlineSession, AHostAndTwoGuestsChatPlayAStageLoseAGuestAndClose) {
   // the port edit at (520, 313).
   const std::string create = "at 150 key PRESS Down\nat 155 key PRESS Down\nat 160 key PRESS Space\n";
   const std::string pick = "at 250 key PRESS Down\nat 260 key PRESS Space\nat 300 mouse click 120 129\nat 310 key PRESS Return\n";
-  const std::string typed = "at 250 key PRESS Down\nat 260 key PRESS Space\nat 300 mouse click 300 313\n"
-                            "at 302 text \"127.0.0.1\"\nat 305 mouse click 530 313\n"
-                            "at 307 key PRESS Backspace\nat 309 key PRESS Backspace\nat 311 key PRESS Backspace\n"
-                            "at 313 key PRESS Backspace\nat 315 key PRESS Backspace\n"
-                            "at 317 text \"" + std::to_string(port) + "\"\nat 320 key PRESS Return\n";
+  const std::string typed = e2e::JoinByAddressScript(port);
   struct Plan {
     const char* name;
     const char* settings;
