@@ -7,18 +7,35 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace editor {
 namespace {
 
 constexpr const char* kSettingsFile = "Mapwright.ini";
 constexpr const char* kTitle = "Mapwright for Skarnid Online";
 constexpr uint32_t kTimerMs = 30;  // the map view's timer
-constexpr SDL_Rect kViewArea{0, 0, kViewWidth, kViewHeight};
-
-bool OverView(int x, int y) { return x < kViewWidth && y < kViewHeight; }
 
 // A list of the panel opened over the map view takes the mouse.
 bool PopupOpen() { return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+
+// The list F1 shows.
+constexpr const char* kShortcuts =
+    "Keys of Mapwright\n\n"
+    "F1  this list                      F5  test play from the view's position\n"
+    "Ctrl+S  save    Ctrl+Z  undo    Ctrl+Y  redo\n"
+    "Ctrl+C / Ctrl+X / Ctrl+V  copy, cut, paste (at the pointer)\n"
+    "Delete  remove the selection (or the one selected on the tab)\n"
+    "Escape  leave adding or moving, clear the selection\n\n"
+    "On the map:\n"
+    "Arrows  scroll (Shift: a view's width); with a selection: move it a pixel (Shift: a grid step)\n"
+    "Page Up / Page Down  a view's width    Home / End  the stage's start and end\n"
+    "Wheel  zoom at the pointer    Middle drag, or Space + left drag  move the view\n"
+    "Left drag from an empty place (Shift: from anywhere)  select what the rectangle touches\n"
+    "Click  select    Ctrl+click  pick up to move    Right button  leave adding or moving\n\n"
+    "In the panel:\n"
+    "Enter or Tab  store a field (Tab goes on to the next)    Escape  close a list\n"
+    "Typing in the open stage list finds the stage (Backspace takes a letter back, Enter loads it)";
 
 const char* ButtonName(Uint8 button) {
   switch (button) {
@@ -30,6 +47,16 @@ const char* ButtonName(Uint8 button) {
 }
 
 }  // namespace
+
+EditorLayout LayoutFor(int width, int height) {
+  EditorLayout l{};
+  l.width = std::max(width, kSmallestWidth);
+  l.height = std::max(height, kSmallestHeight);
+  l.panelHeight = l.height - kStatusHeight;
+  l.view = SDL_Rect{0, 0, l.width - kPanelWidth, l.panelHeight - kFooterHeight};
+  l.status = SDL_Rect{0, l.panelHeight, l.width, kStatusHeight};
+  return l;
+}
 
 EditorApp::EditorApp(platform::Automation& automation) : automation_(automation) {}
 
@@ -56,11 +83,13 @@ bool EditorApp::Open(std::string& error) {
                platform::FileExists(platform::ResolvePath(folder_, "Skarnid.exe"));
   if (!gameFound_) platform::LogWarning("the game program is not in " + folder_);
 
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight, 0);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                             SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, kSmallestWidth, kSmallestHeight);
   const bool icon = platform::SetWindowIcon(window_, platform::ResolvePath(folder_, "Icons\\mapwright.png"));
   automation_.TraceEvent("window_icon", {{"ok", icon}});
   renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
@@ -92,11 +121,12 @@ int EditorApp::Run() {
       if (dialogs_->Shown() != shown) ResyncModifiers();
     }
     if (!running_ || dialogs_->Closing()) break;
+    UpdateLayout();
     view_->Step(start - last);
     ui_.NewFrame(static_cast<float>(start - last) / 1000.0f);
     last = start;
     DrawView();
-    panel_->Draw(kViewWidth, kWindowHeight);
+    panel_->Draw(layout_.view.w, layout_.panelHeight);
     ui_.Render();
     const bool more = automation_.FinishFrame(renderer_);
     SDL_RenderPresent(renderer_);
@@ -120,10 +150,25 @@ void EditorApp::ResyncModifiers() {
   ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
 }
 
+void EditorApp::UpdateLayout() {
+  int w = kWindowWidth, h = kWindowHeight;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+  const EditorLayout layout = LayoutFor(w, h);
+  if (layout.width == layout_.width && layout.height == layout_.height) return;
+  layout_ = layout;
+  view_->SetViewSize(layout_.view.w, layout_.view.h);
+  automation_.TraceEvent("layout", {{"width", layout_.width}, {"height", layout_.height}, {"view_w", layout_.view.w},
+                                    {"view_h", layout_.view.h}});
+}
+
+bool EditorApp::OverView(int x, int y) const {
+  return x >= 0 && y >= 0 && x < layout_.view.w && y < layout_.view.h;
+}
+
 void EditorApp::DrawView() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  view_->Draw(renderer_, kViewArea);
+  view_->Draw(renderer_, layout_.view);
 }
 
 void EditorApp::HandleEvent(const SDL_Event& event) {
@@ -144,6 +189,10 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
       const bool ctrl = ctrl_ || (event.key.keysym.mod & KMOD_CTRL) != 0;
       const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
       if (key == SDLK_SPACE) space_ = down && !ui_.WantsKeyboard();
+      if (down && key == SDLK_F1) {
+        dialogs_->Message(kShortcuts);
+        break;
+      }
       if (down && !ui_.WantsKeyboard()) view_->KeyDown(key, ctrl, shift);
       break;
     }

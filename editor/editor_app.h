@@ -1,7 +1,7 @@
 #pragma once
-// Mapwright's window: the map view TF_Mapa (720 x 480, the width of a wide game screen) at the
-// top left, the controls panel TF_Controles on the right and its footer under the view, one SDL
-// window with ImGui controls. The window runs
+// Mapwright's window: the map view TF_Mapa (720 x 480 at first, the width of a wide game screen)
+// at the top left, the controls panel TF_Controles on the right and its footer under the view,
+// one resizable SDL window with ImGui controls. The window runs
 // the view's timer (a frame every 30 ms), hands the mouse over the map and the keys to the view,
 // and runs the panel's actions after each frame, where message boxes may open.
 //
@@ -25,9 +25,21 @@
 
 namespace editor {
 
-// Window layout (pixels).
-constexpr int kWindowWidth = kViewWidth + kPanelWidth;
-constexpr int kWindowHeight = kViewHeight + kFooterHeight;
+// Window layout (pixels). The window opens at its smallest size that shows the view at 720 x 480
+// and grows (resized or maximised): the panel keeps its width and the footer its height, the
+// map view takes the rest, and a one-line status strip runs along the bottom.
+inline constexpr int kStatusHeight = 22;
+inline constexpr int kWindowWidth = kViewWidth + kPanelWidth;
+inline constexpr int kWindowHeight = kViewHeight + kFooterHeight + kStatusHeight;
+inline constexpr int kSmallestWidth = 1120, kSmallestHeight = 640;
+
+struct EditorLayout {
+  int width, height;       // the window's client size
+  SDL_Rect view;           // the map view, top left
+  int panelHeight;         // the panel right of the view, above the status strip
+  SDL_Rect status;         // the status strip
+};
+EditorLayout LayoutFor(int width, int height);
 
 class EditorApp {
 public:
@@ -49,6 +61,9 @@ private:
   // After a modal window: Ctrl as it is held now (the window took its release, if any).
   void ResyncModifiers();
   void DrawView();
+  // The layout for the window's size now; the view is told its size.
+  void UpdateLayout();
+  bool OverView(int x, int y) const;
   void SaveSettings();
 
   platform::Automation& automation_;
@@ -60,6 +75,7 @@ private:
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<TF_Mapa> view_;
   std::unique_ptr<TF_Controles> panel_;
+  EditorLayout layout_ = LayoutFor(kWindowWidth, kWindowHeight);
   bool gameFound_ = false;
   bool running_ = true;
   bool left_ = false, right_ = false, ctrl_ = false;

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "stageformat/editor_stage.h"
+#include "stageformat/messages.h"
 #include "stageformat/record_line.h"
 
 namespace stage {
@@ -232,6 +233,70 @@ void CheckSectionHeaders(const StageLocation& where, IssueLog* log) {
   }
 }
 
+// One picture the stage names: read as the game reads it, then its frames looked at. `cannot`
+// is what the game does when it cannot decode it; false when it could not.
+bool CheckPicture(const PictureReader& read, const std::string& path, const std::string& file, int framesH,
+                  int framesV, bool transparent, Outcome cannot, const std::string& consequence, IssueLog* log) {
+  const IssueScope scope{log, Rules::Game, file};
+  std::string error;
+  const std::optional<PixelPicture> picture = read(path, &error);
+  if (!picture) {
+    scope.Note(cannot, 0, "the picture cannot be decoded (" + error + "): " + consequence);
+    return false;
+  }
+  for (const std::string& warning : PictureWarnings(*picture, framesH, framesV, transparent))
+    scope.Note(Outcome::Warning, 0, warning);
+  return true;
+}
+
+// Every picture the stage names: its map pictures (one the game cannot decode refuses the stage),
+// the enemy, part and core replacements, the lasers and the preview (one that cannot be decoded
+// is not used). False when the game refuses the stage for a picture.
+bool CheckPictures(const LoadedStage& s, const PictureReader& read, IssueLog* log) {
+  bool all = true;
+  for (const StageImage& image : s.images)
+    all &= CheckPicture(read, image.path, "Graficos\\" + image.name, image.settings.FramesH, image.settings.FramesV,
+                        image.settings.Transparent, Outcome::StageRefused, "the game refuses the stage", log);
+  std::set<std::string> seen;
+  const auto replacement = [&](const std::string& file, int framesH, int framesV) {
+    const std::string path = ReplacementFile(s.where, "Enemigos", file);
+    if (path.empty() || !seen.insert(path).second) return;
+    CheckPicture(read, path, "Enemigos\\" + file, framesH, framesV, true, Outcome::Ignored,
+                 "the shipped picture is used", log);
+  };
+  const auto parts = [&](const auto& list) {
+    for (const TInfoPart& part : list)
+      if (part.Enabled) replacement(part.Gfx, part.FramesH, part.FramesV);
+  };
+  for (const auto& kind : s.enemies->Normal)
+    for (const TInfoEnemy& e : kind) replacement(e.Grafico, e.FramesH, e.FramesV);
+  for (const auto& kind : s.enemies->Bases)
+    for (const TInfoBase& b : kind) {
+      replacement(b.Grafico, b.FramesH, b.FramesV);
+      parts(b.Parts);
+    }
+  for (const auto& kind : s.enemies->Bosses)
+    for (const TInfoBoss& b : kind) {
+      replacement(b.Grafico, b.FramesH, b.FramesV);
+      parts(b.Parts);
+      for (const TInfoCore& core : b.Cores)
+        if (core.Enabled) replacement(core.Gfx, core.FramesH, core.FramesV);
+    }
+  for (size_t i = 0; i < s.laserFiles.size(); ++i)
+    if (!s.laserFiles[i].empty())
+      CheckPicture(read, s.laserFiles[i], "Lasers\\" + s.config.Laser[i].Grafico, s.config.Laser[i].FramesH,
+                   s.config.Laser[i].FramesV, true, Outcome::Ignored, "the shipped laser is used", log);
+  const std::string preview = platform::Trim(s.info.Preview).empty() ? "" : ResolveInside(s.where.dir, s.info.Preview);
+  if (!preview.empty() && platform::FileExists(preview)) {
+    std::string error;
+    if (!read(preview, &error))
+      IssueScope{log, Rules::Game, std::string(kInfoIni)}.Note(
+          Outcome::Ignored, 0, "[Datos] Preview=" + s.info.Preview + " cannot be decoded (" + error +
+                                   "): the default preview is shown");
+  }
+  return all;
+}
+
 std::string Verdict(const UserMessage& m) {
   std::string v = "refuses the stage";
   if (!m.key.empty()) v += " with " + m.key;
@@ -241,7 +306,7 @@ std::string Verdict(const UserMessage& m) {
 
 }  // namespace
 
-StageCheck CheckStage(const StageLocation& where, int today) {
+StageCheck CheckStage(const StageLocation& where, int today, const PictureReader& read) {
   IssueLog log;
   StageCheck check;
   StageLoadResult game = LoadStageAt(where, today, &log);
@@ -253,6 +318,10 @@ StageCheck CheckStage(const StageLocation& where, int today) {
     CheckEventMeaning(s, IssueScope{&log, Rules::Game, std::string(kEventsFile)});
     CheckMapMeaning(s, IssueScope{&log, Rules::Game, std::string(kMapFile)});
     CheckPreview(s, IssueScope{&log, Rules::Game, std::string(kInfoIni)});
+    if (read && !CheckPictures(s, read, &log)) {
+      check.gameRefuses = true;
+      check.gameVerdict = Verdict(GameMessage("m19"));
+    }
   } else if (game.status == LoadStatus::NotPresent) {
     check.gameVerdict = "does not list the stage";
   } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "stageformat/issues.h"
+#include "stageformat/picture_checks.h"
 #include "stageformat/stage_folder.h"
 #include "stageformat/stage_load.h"
 
@@ -23,7 +24,9 @@ struct StageCheck {
   std::string editorVerdict;
 };
 
-StageCheck CheckStage(const StageLocation& where, int today);
+// With `read`, every picture the stage names is decoded as the game does and looked at
+// (picture_checks.h); a map picture that cannot be decoded makes the game refuse the stage.
+StageCheck CheckStage(const StageLocation& where, int today, const PictureReader& read = {});
 std::string FormatCheck(const StageCheck& check);
 
 // The loaded stage as JSON: settings, map objects, enemy and stage events after the game's

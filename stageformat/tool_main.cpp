@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "stageformat/day_numbers.h"
 #include "stageformat/digest.h"
+#include "stageformat/picture_reader_sdl.h"
 #include "stageformat/stage_report.h"
 
 namespace {
@@ -15,8 +16,8 @@ namespace {
 int Usage(bool asked = false) {
   std::fputs(
       "usage: skarnid-stage check|digest|dump|fix-crc STAGE_DIR [--root PROGRAM_DIR]\n"
-      "  check    list every problem the game or the editor meets in the stage; exit 1 when the\n"
-      "           game refuses the stage\n"
+      "  check    list every problem the game or the editor meets in the stage, every picture\n"
+      "           decoded as the game does; exit 1 when the game refuses the stage\n"
       "  digest   print the stage digest\n"
       "  dump     print what the game reads as JSON (exit 1 when it refuses the stage)\n"
       "  fix-crc  store the stage digest as [Configuracion] CRC in Info.ini, after your own changes\n"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "check") {
-    stage::StageCheck check = stage::CheckStage(where, stage::TodayDayNumber());
+    stage::StageCheck check = stage::CheckStage(where, stage::TodayDayNumber(), stage::ReadPictureFile);
     std::fputs(stage::FormatCheck(check).c_str(), stdout);
     return check.gameRefuses ? 1 : 0;
   }

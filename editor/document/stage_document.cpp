@@ -1,5 +1,7 @@
 #include "editor/document/stage_document.h"
 
+#include "editor/document/level_defaults.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +110,12 @@ KindDefaults TMapa::Defaults(const std::string& kind, char variant) const {
   d.instancias = look("Instancias", 0);
   d.disparo = look("Disparo", 25);
   d.velocidad = look("Velocidad", 32);
+  // A boss the stage has not tuned starts as the shipped bosses of the stage's level.
+  if (kind.rfind("Boss_", 0) == 0) {
+    const LevelBossDefaults level = BossDefaultsForLevel(stage_.config.Nivel);
+    if (!stage_.enemigosIni.ValueExists(section, "Disparo")) d.disparo = level.disparo;
+    if (!stage_.enemigosIni.ValueExists(section, "Velocidad")) d.velocidad = level.velocidad;
+  }
   d.animSpeed = look("AnimSpeed", 50);
   d.param1 = shared_.ReadInteger(kind, "Parametro1Value", 0);
   d.param2 = shared_.ReadInteger(kind, "Parametro2Value", 0);
@@ -158,9 +166,47 @@ DocumentLists TMapa::Lists() {
                        &stage_.graficosIni};
 }
 
-void TMapa::Do(Command command) {
+namespace {
+
+// Whether any boss ends the stage.
+bool AnyBossEnds(const std::vector<stage::TEvento>& enemies) {
+  return std::any_of(enemies.begin(), enemies.end(),
+                     [](const stage::TEvento& e) { return e.ClaseLetter() == 'M' && e.FinFase; });
+}
+
+// The changes that leave "End of stage" on the last boss in x order only.
+std::vector<EventChange> EndOfStageChanges(const std::vector<stage::TEvento>& enemies) {
+  int last = -1;
+  for (size_t i = 0; i < enemies.size(); ++i)
+    if (enemies[i].ClaseLetter() == 'M' && (last < 0 || enemies[i].X >= enemies[static_cast<size_t>(last)].X))
+      last = static_cast<int>(i);
+  std::vector<EventChange> changes;
+  for (size_t i = 0; i < enemies.size(); ++i) {
+    const bool ends = static_cast<int>(i) == last;
+    if (enemies[i].ClaseLetter() != 'M' || enemies[i].FinFase == ends) continue;
+    EventChange change;
+    change.index = i;
+    change.before = enemies[i];
+    change.after = enemies[i];
+    change.after->FinFase = ends;
+    changes.push_back(change);
+  }
+  return changes;
+}
+
+}  // namespace
+
+void TMapa::Do(Command command, EndOfStage end) {
   if (command.Empty()) return;
+  const bool settle = end == EndOfStage::Give || (end == EndOfStage::Follow && AnyBossEnds(stage_.enemyEvents));
   RunCommand(command, true, Lists());
+  if (settle) {
+    // Made on the state after the edit and run after it, so that undoing runs them first.
+    Command flags;
+    flags.events = EndOfStageChanges(stage_.enemyEvents);
+    RunCommand(flags, true, Lists());
+    command.events.insert(command.events.end(), flags.events.begin(), flags.events.end());
+  }
   undo_.push_back(Entry{nextSerial_++, std::move(command)});
   redo_.clear();
   ++revision_;
@@ -231,7 +277,9 @@ void TMapa::AddEnemies(const NewEnemies& enemies) {
     c.events.push_back(change);
   }
   if (enemies.stop) c.events.push_back(StageEventInsert(*enemies.stop));
-  Do(std::move(c));
+  const bool boss = std::any_of(enemies.enemies.begin(), enemies.enemies.end(),
+                                [](const stage::TEvento& e) { return e.ClaseLetter() == 'M'; });
+  Do(std::move(c), boss ? EndOfStage::Give : EndOfStage::Keep);
 }
 
 void TMapa::MoveEnemy(size_t index, const stage::TEvento& moved) {
@@ -243,7 +291,7 @@ void TMapa::MoveEnemy(size_t index, const stage::TEvento& moved) {
   change.before = stage_.enemyEvents[index];
   change.after = moved;
   c.events.push_back(change);
-  Do(std::move(c));
+  Do(std::move(c), EndOfStage::Follow);
 }
 
 void TMapa::DeleteEnemy(size_t index, bool wholeGroup) {
@@ -295,7 +343,7 @@ void TMapa::MoveSeveral(const std::vector<size_t>& objects, const std::vector<si
     change.after = MovedEnemy(e, static_cast<int>(std::lround(e.X + dx)), static_cast<int>(std::lround(e.Y + dy)));
     c.events.push_back(change);
   }
-  Do(std::move(c));
+  Do(std::move(c), EndOfStage::Follow);
 }
 
 void TMapa::DeleteSeveral(const std::vector<size_t>& objects, const std::vector<size_t>& enemies,
@@ -324,7 +372,7 @@ void TMapa::DeleteSeveral(const std::vector<size_t>& objects, const std::vector<
     change.before = enemy;
     c.events.push_back(change);
   }
-  Do(std::move(c));
+  Do(std::move(c), EndOfStage::Follow);
 }
 
 void TMapa::PasteSeveral(const std::vector<stage::MapObject>& objects, const std::vector<stage::TEvento>& enemies,
@@ -372,7 +420,7 @@ void TMapa::PasteSeveral(const std::vector<stage::MapObject>& objects, const std
       }
   }
   c.events.insert(c.events.end(), stopChanges.begin(), stopChanges.end());
-  Do(std::move(c));
+  Do(std::move(c), EndOfStage::Follow);
 }
 
 void TMapa::DeleteStageEvent(size_t index) {

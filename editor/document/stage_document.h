@@ -84,6 +84,8 @@ public:
   void AddObject(const stage::MapObject& object);
   void MoveObject(size_t index, const stage::MapObject& moved);
   void DeleteObject(size_t index);
+  // Adding, moving, deleting or pasting bosses keeps "End of stage" on the last boss in x order
+  // only, so a boss added before the last one does not end the stage.
   void AddEnemies(const NewEnemies& enemies);
   void MoveEnemy(size_t index, const stage::TEvento& moved);
   // Removes the enemy, the first "Stop scroll until kill enemy Id" event naming it, and with
@@ -130,7 +132,12 @@ public:
 
 private:
   explicit TMapa(stage::EditorStage stage, platform::IniFile shared);
-  void Do(Command command);
+  // How an edit of enemies keeps "End of stage" on the last boss in x order (the later one in
+  // the file on a tie): Keep leaves the flags alone; Follow passes it to the last boss when any
+  // boss had it before the edit (a boss moved, deleted or pasted); Give also when none had it (a
+  // boss added).
+  enum class EndOfStage { Keep, Follow, Give };
+  void Do(Command command, EndOfStage end = EndOfStage::Keep);
   DocumentLists Lists();
   uint64_t Mark() const { return undo_.empty() ? 0 : undo_.back().serial; }
   void ClearMissingEnemyPictures();

@@ -2,10 +2,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "editor/document/field_rules.h"
 #include "editor/view/panel_widgets.h"
+#include "editor/view/picture_import.h"
 #include "editor/view/tf_controles.h"
 #include "editor/view/tf_cores.h"
 #include "platform/paths.h"
@@ -38,7 +40,13 @@ void TF_Controles::EditSelectedObject(int field, int value) {
   TMapa& doc = *view_.Doc();
   const int i = c_.selectedObject;
   if (i < 0 || i >= static_cast<int>(doc.Stage().objects.size())) return;
-  doc.ReplaceObjects({{i, EditObject(doc.Stage().objects[i], static_cast<ObjectField>(field), value)}}, "object field");
+  const stage::MapObject& old = doc.Stage().objects[i];
+  stage::MapObject o = EditObject(old, static_cast<ObjectField>(field), value);
+  // Another plane scrolls at another speed: the object keeps its place on screen at this scroll.
+  if (o.Plano != old.Plano)
+    o.X = std::round(ObjetoSprite::WorldXOf(ObjetoSprite::SpriteX(old.X, old.Plano, view_.OriginX()), o.Plano,
+                                            view_.OriginX()));
+  doc.ReplaceObjects({{i, o}}, "object field");
 }
 
 void TF_Controles::EditSelectedEnemy(int field, int value) {
@@ -74,6 +82,13 @@ void TF_Controles::DrawObjectsTab() {
   const bool havePicture = !c_.objectPicture.empty();
   if (Button(216, kTop, "Add", 50, "Add", havePicture)) Queue([this] { view_.StartAddingObject(); });
   if (Button(272, kTop, "Scan", 60, "Scan for new graphs")) Queue([this] { view_.ScanGraphics(); });
+  if (Button(338, kTop, "Import", 56, "Import a PNG, JPEG or BMP from any folder into the stage's pictures"))
+    Queue([this] {
+      if (const std::optional<std::string> name = RunImportDialog(ui_, automation_, dialogs_, view_)) {
+        ChoosePicture(*name);
+        c_.selectedObject = -1;
+      }
+    });
 
   // The picture's defaults, stored in Graficos.ini at once.
   const std::string picture = c_.objectPicture;
@@ -172,7 +187,7 @@ void TF_Controles::DrawObjectsTab() {
       hints.push_back(p->Name() + "  (" + std::to_string(p->FrameWidth()) + " x " + std::to_string(p->FrameHeight()) +
                       ", " + kTypes[std::clamp(gs.Tipo, 0, 3)] + ")");
     }
-    const int clicked = Palette("palette_objects", kX, y + 146, kPanelWidth - 2 * kX, 640 - (y + 146) - 8, thumbnails,
+    const int clicked = Palette("palette_objects", kX, y + 146, kPanelWidth - 2 * kX, panelHeight_ - (y + 146) - 8, thumbnails,
                                 hints, pick);
     if (clicked >= 0) {
       ChoosePicture(pictures[clicked]);
@@ -439,7 +454,7 @@ void TF_Controles::DrawEnemiesTab() {
       help = help.substr(0, help.find('|'));
       hints.push_back(k + c_.variant + (help.empty() ? "" : ": " + help));
     }
-    const int clicked = Palette("palette_enemies", kX, y + 168, kPanelWidth - 2 * kX, 640 - (y + 168) - 8, thumbnails,
+    const int clicked = Palette("palette_enemies", kX, y + 168, kPanelWidth - 2 * kX, panelHeight_ - (y + 168) - 8, thumbnails,
                                 hints, pick);
     if (clicked >= 0 && clicked != pick) {
       kind_ = std::atoi(kinds[clicked].substr(kinds[clicked].size() - 2).c_str());

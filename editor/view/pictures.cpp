@@ -7,6 +7,7 @@
 
 #include "game/stage/enemy_graphics.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "stageformat/stage_load.h"
 
 namespace editor {
@@ -25,6 +26,26 @@ std::vector<std::string> ScanMapPictures(TMapa& doc, platform::ImageList& pictur
     added.push_back(name);
   }
   return added;
+}
+
+bool CopySharedPictures(const TMapa& doc, const std::string& tempDir, const stage::StageLocation& to,
+                        std::string* error) {
+  const platform::IniFile& ini = doc.Stage().enemigosIni;
+  for (const std::string& section : ini.ReadSections())
+    for (const std::string& key : ini.ReadSection(section)) {
+      const std::string lower = platform::ToLowerAscii(key);
+      if (lower != "grafico" && lower.find("gfx") == std::string::npos) continue;
+      const std::string name = platform::Trim(ini.ReadString(section, key, ""));
+      if (name.empty() || !stage::IsPlainName(name) || !stage::ReplacementFile(to, "Enemigos", name).empty()) continue;
+      const std::string from = platform::ResolvePath(tempDir, name);
+      if (!platform::FileExists(from)) continue;
+      std::string bytes;
+      if (!platform::ReadFileBytes(from, bytes) || !platform::WriteFileBytes(to.File("Enemigos\\" + name), bytes)) {
+        *error = "The picture " + name + " could not be copied into the stage's Enemigos folder.";
+        return false;
+      }
+    }
+  return true;
 }
 
 void EmptyTemp(const std::string& tempDir) {

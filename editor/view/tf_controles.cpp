@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -97,7 +98,17 @@ bool TF_Controles::Text(float x, float y, const char* caption, const char* hint,
   std::snprintf(buffer, sizeof buffer, "%s", (it != editing_.end() ? it->second : shown).c_str());
   ImGui::SetNextItemWidth(width);
   if (!enabled) ImGui::BeginDisabled();
-  const bool changed = ImGui::InputText((std::string("##") + name).c_str(), buffer, sizeof buffer);
+  // Tab leaves the field (storing it) instead of cycling the panel's fields, which on a tab of
+  // one field kept the keyboard there.
+  bool tab = false;
+  const bool changed = ImGui::InputText(
+      (std::string("##") + name).c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_CallbackCompletion,
+      [](ImGuiInputTextCallbackData* data) {
+        *static_cast<bool*>(data->UserData) = true;
+        return 0;
+      },
+      &tab);
+  if (tab) ImGui::SetWindowFocus(nullptr);
   if (!enabled) ImGui::EndDisabled();
   Hint(hint);
   if (changed) editing_[name] = buffer;
@@ -198,6 +209,13 @@ void TF_Controles::ChoosePicture(const std::string& picture) {
     c_.defaultTipo = std::clamp(settings.Tipo, 0, 3);
     c_.defaultAnimSpeed = view_.Doc()->Stage().graficosIni.ReadInteger(picture, "AnimSpeed", 0);
   }
+  // The depth of new objects becomes the plane the picture is mostly placed on (the play plane
+  // for a picture not placed yet), so walls never silently become scenery.
+  std::array<int, 4> planes{};
+  if (view_.Doc())
+    for (const stage::MapObject& o : view_.Doc()->Stage().objects)
+      if (platform::EqualsNoCase(o.Grafico, picture)) ++planes[static_cast<size_t>(std::clamp(o.Plano, 0, 3))];
+  c_.plano = static_cast<int>(std::max_element(planes.begin(), planes.end()) - planes.begin());
 }
 
 void TF_Controles::ChooseKind() {
@@ -257,6 +275,7 @@ void TF_Controles::Draw(int left, int height) {
     previewClock_ = now;
     ++previewFrame_;
   }
+  panelHeight_ = height;
   ImGui::SetNextWindowPos(ImVec2(static_cast<float>(left), 0));
   ImGui::SetNextWindowSize(ImVec2(kPanelWidth, static_cast<float>(height)));
   ImGui::Begin("Controles del editor", nullptr,
@@ -296,6 +315,36 @@ bool TF_Controles::RunPending() {
   return !pending.empty();
 }
 
+int TF_Controles::FindStage() {
+  const ImGuiIO& io = ImGui::GetIO();
+  const size_t before = stageSearch_.size();
+  bool changed = false;
+  for (ImWchar c : io.InputQueueCharacters)
+    if (c >= 32 && c < 127) {
+      stageSearch_ += static_cast<char>(c);
+      changed = true;
+    }
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace)) && !stageSearch_.empty()) {
+    stageSearch_.pop_back();
+    changed = true;
+  }
+  if (!changed) return -1;
+  if (stageSearch_.empty()) return before == 0 ? -1 : stage_;
+  const std::string wanted = platform::ToLowerAscii(stageSearch_);
+  int holds = -1;
+  for (size_t i = 0; i < stages_.size(); ++i) {
+    const std::string name = platform::ToLowerAscii(stages_[i]);
+    if (name.rfind(wanted, 0) == 0) {
+      holds = static_cast<int>(i);
+      break;
+    }
+    if (holds < 0 && name.find(wanted) != std::string::npos) holds = static_cast<int>(i);
+  }
+  if (holds >= 0) stage_ = holds;
+  Traced("stage_search", stageSearch_);
+  return holds;
+}
+
 void TF_Controles::DrawHeader() {
   At(kX, 6);
   ImGui::TextUnformatted("Mapwright for Skarnid Online");
@@ -303,9 +352,22 @@ void TF_Controles::DrawHeader() {
   ImGui::SetNextItemWidth(170);
   const std::string chosen = ChosenStage();
   if (ImGui::BeginCombo("##cb_Mapa", chosen.c_str())) {
-    for (size_t i = 0; i < stages_.size(); ++i)
+    // Typing finds a stage: the first whose name begins with the letters typed, else the first
+    // that holds them; Backspace takes a letter back, Enter loads the one found.
+    const int found = FindStage();
+    for (size_t i = 0; i < stages_.size(); ++i) {
       if (ImGui::Selectable(stages_[i].c_str(), static_cast<int>(i) == stage_)) stage_ = static_cast<int>(i);
+      if (found == static_cast<int>(i)) ImGui::SetScrollHereY();
+    }
+    if (!stageSearch_.empty() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+      ImGui::CloseCurrentPopup();
+      Queue([this] {
+        if (!ChosenStage().empty() && view_.OpenStage(ChosenStage())) StageOpened();
+      });
+    }
     ImGui::EndCombo();
+  } else {
+    stageSearch_.clear();
   }
   if (Button(280, 28, "Play", 70, "Test play from the view's position (F5)")) Queue([this] { view_.TestPlay(); });
   if (Button(186, 28, "Load", 84))
@@ -346,18 +408,20 @@ void TF_Controles::DrawHeader() {
 }
 
 void TF_Controles::DrawFooter(int height) {
-  ImGui::SetNextWindowPos(ImVec2(0, kViewHeight));
-  ImGui::SetNextWindowSize(ImVec2(kViewWidth, static_cast<float>(height - kViewHeight)));
+  // Under the view, as wide as it.
+  const int viewW = view_.ViewWidth();
+  ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(view_.ViewHeight())));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(viewW), static_cast<float>(height - view_.ViewHeight())));
   ImGui::Begin("footer", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
   // The minimap across the view: the whole stage, its objects (grey) and enemies (red), the
   // selection (cyan) and the view's frame; a click or a drag there moves the view.
   At(kX, 4);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImVec2 size(kViewWidth - 2 * kX - 86, 28);
+  const ImVec2 size(viewW - 2 * kX - 86, 28);
   ImGui::InvisibleButton("##minimap", size);
   Hint("The whole stage: click or drag to move the view there");
-  const float length = static_cast<float>(std::max(view_.StageLength(), static_cast<int>(-view_.OriginX()) + 720) + 200);
+  const float length = static_cast<float>(std::max(view_.StageLength(), static_cast<int>(-view_.OriginX() + viewW * view_.Zoom())) + 200);
   const float scale = size.x / length, scaleY = size.y / kMapHeight;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(16, 24, 48, 255));
@@ -371,15 +435,15 @@ void TF_Controles::DrawFooter(int height) {
                                              : IM_COL32(150, 150, 150, 200));
     }
   const float frameX = at.x + static_cast<float>(-view_.OriginX()) * scale;
-  draw->AddRect(ImVec2(frameX, at.y), ImVec2(frameX + static_cast<float>(kViewWidth * view_.Zoom()) * scale, at.y + size.y),
+  draw->AddRect(ImVec2(frameX, at.y), ImVec2(frameX + static_cast<float>(viewW * view_.Zoom()) * scale, at.y + size.y),
                 IM_COL32(255, 255, 0, 255), 0, 0, 2);
   if (ImGui::IsItemActive() && view_.Doc()) {
-    const int centre = static_cast<int>((ImGui::GetIO().MousePos.x - at.x) / scale - kViewWidth * view_.Zoom() / 2);
+    const int centre = static_cast<int>((ImGui::GetIO().MousePos.x - at.x) / scale - viewW * view_.Zoom() / 2);
     if (centre != static_cast<int>(-view_.OriginX())) Queue([this, centre] { view_.ScrollTo(centre); });
   }
   const int scroll = static_cast<int>(-view_.OriginX());
   int typed = 0;
-  if (Int(kViewWidth - 80, 8, "", "Scroll position", "en_Scroll", scroll, &typed, 70))
+  if (Int(viewW - 80, 8, "", "Scroll position", "en_Scroll", scroll, &typed, 70))
     Queue([this, typed] { view_.ScrollTo(typed); });
 
   // View switches.
@@ -594,10 +658,6 @@ void TF_Controles::DrawInfoTab() {
       break;
     }
   }
-  // Enter stores the value and moves on to the next item.
-  if (stored && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
-    infoItem_ = (infoItem_ + 1) % static_cast<int>(kItems.size());
-  }
   // The summary and the preview.
   At(kX, y + 40);
   ImGui::Text("%s", st.info.Nombre.c_str());
@@ -742,8 +802,9 @@ void TF_Controles::DrawMusicTab() {
   At(kX, kTop + 170);
   ImGui::PushTextWrapPos(kPanelWidth - 20);
   ImGui::TextUnformatted(
-      "NOTICE: Not all MP3 are compatible.\n               If MP3 not sound, recode with LameXP\n"
-      "               You need put all musics in same format (all in MP3 or all in MID).");
+      "Put the tracks in the stage's Musicas folder. The game plays MP3 and MIDI; keep all the "
+      "stage's tracks in one of the two. A track that stays silent in test play can be encoded "
+      "again as a plain MP3, for example: lame -b 160 track.wav track.mp3");
   ImGui::PopTextWrapPos();
 }
 

@@ -33,7 +33,8 @@ public:
   TF_Controles(platform::Automation& automation, platform::Ui& ui, Dialogs& dialogs, TF_Mapa& view,
                ViewControls& controls, std::string programDir, bool gameFound);
 
-  // Draws the panel at window x `left` and the footer under the view (inside an ImGui frame).
+  // Draws the panel at window x `left`, `height` high, and the footer under the view (inside an
+  // ImGui frame).
   void Draw(int left, int height);
   // Runs what the last frame asked for (loading, saving, questions, dialogs).
   // True when there was work (a modal window may have been open).
@@ -47,6 +48,8 @@ private:
   void Queue(Later later) { pending_.push_back(std::move(later)); }
   std::string ChosenStage() const;
   void RefreshStages(const std::string& folder = "");
+  // The letters typed while the stage list is open: the stage found is chosen; its index, else -1.
+  int FindStage();
   void StageOpened();
   void ChoosePicture(const std::string& picture);
   void ChooseKind();
@@ -100,6 +103,7 @@ private:
   std::map<std::string, std::string> editing_;  // text of the fields being typed in
   std::vector<std::string> stages_;
   int stage_ = 0;
+  std::string stageSearch_;    // typed into the open stage list
   int infoItem_ = 1;           // the information item chosen
   char clase_ = 'N';
   int kind_ = 1;
@@ -114,6 +118,7 @@ private:
   int previewFrame_ = 0;
   uint32_t previewClock_ = 0;
   bool exitAsked_ = false;
+  int panelHeight_ = 640;          // the panel's height this frame (the palettes fill it)
   bool committedByEnter_ = false;  // the last field stored was left with Enter
   std::string previewPath_;        // the Info tab's preview picture and its file
   std::unique_ptr<platform::Picture> previewPicture_;

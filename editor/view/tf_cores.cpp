@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstdio>
 
+#include "editor/document/level_defaults.h"
 #include "editor/view/panel_widgets.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -36,6 +37,7 @@ public:
   bool Has(const std::string& key) const {
     return doc_.Stage().enemigosIni.ValueExists(section_, key) || doc_.SharedEnemies().ValueExists(kind_, key);
   }
+  bool InStage(const std::string& key) const { return doc_.Stage().enemigosIni.ValueExists(section_, key); }
   bool KindBool(const std::string& key) const { return doc_.SharedEnemies().ReadBool(kind_, key, false); }
   const std::string& Kind() const { return kind_; }
 
@@ -54,7 +56,8 @@ struct ImageRow {
 struct DialogBase {
   // "" then the *.bmp of the stage's Enemigos folder, then from `firstShared` on the shared enemy
   // pictures (from enemigos.dxg, in Temp) that the stage has no file of: chosen, such a picture is
-  // copied into the stage's Enemigos folder on "Ok", where the game finds it.
+  // copied into the stage's Enemigos folder, where the game finds it, when the stage is saved
+  // (CopySharedPictures), so that undoing the dialog's edit leaves nothing behind.
   std::vector<std::string> files;
   size_t firstShared = 0;
   std::string warning;             // shown after the frame
@@ -95,22 +98,6 @@ void ListPictures(const TF_Mapa& view, const char* sharedPrefix, DialogBase& d) 
 std::string Label(const DialogBase& d, size_t i) {
   if (d.files[i].empty()) return " ";
   return i >= d.firstShared ? d.files[i] + "  (shared)" : d.files[i];
-}
-
-// The stage's own file of a row's choice: a shared picture is copied into the stage's Enemigos
-// folder first. Empty for no choice; `error` tells a copy that failed.
-std::string StageFileOf(const TF_Mapa& view, const DialogBase& d, int index, std::string* error) {
-  const std::string& name = d.files[static_cast<size_t>(index)];
-  if (static_cast<size_t>(index) < d.firstShared) return name;
-  std::string bytes;
-  const std::string to = view.Doc()->Where().File("Enemigos/" + name);
-  if (platform::FileExists(to)) return name;
-  if (!platform::ReadFileBytes(platform::ResolvePath(view.ProgramDir(), "Temp/" + name), bytes) ||
-      !platform::WriteFileBytes(to, bytes)) {
-    *error = "The picture " + name + " could not be copied into the stage's Enemigos folder.";
-    return {};
-  }
-  return name;
 }
 
 bool FileCombo(float x, float y, const char* hint, const std::string& id, const DialogBase& d, int* index,
@@ -268,9 +255,15 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   const char* kConfigKeys[] = {"Width", "Height", "Delay", "Speed", "Power"};
   const int kConfigDefaults[2][5] = {{162, 59, 500, 50, 10}, {75, 12, 500, 35, 5}};
   std::array<std::array<int, 5>, 2> config{};
+  // The stage's own values, else the pause of the shipped bosses at the stage's level (the shared
+  // 500 ms is far harsher), else the shared values.
+  const int levelDelay = BossDefaultsForLevel(view.Doc()->Stage().config.Nivel).laserDelay;
   for (int l = 0; l < 2; ++l)
-    for (int k = 0; k < 5; ++k)
-      config[l][k] = look.Int("Laser" + Str(l + 1) + kConfigKeys[k], kConfigDefaults[l][k]);
+    for (int k = 0; k < 5; ++k) {
+      const std::string key = "Laser" + Str(l + 1) + kConfigKeys[k];
+      config[l][k] = std::string(kConfigKeys[k]) == "Delay" && !look.InStage(key) ? levelDelay
+                                                                                 : look.Int(key, kConfigDefaults[l][k]);
+    }
   const std::vector<std::string> laserTypes = {"Laser1", "Laser2", "Laser3"};
 
   const auto body = [&]() -> int {
@@ -376,8 +369,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   automation.TraceEvent("boss_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
   std::vector<bool> coreOn = ChainBoxes(&cores), laserOn = ChainBoxes(&lasers);
-  std::string copyError;
-  const auto fileOf = [&](int index) { return StageFileOf(view, d, index, &copyError); };
+  const auto fileOf = [&](int index) { return d.files[static_cast<size_t>(index)]; };
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"NormalShootX", Str(shootX)}, {"NormalShootY", Str(shootY)}};
   for (int n = 0; n < 5; ++n) {
     const std::string i = Str(n + 2);
@@ -404,7 +396,8 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   }
   for (int l = 0; l < 2; ++l)
     for (int k = 0; k < 5; ++k) out.push_back({"Laser" + Str(l + 1) + kConfigKeys[k], Str(config[l][k])});
-  if (!copyError.empty()) dialogs.Message(copyError);
+  // Laser 3 has no fields here; its pause follows the same rule.
+  out.push_back({"Laser3Delay", Str(look.InStage("Laser3Delay") ? look.Int("Laser3Delay", 500) : levelDelay)});
   return out;
 }
 
@@ -464,8 +457,7 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
   const bool ok = RunDialog(ui, automation, dialogs, d, "Edit Bases", ImVec2(450, 456), body);
   automation.TraceEvent("base_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
-  std::string copyError;
-  const auto fileOf = [&](int index) { return StageFileOf(view, d, index, &copyError); };
+  const auto fileOf = [&](int index) { return d.files[static_cast<size_t>(index)]; };
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"XDisparo", Str(shotX)}, {"YDisparo", Str(shotY)},
                    {"ColisionX1", Str(x1)}, {"ColisionX2", Str(x2)}, {"ColisionY1", Str(y1)}, {"ColisionY2", Str(y2)}};
   for (int n = 0; n < 5; ++n) {
@@ -475,7 +467,6 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
     out.push_back({"Bas" + i + "FramesH", Str(aux[n].enabled ? std::max(1, aux[n].framesH) : 1)});
     out.push_back({"Bas" + i + "FramesV", Str(aux[n].enabled ? std::max(1, aux[n].framesV) : 1)});
   }
-  if (!copyError.empty()) dialogs.Message(copyError);
   return out;
 }
 

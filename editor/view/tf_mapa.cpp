@@ -148,7 +148,8 @@ bool TF_Mapa::SaveStage() {
   }
   stage::UserMessage message;
   std::string error;
-  const bool ok = doc_->Save(&message, &error);
+  const bool ok = CopySharedPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), doc_->Where(), &error) &&
+                  doc_->Save(&message, &error);
   if (!ok) platform::LogWarning("the stage could not be saved: " + error);
   automation_.TraceEvent("stage_saved", {{"stage", doc_->Folder()}, {"ok", ok}, {"digest", doc_->Stage().digest}});
   Tell(ok || error.empty() ? message.text
@@ -182,7 +183,8 @@ void TF_Mapa::TestPlay() {
     copy.where = *where;
     copy.remembered = false;  // every file written anew into the copy
     stage::UserMessage message;
-    ok = stage::SaveEditorStage(&copy, &message, &error);
+    ok = CopySharedPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), *where, &error) &&
+         stage::SaveEditorStage(&copy, &message, &error);
   }
   if (ok)
     ok = game_.Start(platform::ResolvePath(programDir_, "SkarnidOnline"),
@@ -193,6 +195,10 @@ void TF_Mapa::TestPlay() {
 
 void TF_Mapa::ScanGraphics() {
   if (doc_ && dialogs_.Ask("Scan for new graphs in folder of stage ? ")) ScanMapPictures(*doc_, mapPictures_);
+}
+
+void TF_Mapa::AddPictures() {
+  if (doc_) ScanMapPictures(*doc_, mapPictures_);
 }
 
 void TF_Mapa::GridChanged() {
@@ -407,7 +413,30 @@ void TF_Mapa::ZoomOut() {
 
 void TF_Mapa::Wheel(int x, int y, int steps) {
   const double zoom = std::clamp(std::round((zoom_ - 0.1 * steps) * 10) / 10, kZoomLeast, kZoomMost);
-  if (std::abs(zoom - zoom_) > 1e-9) SetZoom(zoom, x, y);
+  if (std::abs(zoom - zoom_) <= 1e-9) return;
+  SetZoom(zoom, x, y);
+  PointAt(x, y);
+}
+
+void TF_Mapa::PointAt(int x, int y) {
+  c_.mapX = static_cast<int>(std::lround(x * zoom_) - engine_.WorldX);
+  c_.mapY = static_cast<int>(std::lround(y * zoom_) - engine_.WorldY);
+  if (!cursor_ || anchor_ || band_) return;
+  cursor_->X = SnapToGrid(c_.mapX, c_.gridX, c_.gridXDesp);
+  cursor_->Y = SnapToGrid(c_.mapY, c_.gridY, c_.gridYDesp);
+}
+
+void TF_Mapa::SetViewSize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == viewW_ && height == viewH_) return;
+  // The same height of the map stays in view.
+  const double zoom = std::clamp(zoom_ * viewH_ / height, kZoomLeast, kZoomMost);
+  viewW_ = width;
+  viewH_ = height;
+  zoom_ = zoom;
+  ClampOrigin();
+  automation_.TraceEvent("view_size", {{"width", viewW_}, {"height", viewH_}, {"tenths", std::lround(zoom_ * 10)}});
 }
 
 void TF_Mapa::SetZoom(double zoom, int x, int y) {
@@ -425,7 +454,7 @@ void TF_Mapa::SetZoom(double zoom, int x, int y) {
 }
 
 void TF_Mapa::ClampOrigin() {
-  const double w = kViewWidth * zoom_, h = kViewHeight * zoom_;
+  const double w = viewW_ * zoom_, h = viewH_ * zoom_;
   engine_.WorldX = std::clamp(engine_.WorldX, std::min(0.0, w - kMaxMapWidth), 0.0);
   engine_.WorldY = std::clamp(engine_.WorldY, std::min(0.0, h - kMapHeight), 0.0);
   c_.scrollMax = std::max(c_.scrollMax, static_cast<int>(-engine_.WorldX));
@@ -544,8 +573,8 @@ void TF_Mapa::Paste() {
 }
 
 bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
-  const int w = static_cast<int>(std::lround(kViewWidth * zoom));
-  const int h = static_cast<int>(std::lround(kViewHeight * zoom));
+  const int w = static_cast<int>(std::lround(viewW_ * zoom));
+  const int h = static_cast<int>(std::lround(viewH_ * zoom));
   if (surface_ && surfaceRenderer_ == renderer && surfaceW_ == w && surfaceH_ == h) return true;
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!made) {
@@ -561,19 +590,19 @@ bool TF_Mapa::MakeSurface(SDL_Renderer* renderer, double zoom) {
 }
 
 void TF_Mapa::ScrollTo(int position) {
-  engine_.WorldX = -std::clamp(position, 0, static_cast<int>(std::lround(kMaxMapWidth - kViewWidth * zoom_)));
+  engine_.WorldX = -std::clamp(position, 0, static_cast<int>(std::lround(kMaxMapWidth - viewW_ * zoom_)));
   automation_.TraceEvent("view", {{"origin_x", engine_.WorldX}, {"origin_y", engine_.WorldY}});
 }
 
 // ---- mouse ----
 
 void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
-  const int surfaceW = static_cast<int>(std::lround(kViewWidth * zoom_));
-  const int surfaceH = static_cast<int>(std::lround(kViewHeight * zoom_));
+  const int surfaceW = static_cast<int>(std::lround(viewW_ * zoom_));
+  const int surfaceH = static_cast<int>(std::lround(viewH_ * zoom_));
   // 1. Edge scrolling.
   if (c_.scrollWithMouse) {
-    engine_.WorldX = EdgeScroll(engine_.WorldX, x, kViewWidth, c_.scrollBand, c_.scrollSpeed, surfaceW - kMaxMapWidth);
-    engine_.WorldY = EdgeScroll(engine_.WorldY, y, kViewHeight, c_.scrollBand, c_.scrollSpeed, std::min(0, surfaceH - kMapHeight));
+    engine_.WorldX = EdgeScroll(engine_.WorldX, x, viewW_, c_.scrollBand, c_.scrollSpeed, surfaceW - kMaxMapWidth);
+    engine_.WorldY = EdgeScroll(engine_.WorldY, y, viewH_, c_.scrollBand, c_.scrollSpeed, std::min(0, surfaceH - kMapHeight));
     c_.scrollMax = std::max(c_.scrollMax, static_cast<int>(-engine_.WorldX));
   }
   // 2. The map coordinates.
@@ -591,19 +620,18 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
   if (objectMode && anchor_ && !ctrl && picture) {
     // The tiles from the anchor to the corner a click at the pointer would give (on the grid),
     // so that a click without a drag places one tile.
-    const int tileH = picture->FrameHeight();
     const int cornerX = SnapToGrid(mapX, c_.gridX, c_.gridXDesp);
-    const int cornerY = SnapToGrid(mapY - tileH + std::lround(static_cast<double>(mapY) * tileH / kMapHeight), c_.gridY,
-                                   c_.gridYDesp);
+    const int cornerY = SnapToGrid(mapY, c_.gridY, c_.gridYDesp);
     const Span across = DragSpan(anchor_->x, cornerX, picture->FrameWidth());
-    const Span down = DragSpan(anchor_->y, cornerY, tileH);
+    const Span down = DragSpan(anchor_->y, cornerY, picture->FrameHeight());
     cursor_->SetMapSize(across.count, down.count);
     cursor_->X = across.start;
     cursor_->Y = down.start;
   } else {
-    const int h = cursor_->Height;
+    // The picture's top-left corner under the pointer (then on the grid): it is placed where it
+    // is shown, and a click picks what is under the pointer.
     cursor_->X = mapX;
-    cursor_->Y = mapY - h + std::lround(static_cast<double>(mapY) * h / kMapHeight);
+    cursor_->Y = mapY;
   }
   // A selecting drag: the rectangle follows the pointer; the release selects.
   if (band_) {
@@ -797,7 +825,7 @@ void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl, bool shift) {
   if (key == SDLK_F5) TestPlay();
   if (!doc_) return;
   const bool several = !selObjects_.empty() || !selEnemies_.empty();
-  const double page = kViewWidth * zoom_;
+  const double page = viewW_ * zoom_;
   const int across = (key == SDLK_RIGHT) - (key == SDLK_LEFT), down = (key == SDLK_DOWN) - (key == SDLK_UP);
   if (ctrl && key == SDLK_z) Undo();
   else if (ctrl && key == SDLK_y) Redo();
@@ -814,7 +842,7 @@ void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl, bool shift) {
     const double step = shift ? page : 4.0 * c_.scrollSpeed;
     PanBy(static_cast<int>(-across * step / zoom_), static_cast<int>(-down * step / zoom_));
   } else if (key == SDLK_PAGEDOWN || key == SDLK_PAGEUP) {
-    PanBy(key == SDLK_PAGEDOWN ? -kViewWidth : kViewWidth, 0);
+    PanBy(key == SDLK_PAGEDOWN ? -viewW_ : viewW_, 0);
   } else if (key == SDLK_HOME || key == SDLK_END) {
     engine_.WorldX = key == SDLK_HOME ? 0 : std::round(page - StageLength());
     PanBy(0, 0);
@@ -851,8 +879,8 @@ void TF_Mapa::Step(double ms) {
 }
 
 void TF_Mapa::Draw(SDL_Renderer* renderer, const SDL_Rect& area) {
-  const int w = static_cast<int>(std::lround(kViewWidth * zoom_));
-  const int h = static_cast<int>(std::lround(kViewHeight * zoom_));
+  const int w = static_cast<int>(std::lround(viewW_ * zoom_));
+  const int h = static_cast<int>(std::lround(viewH_ * zoom_));
   // Without a surface (the renderer refused it) the view is drawn unzoomed straight into the area.
   MakeSurface(renderer, zoom_);
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
@@ -876,6 +904,19 @@ void TF_Mapa::Draw(SDL_Renderer* renderer, const SDL_Rect& area) {
     SDL_RenderDrawRect(renderer, &r);
   };
   SetColour(renderer, kSelectionColour);
+  // The one selected on the tab shown (by a click or the list), as the selection of several.
+  const auto one = [](int index, size_t count, const std::vector<size_t>& several) {
+    return index >= 0 && static_cast<size_t>(index) < count &&
+           std::find(several.begin(), several.end(), static_cast<size_t>(index)) == several.end();
+  };
+  if (c_.tab == PanelTab::Objects && one(c_.selectedObject, objects_.size(), selObjects_)) {
+    const ObjetoSprite& o = *objects_[static_cast<size_t>(c_.selectedObject)];
+    outline(o.X, o.Y, o.Width, o.Height);
+  }
+  if (c_.tab == PanelTab::Enemies && one(c_.selectedEnemy, enemies_.size(), selEnemies_)) {
+    const platform::ImageSprite& e = *enemies_[static_cast<size_t>(c_.selectedEnemy)];
+    outline(e.X, e.Y, e.Width, e.Height);
+  }
   for (size_t i : selObjects_)
     if (i < objects_.size()) outline(objects_[i]->X, objects_[i]->Y, objects_[i]->Width, objects_[i]->Height);
   for (size_t i : selEnemies_)

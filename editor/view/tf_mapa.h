@@ -31,7 +31,7 @@
 
 namespace editor {
 
-inline constexpr int kViewWidth = 720;    // the map view's client size
+inline constexpr int kViewWidth = 720;    // the map view's client size in the smallest window
 inline constexpr int kViewHeight = 480;
 inline constexpr int kMaxObjects = 9999;  // adding stops above this many objects
 inline constexpr const char* kTestPlaySuffix = "~test";  // the test play's copy: Mapas\<stage>~test
@@ -56,6 +56,12 @@ public:
   // Enters the adding modes with the controls' picture or enemy kind.
   void StartAddingObject();
   void StartAddingEnemy();
+  // The view's client size in window pixels (the window was resized). The zoom follows the
+  // height, so the view keeps showing the same height of the map and wider windows more of its
+  // length.
+  void SetViewSize(int width, int height);
+  int ViewWidth() const { return viewW_; }
+  int ViewHeight() const { return viewH_; }
   void ZoomIn();   // "Increase zoom"
   void ZoomOut();  // "Reduce zoom"
   void ScrollTo(int position);  // origin x = -position
@@ -113,6 +119,8 @@ public:
   double OriginY() const { return engine_.WorldY; }
   // Asks, then reads the stage's Graficos\ folder again for new pictures.
   void ScanGraphics();
+  // Reads the new pictures of Graficos\ without asking (after an import).
+  void AddPictures();
 
   // For the minimap: every object and enemy as a box in map pixels, and the stage's length.
   struct MapBox {
@@ -131,7 +139,11 @@ public:
 private:
   void CloseStage();
   // A new zoom factor with the map point under window point (x, y) kept in place.
-  void SetZoom(double zoom, int x = kViewWidth / 2, int y = kViewHeight / 2);
+  void SetZoom(double zoom, int x, int y);
+  void SetZoom(double zoom) { SetZoom(zoom, viewW_ / 2, viewH_ / 2); }
+  // The map point under window point (x, y): the map coordinates shown, and the cursor sprite
+  // there when no drag holds it (after a wheel zoom the pointer points at another map point).
+  void PointAt(int x, int y);
   // Keeps the origin within the map: x from (view width x zoom - 31125) to 0, y from
   // (view height x zoom - 480) to 0 (0 when the view shows the whole height).
   void ClampOrigin();
@@ -174,6 +186,7 @@ private:
   uint64_t builtRevision_ = 0;
   std::string pictureSignature_;  // the replacement pictures the enemy pictures were loaded with
   double zoom_ = 1.0;
+  int viewW_ = kViewWidth, viewH_ = kViewHeight;
   EditMode mode_ = EditMode::Idle;
   int moving_ = -1;                  // the object or enemy being moved
   std::optional<SDL_Point> anchor_;  // where the held drag began (snapped map point)

@@ -11,6 +11,7 @@
 
 #include "../stageformat/stage_fixture.h"
 #include "editor/document/field_rules.h"
+#include "editor/document/level_defaults.h"
 #include "editor/document/stage_document.h"
 
 using editor::TMapa;
@@ -480,4 +481,85 @@ TEST(StageDocument, SeveralAtOnceAreOneEdit) {
   for (const stage::TEvento& s : doc->Stage().stageEvents) EXPECT_NE(s.Tipo, 9);
   doc->Undo();
   EXPECT_TRUE(Snapshot(*doc) == start);
+}
+
+// "End of stage" stays on the last boss in x order whatever the author adds, moves, pastes or
+// deletes, and undoing each step gives the flags back as they were.
+TEST(StageDocument, OnlyTheLastBossEndsTheStage) {
+  TempProgram p;
+  MakeEditorStage(p);  // one boss, at x 1000, ending the stage
+  auto doc = OpenDoc(p);
+  ASSERT_TRUE(doc);
+  // The x of every boss that ends the stage.
+  const auto ending = [&] {
+    std::vector<int> xs;
+    for (const stage::TEvento& e : doc->Stage().enemyEvents)
+      if (e.ClaseLetter() == 'M' && e.FinFase) xs.push_back(e.X);
+    return xs;
+  };
+  const auto bossAt = [&](int x) {
+    for (size_t i = 0; i < doc->Stage().enemyEvents.size(); ++i)
+      if (doc->Stage().enemyEvents[i].ClaseLetter() == 'M' && doc->Stage().enemyEvents[i].X == x) return i;
+    ADD_FAILURE() << "no boss at " << x;
+    return size_t{0};
+  };
+  const auto addBoss = [&](int x) {
+    editor::EnemyPlacement boss;
+    boss.picture = "Boss_01A";
+    boss.x = x;
+    boss.frameWidth = 100;
+    doc->AddEnemies(editor::MakeEnemyEvents(boss, doc->LargestId(), doc->LargestGrupo()));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    std::vector<int> ends;
+  } steps[] = {
+      {"a mid-boss added before the last", [&] { addBoss(500); }, {1000}},
+      {"a boss added after the last", [&] { addBoss(3000); }, {3000}},
+      {"the last boss moved before the others",
+       [&] {
+         stage::TEvento e = doc->Stage().enemyEvents[bossAt(3000)];
+         e.X = 200;
+         doc->MoveEnemy(bossAt(3000), e);
+       },
+       {1000}},
+      {"the mid-boss dragged past the last", [&] { doc->MoveSeveral({}, {bossAt(500)}, 2000, 0); }, {2500}},
+      {"the last boss deleted", [&] { doc->DeleteSeveral({}, {bossAt(2500)}); }, {1000}},
+      {"a boss pasted after the last",
+       [&] { doc->PasteSeveral({}, {doc->Stage().enemyEvents[bossAt(1000)]}, {}, 4000, 0); },
+       {5000}},
+  };
+  std::vector<std::vector<int>> before;
+  for (const Step& s : steps) {
+    before.push_back(ending());
+    s.edit();
+    EXPECT_EQ(ending(), s.ends) << s.what;
+  }
+  for (size_t i = std::size(steps); i-- > 0;) {
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(ending(), before[i]) << "undoing: " << steps[i].what;
+  }
+}
+
+// A boss the stage has not tuned starts with the speed and shot chance of the shipped bosses of
+// the stage's level; one the stage's Enemigos.ini tunes keeps its own.
+TEST(StageDocument, NewBossesStartAsTheShippedBossesOfTheLevel) {
+  TempProgram p;
+  MakeEditorStage(p);
+  p.Put("Enemigos.ini", "[Boss_02A]\r\nDisparo=77\r\n");
+  auto doc = OpenDoc(p);
+  ASSERT_TRUE(doc);
+  for (int nivel : {1, 2, 5}) {
+    stage::StageConfig config = doc->Stage().config;
+    config.Nivel = nivel;
+    doc->SetConfig(config);
+    const editor::LevelBossDefaults level = editor::BossDefaultsForLevel(nivel);
+    const editor::KindDefaults untuned = doc->Defaults("Boss_01", 'A');
+    EXPECT_EQ(untuned.disparo, level.disparo) << nivel;
+    EXPECT_EQ(untuned.velocidad, level.velocidad) << nivel;
+    EXPECT_EQ(doc->Defaults("Boss_02", 'A').disparo, 77) << nivel;
+    EXPECT_GE(level.laserDelay, 1500) << "the shared 500 ms is harsher than any shipped boss";
+  }
+  EXPECT_EQ(doc->Defaults("Enemy07", 'A').disparo, 25) << "normal enemies are not touched";
 }

@@ -80,13 +80,12 @@ protected:
 }  // namespace
 
 TEST_F(MapView, AddingObjectsOnTheGrid) {
-  // The pointer sits at the bottom of a tile at the top of the view: at y 96 a 16-pixel tile's
-  // corner is 96 - 16 + round(96 x 16 / 480) = 83.
+  // The tile's top-left corner is the grid point at or before the pointer (at y 96).
   struct Case { int grid, offset, x, y, columns, rows; int dragToX; } cases[] = {
       {20, 0, 40, 80, 1, 1, 59},     // a click at 59 on a grid of 20 places at 40
-      {20, 5, 45, 65, 1, 1, 59},     // with the offset 5, at 45
-      {1, 0, 136, 83, 3, 1, 120},    // from 200 to the left by 2.5 tiles: 2 tiles left, 3 columns
-      {1, 0, 200, 83, 4, 1, 300},    // to the right by 3 tiles and a bit: 4 columns from the anchor
+      {20, 5, 45, 85, 1, 1, 59},     // with the offset 5, at 45
+      {1, 0, 136, 96, 3, 1, 120},    // from 200 to the left by 2.5 tiles: 2 tiles left, 3 columns
+      {1, 0, 200, 96, 4, 1, 300},    // to the right by 3 tiles and a bit: 4 columns from the anchor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -130,7 +129,7 @@ TEST_F(MapView, PlainClickSelectsCtrlClickMoves) {
   Click(500, 100);        // put down here, its size kept
   ASSERT_EQ(Objects().size(), 1u);
   EXPECT_EQ(Objects()[0].X, 500);
-  EXPECT_EQ(Objects()[0].Y, 100 - 16 + 3);
+  EXPECT_EQ(Objects()[0].Y, 100) << "put down where the pointer is";
   EXPECT_EQ(Objects()[0].Columnas, 2);
   EXPECT_TRUE(view->Doc()->Undo());
   EXPECT_EQ(Objects()[0].X, 300);
@@ -255,7 +254,7 @@ TEST_F(MapView, PlacingARowOfEnemiesAndABoss) {
   // Ctrl+click on the boss picks it up; the next click puts it down with its creation moved too.
   view->Mouse(10, 10, false, true, false);
   view->Step(30);
-  Click(610, 290, true);
+  Click(602, 302, true);
   Click(700, 300);
   EXPECT_EQ(enemies[5].X, 700);
   EXPECT_EQ(enemies[5].PosInicial, 1);
@@ -265,4 +264,21 @@ TEST_F(MapView, PlacingARowOfEnemiesAndABoss) {
   view->StartAddingEnemy();
   Click(300, 100);
   EXPECT_EQ(enemies.size(), 11u);
+}
+
+// A wheel zoom that cannot keep the map point under the pointer (the view at the stage's start)
+// shows the pointer's new map point at once; a larger view keeps showing the map's height.
+TEST_F(MapView, WheelZoomUpdatesThePointerAndTheViewGrows) {
+  view->StartAddingObject();
+  view->Mouse(300, 200, false, false, false);
+  EXPECT_EQ(controls.mapX, 300);
+  view->Wheel(300, 200, -3);  // zoom out to 1.3: the origin stays at the map's start
+  EXPECT_NEAR(view->Zoom(), 1.3, 1e-9);
+  EXPECT_EQ(controls.mapX, 390) << "the coordinates follow the zoom without a mouse move";
+  EXPECT_EQ(controls.mapY, 260);
+  view->SetViewSize(1440, 960);
+  EXPECT_EQ(view->ViewWidth(), 1440);
+  EXPECT_NEAR(view->Zoom(), 0.65, 1e-9) << "twice the height: the same 624 map pixels high";
+  view->SetViewSize(720, 480);
+  EXPECT_NEAR(view->Zoom(), 1.3, 1e-9);
 }
