@@ -87,6 +87,7 @@ void TF_Controles::DrawObjectsTab() {
       if (const std::optional<std::string> name = RunImportDialog(ui_, automation_, dialogs_, view_)) {
         ChoosePicture(*name);
         c_.selectedObject = -1;
+        view_.StartAddingObject();
       }
     });
 

@@ -157,6 +157,7 @@ public:
       return;
     }
     file_ = path;
+    if (fs::path(path).has_parent_path()) Browse(fs::path(path).parent_path().string());
     std::string error;
     source_ = ReadImportSource(path, &error);
     loadError_ = source_ ? "" : error;
@@ -319,16 +320,19 @@ std::optional<std::string> RunImportDialog(platform::Ui& ui, platform::Automatio
       st.Refresh();
       DrawPreview(ui, st, 320, 60, 390, 296);
 
-      At(10, 367);
+      // The frames: typed, the preview and the warnings follow at once.
+      At(10, 370);
       ImGui::TextUnformatted("Frames across");
-      ImGui::SameLine();
-      ImGui::SetNextItemWidth(90);
-      ImGui::InputInt("##import_frames_h", &st.framesH);
-      At(230, 367);
+      At(120, 367);
+      ImGui::SetNextItemWidth(80);
+      ImGui::InputInt("##import_frames_h", &st.framesH, 0, 0);
+      Hint("How many frames side by side");
+      At(230, 370);
       ImGui::TextUnformatted("down");
-      ImGui::SameLine();
-      ImGui::SetNextItemWidth(90);
-      ImGui::InputInt("##import_frames_v", &st.framesV);
+      At(275, 367);
+      ImGui::SetNextItemWidth(80);
+      ImGui::InputInt("##import_frames_v", &st.framesV, 0, 0);
+      Hint("How many rows of frames");
       At(420, 365);
       ImGui::Checkbox("Transparent", &st.transparent);
       Hint("Keyed: every pixel of the key colour is not drawn");
@@ -404,7 +408,7 @@ std::optional<std::string> RunImportDialog(platform::Ui& ui, platform::Automatio
     view.AddPictures();
     automation.TraceEvent("picture_import", {{"file", st.File()}, {"name", name}, {"frames_h", st.framesH},
                                              {"frames_v", st.framesV}, {"key", stage::ColourText(st.Key())},
-                                             {"ok", true}});
+                                             {"warnings", st.Warnings().size()}, {"ok", true}});
     return name;
   }
 }

@@ -10,7 +10,7 @@
 // visible. The import dialog previews the frames as they will be cut and lists the warnings of
 // stage::PictureWarnings (one-colour tiles, frames that do not divide the strip, sizes past the
 // limits) while the author chooses. Trace: "picture_import" (file, name, frames_h, frames_v,
-// key, ok).
+// key, warnings, ok).
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -3,7 +3,9 @@
 // then a click in add mode, and Alt+F4 with unsaved changes, which must ask and wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -119,6 +121,68 @@ TEST_F(MapwrightDesktop, QuickKeysCtrlSaveThenAddAndAltF4Asks) {
   EXPECT_EQ(e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"message_box\"", "Exit without saving", "\"button\":1"})
                 .size(),
             1u);
+}
+
+// The window grows: resized to its smallest size and then maximised by a double click on its
+// title bar, the view takes the room (the map's height fills it), the panel keeps its width and
+// stays whole, the footer its height, and a strip is left along the bottom. Looked at in the
+// screenshots kept in the test's folder (layout_*.png).
+TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
+  trace = temp / "layout.trace";
+  const std::string script = temp / "open.script";
+  ASSERT_TRUE(platform::WriteFileBytes(script, "at 3 mouse click 948 38\n"));
+  e2e::RunningProgram editor(dist + "/Mapwright",
+                             {"--root", dist, "--script", script, "--trace", trace, "--screenshot",
+                              "300:" + temp / "layout_small.png", "--screenshot", "600:" + temp / "layout_max.png"},
+                             "", {"DISPLAY=" + display->Name(), "SDL_VIDEODRIVER=x11"});
+  ASSERT_TRUE(WaitFor({"\"event\":\"stage_opened\"", "\"stage\":\"Orbita\""})) << editor.OutputSoFar();
+  std::string window = XDo("search --sync --name \"Mapwright for Skarnid Online\"");
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty());
+  XDo("windowsize --sync " + window + " 1120 640");
+  ASSERT_TRUE(WaitFor({"\"event\":\"layout\"", "\"width\":1120,\"height\":640,\"view_w\":720,\"view_h\":458"}));
+  ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_small.png"}));
+  // Maximised: openbox maximises a window whose title bar is double-clicked.
+  const std::string geometry = XDo("getwindowgeometry " + window);
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &x, &y), 2) << geometry;
+  XDo("mousemove " + std::to_string(x + 300) + " " + std::to_string(std::max(1, y - 8)) + " click --repeat 2 1");
+  ASSERT_TRUE(WaitFor({"\"event\":\"layout\"", "\"width\":1280,"})) << "not maximised: " << geometry;
+  ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_max.png"}));
+  editor.Kill();
+
+  const auto layouts = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"layout\""});
+  int width = 0, height = 0, viewW = 0, viewH = 0;
+  ASSERT_EQ(std::sscanf(layouts.back().c_str() + layouts.back().find("\"width\""),
+                        "\"width\":%d,\"height\":%d,\"view_w\":%d,\"view_h\":%d", &width, &height, &viewW, &viewH),
+            4)
+      << layouts.back();
+  EXPECT_GT(height, 700);
+  EXPECT_EQ(viewW, width - 400) << "the panel keeps its width";
+  EXPECT_EQ(viewH, height - 160 - 22) << "the footer keeps its height, the strip is left";
+  const struct {
+    const char* file;
+    int width, height, viewW, viewH;
+  } shots[] = {{"layout_small.png", 1120, 640, 720, 458}, {"layout_max.png", width, height, viewW, viewH}};
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    e2e::Picture picture;
+    ASSERT_TRUE(picture.Load(temp / shot.file));
+    ASSERT_EQ(picture.Width(), shot.width);
+    ASSERT_EQ(picture.Height(), shot.height);
+    const auto light = [](uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) > 450; };
+    const auto notBlack = [](uint32_t c) { return c != 0; };
+    // The panel whole: its title, the last tab ("Events") and the palette's thumbnails.
+    EXPECT_GT(picture.Count(shot.viewW + 8, 4, shot.viewW + 200, 22, light), 40) << "panel title";
+    EXPECT_GT(picture.Count(shot.width - 90, 112, shot.width - 10, 132, light), 20) << "the Events tab";
+    EXPECT_GT(picture.Count(shot.viewW + 8, 420, shot.width - 8, 500, notBlack), 2000) << "the palette";
+    // The map fills the view's height: Orbita's floor along the view's bottom rows.
+    const auto rock = [](uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) > 200; };
+    EXPECT_GT(picture.Count(0, shot.viewH - 30, shot.viewW, shot.viewH - 2, rock), shot.viewW * 28 / 3)
+        << "the floor at the view's bottom";
+    // The footer under the view, its last row of controls ("Exit") whole.
+    EXPECT_GT(picture.Count(270, shot.viewH + 130, 330, shot.viewH + 152, light), 10) << "the Exit button";
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // a paste at the end of the stage, cut); test play; a refused date; a boss core's shared picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "tests/e2e/e2e_support.h"
@@ -172,38 +174,58 @@ TEST(MapwrightFixes, AnImpossibleDateIsSaidSo) {
   EXPECT_NE(boxes[0].find("2026-02-30\\\" is not a date"), std::string::npos) << boxes[0];
 }
 
-// The boss dialog offers the shared pictures for a core: chosen, the picture is copied into the
-// stage's Enemigos folder and named by GfxCore, so the game finds it.
-TEST(MapwrightFixes, ABossCoreTakesASharedPicture) {
-  e2e::TempFolder temp("mapwright_core");
-  const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
-  e2e::KeepOnlyStage(dist, "Orbita");
-  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
-                                       "at 3 mouse click 948 38\n"
-                                       "at 8 mouse click 776 122\n"     // the Enemies tab
-                                       "at 11 mouse click 883 155\n"    // Boss
-                                       "at 14 mouse click 937 180\n"    // Edit B.
-                                       "at 22 mouse click 340 156\n"    // core 1's picture list
-                                       "at 25 mouse click 300 203\n"    // the first shared picture
-                                       "at 28 mouse click 938 565\n"    // Ok
-                                       "at 32 key DOWN Left Ctrl\nat 33 key PRESS S\nat 35 key UP Left Ctrl\n"
-                                       "at 38 key PRESS Return\n"));
-  const e2e::RunResult run = e2e::RunProgram(
-      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "42", "--script", temp / "run.script",
-                            "--trace", temp / "run.trace", "--screenshot", "24:" + (temp / "list.png")},
-      "", 120);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const auto t = e2e::ReadLines(temp / "run.trace");
-  ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"boss_dialog\"", "\"ok\":true"}).size(), 1u);
-  ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
-  std::string ini;
-  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/Enemigos.ini", ini));
-  const size_t at = ini.find("GfxCore1=");
-  ASSERT_NE(at, std::string::npos) << ini;
-  const std::string picture = ini.substr(at + 9, ini.find('\r', at) - at - 9);
-  EXPECT_EQ(picture.rfind("Bos", 0), 0u) << picture;
-  EXPECT_TRUE(platform::FileExists(dist + "/Mapas/Orbita/Enemigos/" + picture)) << picture;
+// The boss dialog offers the shared pictures for a core: chosen, the picture is named by GfxCore
+// and copied into the stage's Enemigos folder when the stage is saved, so the game finds it; the
+// dialog's edit undone before the save leaves no file behind.
+TEST(MapwrightFixes, ABossCoreTakesASharedPictureCopiedAtTheSave) {
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "undone" : "kept");
+    e2e::TempFolder temp("mapwright_core");
+    const std::string dist = temp / "dist";
+    ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+    e2e::KeepOnlyStage(dist, "Orbita");
+    const std::string enemigos = dist + "/Mapas/Orbita/Enemigos/";
+    const auto bossFiles = [&] {
+      std::vector<std::string> files;
+      for (const std::string& f : platform::ListFiles(enemigos, ".bmp"))
+        if (f.rfind("Bos", 0) == 0) files.push_back(f);
+      return files;
+    };
+    ASSERT_TRUE(bossFiles().empty());
+    ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                         std::string("at 3 mouse click 948 38\n"
+                                                     "at 8 mouse click 776 122\n"     // the Enemies tab
+                                                     "at 11 mouse click 883 155\n"    // Boss
+                                                     "at 14 mouse click 937 180\n"    // Edit B.
+                                                     "at 22 mouse click 340 167\n"    // core 1's picture list
+                                                     "at 25 mouse click 300 214\n"    // the first shared picture
+                                                     "at 28 mouse click 938 576\n") + // Ok
+                                             (undo ? "at 30 key DOWN Left Ctrl\nat 31 key PRESS Z\nat 32 key UP Left Ctrl\n"
+                                                   : "") +
+                                             "at 32 key DOWN Left Ctrl\nat 33 key PRESS S\nat 35 key UP Left Ctrl\n"
+                                             "at 38 key PRESS Return\n"));
+    const e2e::RunResult run = e2e::RunProgram(
+        dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "42", "--script", temp / "run.script",
+                              "--trace", temp / "run.trace", "--screenshot", "24:" + (temp / "list.png")},
+        "", 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto t = e2e::ReadLines(temp / "run.trace");
+    ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"boss_dialog\"", "\"ok\":true"}).size(), 1u);
+    ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
+    std::string ini;
+    ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/Enemigos.ini", ini));
+    const size_t at = ini.find("GfxCore1=");
+    if (undo) {
+      EXPECT_EQ(at, std::string::npos) << ini;
+      EXPECT_TRUE(bossFiles().empty()) << "an undone choice copied " << bossFiles().front();
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << ini;
+    const std::string picture = ini.substr(at + 9, ini.find('\r', at) - at - 9);
+    EXPECT_EQ(picture.rfind("Bos", 0), 0u) << picture;
+    const std::vector<std::string> copied = bossFiles();
+    EXPECT_NE(std::find(copied.begin(), copied.end(), picture), copied.end()) << picture;
+  }
 }
 
 // The Info tab shows the stage's preview picture, not only its name.
@@ -242,7 +264,7 @@ TEST(MapwrightFixes, EnteringADialogRowShowsItsPicture) {
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
                                        "at 3 mouse click 948 38\nat 8 mouse click 776 122\n"
                                        "at 11 mouse click 883 155\nat 14 mouse click 937 180\n"
-                                       "at 22 mouse click 145 184\n"));  // core 2's X field
+                                       "at 22 mouse click 145 195\n"));  // core 2's X field
   const std::string before = temp / "before.png", after = temp / "after.png";
   const e2e::RunResult run = e2e::RunProgram(
       dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "28", "--script", temp / "run.script",
@@ -254,7 +276,49 @@ TEST(MapwrightFixes, EnteringADialogRowShowsItsPicture) {
   ASSERT_TRUE(b.Load(after));
   // The preview box under the rows (the dialog's lower left).
   int changed = 0;
-  for (int y = 470; y < 545; ++y)
+  for (int y = 481; y < 556; ++y)
     for (int x = 30; x < 620; ++x) changed += a.Pixel(x, y) != b.Pixel(x, y);
   EXPECT_GT(changed, 200) << "no picture appeared in the preview box";
+}
+
+// The keyboard of the panel: letters typed into the open stage list find the stage (Backspace
+// takes one back, Enter loads it); Enter in an Info field stores it and the field chooser stays
+// on it; Tab stores a field and leaves it (the next key reaches the map); F1 lists the keys.
+TEST(MapwrightFixes, TypeToFindEnterStaysTabLeavesF1Lists) {
+  e2e::TempFolder temp("mapwright_keys");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  const auto type = [](int frame, const std::string& text, const std::string& last) {
+    const auto at = [&](int f) { return "at " + std::to_string(frame + f) + " "; };
+    return at(0) + "mouse click 900 181\n" + at(2) + "key DOWN Left Ctrl\n" + at(3) + "key PRESS A\n" + at(4) +
+           "key UP Left Ctrl\n" + at(5) + "text \"" + text + "\"\n" + at(6) + "key PRESS " + last + "\n";
+  };
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                       "at 3 mouse click 800 38\n"   // the stage list
+                                       "at 6 text \"nx\"\n"
+                                       "at 8 key PRESS Backspace\n"
+                                       "at 10 text \"u\"\n"
+                                       "at 12 key PRESS Return\n"
+                                       "at 25 mouse click 870 96\n" +  // the Info tab (Name)
+                                           type(28, "Uno", "Return") + type(38, "Dos", "Return") +
+                                           type(48, "Tres", "Tab") +
+                                           "at 58 key PRESS End\n"
+                                           "at 62 key PRESS F1\n"
+                                           "at 66 key PRESS Return\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "72", "--script", temp / "run.script",
+                            "--trace", temp / "run.trace"},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto t = e2e::ReadLines(temp / "run.trace");
+  for (const char* search : {"\"n\"", "\"nx\"", "\"nu\""})
+    EXPECT_FALSE(e2e::FindLines(t, {"\"name\":\"stage_search\"", search}).empty()) << search;
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"stage_opened\"", "\"stage\":\"Nucleo\""}).size(), 1u);
+  for (const char* value : {"\"Uno\"", "\"Dos\"", "\"Tres\""})
+    EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"field\"", "\"name\":\"Name\"", value}).size(), 1u)
+        << value << " was not stored as the name";
+  const auto views = e2e::FindLines(t, {"\"event\":\"view\""});
+  ASSERT_FALSE(views.empty()) << "End after Tab did not reach the map";
+  EXPECT_LT(Number(views.back(), "origin_x"), -1000) << views.back();
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"message_box\"", "Keys of Mapwright", "F5  test play"}).size(), 1u);
 }

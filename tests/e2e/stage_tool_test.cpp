@@ -170,6 +170,7 @@ TEST(StageTool, CheckDecodesEveryPictureAsTheGameDoes) {
   EXPECT_NE(check.output.find("game: refuses the stage with m19"), std::string::npos) << check.output;
 
   StageCopy enemy("NoisyEnemy");
+  ASSERT_TRUE(platform::CreateDirectories(enemy.dir + "/Enemigos"));
   ASSERT_TRUE(platform::WriteFileBytes(enemy.dir + "/Enemigos/ruido.bmp", noise));
   platform::IniFile enemigos(platform::ResolvePath(enemy.dir, "Enemigos.ini"));
   enemigos.WriteString("Enemy01A", "Grafico", "ruido.bmp");
