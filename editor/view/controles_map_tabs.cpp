@@ -304,8 +304,10 @@ void TF_Controles::DrawEnemiesTab() {
   const bool special = clase_ != 'N';
   if (special && Button(182, kTop + 28, "Edit B.", 70, clase_ == 'M' ? "Edit bosses" : "Edit bases"))
     Queue([this, section] {
-      const auto edited = clase_ == 'M' ? EditBoss(ui_, automation_, dialogs_, view_, section)
-                                        : EditBase(ui_, automation_, dialogs_, view_, section);
+      std::vector<std::string> shared;
+      const auto edited = clase_ == 'M' ? EditBoss(ui_, automation_, dialogs_, view_, section, &shared)
+                                        : EditBase(ui_, automation_, dialogs_, view_, section, &shared);
+      view_.NoteSharedPictures(shared);
       if (edited)
         view_.Doc()->EditIni(TMapa::IniId::Enemigos,
                              [&](platform::IniFile& ini) {

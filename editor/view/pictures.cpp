@@ -28,23 +28,28 @@ std::vector<std::string> ScanMapPictures(TMapa& doc, platform::ImageList& pictur
   return added;
 }
 
-bool CopySharedPictures(const TMapa& doc, const std::string& tempDir, const stage::StageLocation& to,
-                        std::string* error) {
+bool CopySharedPictures(const TMapa& doc, const std::vector<std::string>& names, const std::string& tempDir,
+                        const stage::StageLocation& to, std::string* error) {
   const platform::IniFile& ini = doc.Stage().enemigosIni;
-  for (const std::string& section : ini.ReadSections())
-    for (const std::string& key : ini.ReadSection(section)) {
-      const std::string lower = platform::ToLowerAscii(key);
-      if (lower != "grafico" && lower.find("gfx") == std::string::npos) continue;
-      const std::string name = platform::Trim(ini.ReadString(section, key, ""));
-      if (name.empty() || !stage::IsPlainName(name) || !stage::ReplacementFile(to, "Enemigos", name).empty()) continue;
-      const std::string from = platform::ResolvePath(tempDir, name);
-      if (!platform::FileExists(from)) continue;
-      std::string bytes;
-      if (!platform::ReadFileBytes(from, bytes) || !platform::WriteFileBytes(to.File("Enemigos\\" + name), bytes)) {
-        *error = "The picture " + name + " could not be copied into the stage's Enemigos folder.";
-        return false;
+  const auto named = [&](const std::string& name) {
+    for (const std::string& section : ini.ReadSections())
+      for (const std::string& key : ini.ReadSection(section)) {
+        const std::string lower = platform::ToLowerAscii(key);
+        if ((lower == "grafico" || lower.find("gfx") != std::string::npos) &&
+            platform::EqualsNoCase(platform::Trim(ini.ReadString(section, key, "")), name))
+          return true;
       }
+    return false;
+  };
+  for (const std::string& name : names) {
+    if (!stage::IsPlainName(name) || !stage::ReplacementFile(to, "Enemigos", name).empty() || !named(name)) continue;
+    std::string bytes;
+    if (!platform::ReadFileBytes(platform::ResolvePath(tempDir, name), bytes) ||
+        !platform::WriteFileBytes(to.File("Enemigos\\" + name), bytes)) {
+      *error = "The picture " + name + " could not be copied into the stage's Enemigos folder.";
+      return false;
     }
+  }
   return true;
 }
 

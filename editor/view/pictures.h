@@ -17,12 +17,12 @@ namespace editor {
 // Graficos.ini sections); returns their names.
 std::vector<std::string> ScanMapPictures(TMapa& doc, platform::ImageList& pictures);
 
-// Copies into the Enemigos\ folder of `to` every picture that the document's Enemigos.ini names
-// (Grafico, Gfx, GfxCore keys) which that folder lacks and Temp holds: the shared pictures the
-// boss and base dialogs offer, copied only when the stage is saved or played. False with `error`
-// naming the first that could not be copied.
-bool CopySharedPictures(const TMapa& doc, const std::string& tempDir, const stage::StageLocation& to,
-                        std::string* error);
+// Copies into the Enemigos\ folder of `to` each of the shared pictures `names` (held in Temp)
+// that the document's Enemigos.ini still names (Grafico, Gfx, GfxCore keys) and that folder
+// lacks: the shared pictures the boss and base dialogs chose, copied only when the stage is saved
+// or played. False with `error` naming the first that could not be copied.
+bool CopySharedPictures(const TMapa& doc, const std::vector<std::string>& names, const std::string& tempDir,
+                        const stage::StageLocation& to, std::string* error);
 
 // Empties (and removes) the Temp folder.
 void EmptyTemp(const std::string& tempDir);

@@ -57,12 +57,18 @@ struct DialogBase {
   // "" then the *.bmp of the stage's Enemigos folder, then from `firstShared` on the shared enemy
   // pictures (from enemigos.dxg, in Temp) that the stage has no file of: chosen, such a picture is
   // copied into the stage's Enemigos folder, where the game finds it, when the stage is saved
-  // (CopySharedPictures), so that undoing the dialog's edit leaves nothing behind.
+  // (TF_Mapa::NoteSharedPictures), so that undoing the dialog's edit leaves nothing behind.
   std::vector<std::string> files;
   size_t firstShared = 0;
   std::string warning;             // shown after the frame
   std::unique_ptr<platform::Picture> preview;  // the picture chosen last, cut by its row's frames
   std::string caption;
+  // The file of choice `index`, noted in `shared` when it is a shared picture.
+  std::string FileOf(int index, std::vector<std::string>* shared) const {
+    const size_t i = static_cast<size_t>(index);
+    if (i >= firstShared && shared) shared->push_back(files[i]);
+    return files[i];
+  }
   int Index(const std::string& name) const {
     for (size_t i = 1; i < files.size(); ++i)
       if (platform::EqualsNoCase(files[i], name)) return static_cast<int>(i);
@@ -222,7 +228,7 @@ std::vector<bool> ChainBoxes(std::vector<bool>* ticked) {
 }
 
 std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automation, Dialogs& dialogs,
-                                  const TF_Mapa& view, const std::string& section) {
+                                  const TF_Mapa& view, const std::string& section, std::vector<std::string>* shared) {
   const Lookup look(*view.Doc(), section);
   const std::string nn = section.substr(5);  // "03A"
   DialogBase d;
@@ -369,7 +375,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   automation.TraceEvent("boss_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
   std::vector<bool> coreOn = ChainBoxes(&cores), laserOn = ChainBoxes(&lasers);
-  const auto fileOf = [&](int index) { return d.files[static_cast<size_t>(index)]; };
+  const auto fileOf = [&](int index) { return d.FileOf(index, shared); };
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"NormalShootX", Str(shootX)}, {"NormalShootY", Str(shootY)}};
   for (int n = 0; n < 5; ++n) {
     const std::string i = Str(n + 2);
@@ -402,7 +408,7 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
 }
 
 std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automation, Dialogs& dialogs,
-                                  const TF_Mapa& view, const std::string& section) {
+                                  const TF_Mapa& view, const std::string& section, std::vector<std::string>* shared) {
   const Lookup look(*view.Doc(), section);
   const std::string nn = section.substr(5);
   DialogBase d;
@@ -457,7 +463,7 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
   const bool ok = RunDialog(ui, automation, dialogs, d, "Edit Bases", ImVec2(450, 456), body);
   automation.TraceEvent("base_dialog", {{"section", section}, {"ok", ok}});
   if (!ok) return std::nullopt;
-  const auto fileOf = [&](int index) { return d.files[static_cast<size_t>(index)]; };
+  const auto fileOf = [&](int index) { return d.FileOf(index, shared); };
   IniValues out = {{"NormalShoot", normalShoot ? "1" : "0"}, {"XDisparo", Str(shotX)}, {"YDisparo", Str(shotY)},
                    {"ColisionX1", Str(x1)}, {"ColisionX2", Str(x2)}, {"ColisionY1", Str(y1)}, {"ColisionY2", Str(y2)}};
   for (int n = 0; n < 5; ++n) {

@@ -19,10 +19,14 @@ namespace editor {
 
 using IniValues = std::vector<std::pair<std::string, std::string>>;
 
+// `shared` gets the shared pictures (of the program's enemy image list) that the keys handed back
+// name: the stage must have them in its Enemigos\ folder once it is saved (TF_Mapa copies them).
 std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automation, Dialogs& dialogs,
-                                  const TF_Mapa& view, const std::string& section);
+                                  const TF_Mapa& view, const std::string& section,
+                                  std::vector<std::string>* shared = nullptr);
 std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automation, Dialogs& dialogs,
-                                  const TF_Mapa& view, const std::string& section);
+                                  const TF_Mapa& view, const std::string& section,
+                                  std::vector<std::string>* shared = nullptr);
 
 // The rules of the boss dialog's chains of boxes: box n can be ticked only when box n - 1 is
 // ticked and can be, so unticking one unticks every following one. Applied to `ticked` in place;

@@ -57,6 +57,7 @@ TF_Mapa::~TF_Mapa() {
 
 void TF_Mapa::CloseStage() {
   ClearSelection();
+  sharedPictures_.clear();
   clipObjects_.clear();
   clipEnemies_.clear();
   clipStops_.clear();
@@ -148,7 +149,7 @@ bool TF_Mapa::SaveStage() {
   }
   stage::UserMessage message;
   std::string error;
-  const bool ok = CopySharedPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), doc_->Where(), &error) &&
+  const bool ok = CopySharedPictures(*doc_, sharedPictures_, platform::ResolvePath(programDir_, "Temp"), doc_->Where(), &error) &&
                   doc_->Save(&message, &error);
   if (!ok) platform::LogWarning("the stage could not be saved: " + error);
   automation_.TraceEvent("stage_saved", {{"stage", doc_->Folder()}, {"ok", ok}, {"digest", doc_->Stage().digest}});
@@ -183,7 +184,7 @@ void TF_Mapa::TestPlay() {
     copy.where = *where;
     copy.remembered = false;  // every file written anew into the copy
     stage::UserMessage message;
-    ok = CopySharedPictures(*doc_, platform::ResolvePath(programDir_, "Temp"), *where, &error) &&
+    ok = CopySharedPictures(*doc_, sharedPictures_, platform::ResolvePath(programDir_, "Temp"), *where, &error) &&
          stage::SaveEditorStage(&copy, &message, &error);
   }
   if (ok)
@@ -199,6 +200,12 @@ void TF_Mapa::ScanGraphics() {
 
 void TF_Mapa::AddPictures() {
   if (doc_) ScanMapPictures(*doc_, mapPictures_);
+}
+
+void TF_Mapa::NoteSharedPictures(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (!name.empty() && std::find(sharedPictures_.begin(), sharedPictures_.end(), name) == sharedPictures_.end())
+      sharedPictures_.push_back(name);
 }
 
 void TF_Mapa::GridChanged() {

@@ -121,6 +121,9 @@ public:
   void ScanGraphics();
   // Reads the new pictures of Graficos\ without asking (after an import).
   void AddPictures();
+  // Shared enemy pictures a boss or base dialog chose: each is copied into the stage's
+  // Enemigos\ folder by the save (and the test play's copy) while Enemigos.ini names it.
+  void NoteSharedPictures(const std::vector<std::string>& names);
 
   // For the minimap: every object and enemy as a box in map pixels, and the stage's length.
   struct MapBox {
@@ -184,6 +187,7 @@ private:
   std::array<game::TFondo*, 4> layers_{};
   platform::BackgroundSprite* cursor_ = nullptr;
   uint64_t builtRevision_ = 0;
+  std::vector<std::string> sharedPictures_;  // NoteSharedPictures
   std::string pictureSignature_;  // the replacement pictures the enemy pictures were loaded with
   double zoom_ = 1.0;
   int viewW_ = kViewWidth, viewH_ = kViewHeight;

@@ -146,8 +146,15 @@ TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
   const std::string geometry = XDo("getwindowgeometry " + window);
   int x = 0, y = 0;
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &x, &y), 2) << geometry;
-  XDo("mousemove " + std::to_string(x + 300) + " " + std::to_string(std::max(1, y - 8)) + " click --repeat 2 1");
-  ASSERT_TRUE(WaitFor({"\"event\":\"layout\"", "\"width\":1280,"})) << "not maximised: " << geometry;
+  // (xdotool reports the client's corner a frame's height lower than it is: the title bar lies
+  // about 20 to 30 pixels above the reported y.)
+  bool maximised = false;
+  for (int above = 27; above <= 35 && !maximised; above += 8) {
+    XDo("mousemove " + std::to_string(x + 300) + " " + std::to_string(std::max(1, y - above)) +
+        " click --repeat 2 --delay 100 1");
+    maximised = WaitFor({"\"event\":\"layout\"", "\"width\":1280,"});
+  }
+  ASSERT_TRUE(maximised) << "not maximised: " << geometry;
   ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_max.png"}));
   editor.Kill();
 
@@ -176,10 +183,13 @@ TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
     EXPECT_GT(picture.Count(shot.viewW + 8, 4, shot.viewW + 200, 22, light), 40) << "panel title";
     EXPECT_GT(picture.Count(shot.width - 90, 112, shot.width - 10, 132, light), 20) << "the Events tab";
     EXPECT_GT(picture.Count(shot.viewW + 8, 420, shot.width - 8, 500, notBlack), 2000) << "the palette";
-    // The map fills the view's height: Orbita's floor along the view's bottom rows.
-    const auto rock = [](uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) > 200; };
-    EXPECT_GT(picture.Count(0, shot.viewH - 30, shot.viewW, shot.viewH - 2, rock), shot.viewW * 28 / 3)
-        << "the floor at the view's bottom";
+    // The map's height fills the view's: the yellow edge of a 640-pixel game screen (map x 639,
+    // drawn down the map's 480 pixels) reaches the view's bottom, at 639 x the view's height / 480.
+    const int edge = 639 * shot.viewH / 480;
+    const auto yellow = [](uint32_t c) { return (c >> 16) > 200 && ((c >> 8) & 255) > 200 && (c & 255) < 100; };
+    EXPECT_GE(picture.Count(edge - 3, shot.viewH - 12, edge + 4, shot.viewH - 2, yellow), 10)
+        << "the edge line at x " << edge << " does not reach the view's bottom";
+    EXPECT_EQ(picture.Count(0, shot.viewH - 12, edge - 3, shot.viewH - 2, yellow), 0) << "the edge line elsewhere";
     // The footer under the view, its last row of controls ("Exit") whole.
     EXPECT_GT(picture.Count(270, shot.viewH + 130, 330, shot.viewH + 152, light), 10) << "the Exit button";
   }

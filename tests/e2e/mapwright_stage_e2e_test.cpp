@@ -31,7 +31,7 @@ at 10 key PRESS Return
 at 14 key PRESS Return
 at 18 mouse click 776 122
 at 21 mouse click 780 180
-at 24 mouse click 760 106
+at 24 mouse click 760 128
 at 28 mouse click 960 237
 at 29 key DOWN Left Ctrl
 at 30 key PRESS A
@@ -88,9 +88,9 @@ at 39 mouse move 260 250
 at 40 mouse move 365 250
 at 41 mouse up 365 250
 at 44 mouse click 600 300 right
-at 46 mouse click 130 300
+at 46 mouse click 130 335
 at 48 key DOWN Left Ctrl
-at 49 mouse click 130 300
+at 49 mouse click 130 335
 at 52 key UP Left Ctrl
 at 54 mouse click 170 130
 at 58 key DOWN Left Ctrl
