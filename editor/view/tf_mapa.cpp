@@ -437,8 +437,13 @@ void TF_Mapa::SetViewSize(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   if (width == viewW_ && height == viewH_) return;
-  // The same height of the map stays in view.
-  const double zoom = std::clamp(zoom_ * viewH_ / height, kZoomLeast, kZoomMost);
+  // At the zoom the author chose, a view of any size shows what the first 720 x 480 view showed,
+  // magnified as far as both fit: a whole game screen, and the map's whole height when the
+  // window is taller than it is wide for that.
+  const auto fit = [](int w, int h) {
+    return std::max(static_cast<double>(kMapHeight) / h, static_cast<double>(kViewWidth) / w);
+  };
+  const double zoom = std::clamp(zoom_ * fit(width, height) / fit(viewW_, viewH_), kZoomLeast, kZoomMost);
   viewW_ = width;
   viewH_ = height;
   zoom_ = zoom;

@@ -56,9 +56,9 @@ public:
   // Enters the adding modes with the controls' picture or enemy kind.
   void StartAddingObject();
   void StartAddingEnemy();
-  // The view's client size in window pixels (the window was resized). The zoom follows the
-  // height, so the view keeps showing the same height of the map and wider windows more of its
-  // length.
+  // The view's client size in window pixels (the window was resized). The zoom follows: the view
+  // keeps showing a whole 720-pixel game screen and the map's 480-pixel height, magnified until
+  // one of them fills it (a wide window shows more of the stage's length).
   void SetViewSize(int width, int height);
   int ViewWidth() const { return viewW_; }
   int ViewHeight() const { return viewH_; }

@@ -124,7 +124,7 @@ TEST_F(MapwrightDesktop, QuickKeysCtrlSaveThenAddAndAltF4Asks) {
 }
 
 // The window grows: resized to its smallest size and then maximised by a double click on its
-// title bar, the view takes the room (the map's height fills it), the panel keeps its width and
+// title bar, the view takes the room (the map magnified to fill it), the panel keeps its width and
 // stays whole, the footer its height, and a strip is left along the bottom. Looked at in the
 // screenshots kept in the test's folder (layout_*.png).
 TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
@@ -183,13 +183,15 @@ TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
     EXPECT_GT(picture.Count(shot.viewW + 8, 4, shot.viewW + 200, 22, light), 40) << "panel title";
     EXPECT_GT(picture.Count(shot.width - 90, 112, shot.width - 10, 132, light), 20) << "the Events tab";
     EXPECT_GT(picture.Count(shot.viewW + 8, 420, shot.width - 8, 500, notBlack), 2000) << "the palette";
-    // The map's height fills the view's: the yellow edge of a 640-pixel game screen (map x 639,
-    // drawn down the map's 480 pixels) reaches the view's bottom, at 639 x the view's height / 480.
-    const int edge = 639 * shot.viewH / 480;
+    // The map takes the room: magnified until a whole 720-pixel game screen or the map's 480
+    // pixels fill the view, so the yellow edge of a 640-pixel screen (map x 639, drawn down the
+    // map's height) stands at 639 / zoom and reaches down to 480 / zoom.
+    const double zoom = std::max(480.0 / shot.viewH, 720.0 / shot.viewW);
+    const int edge = static_cast<int>(639 / zoom), bottom = std::min(shot.viewH, static_cast<int>(480 / zoom));
     const auto yellow = [](uint32_t c) { return (c >> 16) > 200 && ((c >> 8) & 255) > 200 && (c & 255) < 100; };
-    EXPECT_GE(picture.Count(edge - 3, shot.viewH - 12, edge + 4, shot.viewH - 2, yellow), 10)
-        << "the edge line at x " << edge << " does not reach the view's bottom";
-    EXPECT_EQ(picture.Count(0, shot.viewH - 12, edge - 3, shot.viewH - 2, yellow), 0) << "the edge line elsewhere";
+    EXPECT_GE(picture.Count(edge - 3, bottom - 12, edge + 4, bottom - 2, yellow), 10)
+        << "the edge line at x " << edge << " does not reach down to " << bottom;
+    EXPECT_EQ(picture.Count(0, bottom - 12, edge - 3, bottom - 2, yellow), 0) << "the edge line elsewhere";
     // The footer under the view, its last row of controls ("Exit") whole.
     EXPECT_GT(picture.Count(270, shot.viewH + 130, 330, shot.viewH + 152, light), 10) << "the Exit button";
   }
