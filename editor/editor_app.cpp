@@ -34,7 +34,7 @@ constexpr const char* kShortcuts =
     "Left drag from an empty place (Shift: from anywhere)  select what the rectangle touches\n"
     "Click  select    Ctrl+click  pick up to move    Right button  leave adding or moving\n\n"
     "In the panel:\n"
-    "Enter or Tab  store a field (Tab goes on to the next)    Escape  close a list\n"
+    "Enter or Tab  store a field (Tab also leaves it)    Escape  close a list\n"
     "Typing in the open stage list finds the stage (Backspace takes a letter back, Enter loads it)";
 
 const char* ButtonName(Uint8 button) {

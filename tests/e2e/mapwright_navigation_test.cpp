@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace {
@@ -321,4 +323,79 @@ TEST(MapwrightFixes, TypeToFindEnterStaysTabLeavesF1Lists) {
   ASSERT_FALSE(views.empty()) << "End after Tab did not reach the map";
   EXPECT_LT(Number(views.back(), "origin_x"), -1000) << views.back();
   EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"message_box\"", "Keys of Mapwright", "F5  test play"}).size(), 1u);
+}
+
+namespace {
+
+// The map objects of a mapa.pmg: each line's fields.
+std::vector<std::vector<std::string>> MapObjects(const std::string& path) {
+  std::vector<std::vector<std::string>> out;
+  const std::vector<std::string> lines = e2e::ReadLines(path);
+  for (size_t i = 2; i < lines.size(); ++i)
+    if (lines[i].find(',') != std::string::npos) out.push_back(platform::Split(lines[i], ','));
+  return out;
+}
+
+}  // namespace
+
+// The depth of new objects follows the picture chosen (the plane its objects are mostly on), and
+// changing an object's depth keeps it where it is on screen at the view's scroll.
+TEST(MapwrightFixes, DepthFollowsThePictureAndKeepsTheObjectInPlace) {
+  e2e::TempFolder temp("mapwright_depth");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  const std::string map = dist + "/Mapas/Orbita/mapa.pmg";
+  const auto before = MapObjects(map);
+  ASSERT_GT(before.size(), 10u);
+  ASSERT_EQ(before[0][5], "asteroide_peq.bmp");
+  ASSERT_EQ(before[0][8], "3") << "the first object is scenery on plane 3";
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
+                                       "at 3 mouse click 948 38\n"      // Load: object 0 selected
+                                       "at 8 mouse click 670 497\n"     // the scroll position
+                                       "at 10 key DOWN Left Ctrl\nat 11 key PRESS A\nat 12 key UP Left Ctrl\n"
+                                       "at 13 text \"400\"\nat 14 key PRESS Return\n"
+                                       "at 18 mouse click 789 391\n"    // its depth: 1 (plane 0)
+                                       "at 21 mouse click 830 151\n"    // the picture list
+                                       "at 24 mouse click 780 199\n"    // its second picture
+                                       "at 27 mouse click 960 151\n"    // Add
+                                       "at 30 mouse click 300 300\n"    // placed
+                                       "at 33 mouse click 600 300 right\n"
+                                       "at 35 mouse click 830 151\n"
+                                       "at 38 mouse click 780 237\n"    // the fourth picture
+                                       "at 41 mouse click 960 151\n"
+                                       "at 44 mouse click 400 300\n"
+                                       "at 47 key DOWN Left Ctrl\nat 48 key PRESS S\nat 49 key UP Left Ctrl\n"
+                                       "at 52 key PRESS Return\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "56", "--script", temp / "run.script",
+                            "--trace", temp / "run.trace"},
+      "", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto t = e2e::ReadLines(temp / "run.trace");
+  ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
+  const auto after = MapObjects(map);
+  ASSERT_EQ(after.size(), before.size() + 2);
+  // Plane 3 at scroll 400 drew it at 282 + 3/4 x 400 = 582: on plane 0 it stays there.
+  EXPECT_EQ(after[0][8], "0");
+  EXPECT_EQ(after[0][0], "582");
+  // Each new object on the plane its picture's objects are mostly on.
+  const auto chosen = e2e::FindLines(t, {"\"event\":\"field\"", "\"name\":\"object_picture\""});
+  ASSERT_EQ(chosen.size(), 2u);
+  std::vector<std::string> planes;
+  for (size_t n = 0; n < 2; ++n) {
+    const size_t at = chosen[n].find("\"value\":\"") + 9;
+    const std::string picture = chosen[n].substr(at, chosen[n].find('"', at) - at);
+    std::map<std::string, int> count;
+    for (const auto& o : before)
+      if (o[5] == picture) ++count[o[8]];
+    std::string usual = "0";
+    for (const auto& [plane, n2] : count)
+      if (n2 > count[usual]) usual = plane;
+    const auto& placed = after[before.size() + n];
+    EXPECT_EQ(placed[5], picture);
+    EXPECT_EQ(placed[8], usual) << picture;
+    planes.push_back(usual);
+  }
+  EXPECT_NE(planes[0], planes[1]) << "the two pictures should lie on different planes for this test";
 }
