@@ -188,8 +188,8 @@ void TF_Controles::DrawObjectsTab() {
       hints.push_back(p->Name() + "  (" + std::to_string(p->FrameWidth()) + " x " + std::to_string(p->FrameHeight()) +
                       ", " + kTypes[std::clamp(gs.Tipo, 0, 3)] + ")");
     }
-    const int clicked = Palette("palette_objects", kX, y + 146, kPanelWidth - 2 * kX, panelHeight_ - (y + 146) - 8, thumbnails,
-                                hints, pick);
+    const int clicked = Palette("palette_objects", kX, y + 146, kPanelWidth - 2 * kX, panelHeight_ - (y + 146) - 8,
+                                thumbnails, hints, pick);
     if (clicked >= 0) {
       ChoosePicture(pictures[clicked]);
       c_.selectedObject = -1;
@@ -457,8 +457,8 @@ void TF_Controles::DrawEnemiesTab() {
       help = help.substr(0, help.find('|'));
       hints.push_back(k + c_.variant + (help.empty() ? "" : ": " + help));
     }
-    const int clicked = Palette("palette_enemies", kX, y + 168, kPanelWidth - 2 * kX, panelHeight_ - (y + 168) - 8, thumbnails,
-                                hints, pick);
+    const int clicked = Palette("palette_enemies", kX, y + 168, kPanelWidth - 2 * kX, panelHeight_ - (y + 168) - 8,
+                                thumbnails, hints, pick);
     if (clicked >= 0 && clicked != pick) {
       kind_ = std::atoi(kinds[clicked].substr(kinds[clicked].size() - 2).c_str());
       c_.selectedEnemy = -1;

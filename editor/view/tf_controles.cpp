@@ -421,7 +421,8 @@ void TF_Controles::DrawFooter(int height) {
   const ImVec2 size(viewW - 2 * kX - 86, 28);
   ImGui::InvisibleButton("##minimap", size);
   Hint("The whole stage: click or drag to move the view there");
-  const float length = static_cast<float>(std::max(view_.StageLength(), static_cast<int>(-view_.OriginX() + viewW * view_.Zoom())) + 200);
+  const float length = static_cast<float>(
+      std::max(view_.StageLength(), static_cast<int>(-view_.OriginX() + viewW * view_.Zoom())) + 200);
   const float scale = size.x / length, scaleY = size.y / kMapHeight;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(16, 24, 48, 255));

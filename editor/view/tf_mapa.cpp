@@ -149,8 +149,8 @@ bool TF_Mapa::SaveStage() {
   }
   stage::UserMessage message;
   std::string error;
-  const bool ok = CopySharedPictures(*doc_, sharedPictures_, platform::ResolvePath(programDir_, "Temp"), doc_->Where(), &error) &&
-                  doc_->Save(&message, &error);
+  const std::string temp = platform::ResolvePath(programDir_, "Temp");
+  const bool ok = CopySharedPictures(*doc_, sharedPictures_, temp, doc_->Where(), &error) && doc_->Save(&message, &error);
   if (!ok) platform::LogWarning("the stage could not be saved: " + error);
   automation_.TraceEvent("stage_saved", {{"stage", doc_->Folder()}, {"ok", ok}, {"digest", doc_->Stage().digest}});
   Tell(ok || error.empty() ? message.text
@@ -614,7 +614,8 @@ void TF_Mapa::Mouse(int x, int y, bool left, bool right, bool ctrl) {
   // 1. Edge scrolling.
   if (c_.scrollWithMouse) {
     engine_.WorldX = EdgeScroll(engine_.WorldX, x, viewW_, c_.scrollBand, c_.scrollSpeed, surfaceW - kMaxMapWidth);
-    engine_.WorldY = EdgeScroll(engine_.WorldY, y, viewH_, c_.scrollBand, c_.scrollSpeed, std::min(0, surfaceH - kMapHeight));
+    engine_.WorldY =
+        EdgeScroll(engine_.WorldY, y, viewH_, c_.scrollBand, c_.scrollSpeed, std::min(0, surfaceH - kMapHeight));
     c_.scrollMax = std::max(c_.scrollMax, static_cast<int>(-engine_.WorldX));
   }
   // 2. The map coordinates.

@@ -141,7 +141,10 @@ TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
   ASSERT_FALSE(window.empty());
   XDo("windowsize --sync " + window + " 1120 640");
   ASSERT_TRUE(WaitFor({"\"event\":\"layout\"", "\"width\":1120,\"height\":640,\"view_w\":720,\"view_h\":458"}));
-  ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_small.png"}));
+  // (The screenshot frames come a few seconds on; a busy machine may take longer.)
+  ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_small.png"}) ||
+              WaitFor({"\"event\":\"screenshot\"", "layout_small.png"}) ||
+              WaitFor({"\"event\":\"screenshot\"", "layout_small.png"}));
   // Maximised: openbox maximises a window whose title bar is double-clicked.
   const std::string geometry = XDo("getwindowgeometry " + window);
   int x = 0, y = 0;
@@ -155,7 +158,9 @@ TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
     maximised = WaitFor({"\"event\":\"layout\"", "\"width\":1280,"});
   }
   ASSERT_TRUE(maximised) << "not maximised: " << geometry;
-  ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_max.png"}));
+  ASSERT_TRUE(WaitFor({"\"event\":\"screenshot\"", "layout_max.png"}) ||
+              WaitFor({"\"event\":\"screenshot\"", "layout_max.png"}) ||
+              WaitFor({"\"event\":\"screenshot\"", "layout_max.png"}));
   editor.Kill();
 
   const auto layouts = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"layout\""});

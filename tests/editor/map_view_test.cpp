@@ -282,3 +282,25 @@ TEST_F(MapView, WheelZoomUpdatesThePointerAndTheViewGrows) {
   view->SetViewSize(720, 480);
   EXPECT_NEAR(view->Zoom(), 1.3, 1e-9);
 }
+
+// The object selected by a plain click is outlined on its tab, as a selection of several is.
+TEST_F(MapView, AClickSelectedObjectIsOutlined) {
+  const auto cyan = [&] {
+    view->Draw(renderer, SDL_Rect{0, 0, 720, 480});
+    std::vector<uint32_t> pixels(720 * 480);
+    const SDL_Rect area{0, 0, 720, 480};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 720 * 4), 0);
+    int n = 0;
+    for (int y = 195; y < 222; ++y)
+      for (int x = 295; x < 370; ++x) n += (pixels[static_cast<size_t>(y) * 720 + x] & 0xFFFFFF) == 0x40E0FF;
+    return n;
+  };
+  controls.tab = editor::PanelTab::Objects;
+  controls.selectedObject = -1;
+  EXPECT_EQ(cyan(), 0);
+  Click(310, 205);  // the object (300, 200, 64 x 16)
+  ASSERT_EQ(controls.selectedObject, 0);
+  EXPECT_GE(cyan(), 2 * (64 + 16) - 4) << "its outline";
+  controls.tab = editor::PanelTab::Enemies;
+  EXPECT_EQ(cyan(), 0) << "outlined on its own tab only";
+}

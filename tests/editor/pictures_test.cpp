@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "../stageformat/stage_fixture.h"
+#include "editor/view/picture_import.h"
 #include "editor/view/pictures.h"
 #include "platform/dxg.h"
 
@@ -78,4 +79,35 @@ TEST(EnemyPictures, ShippedPicturesGoThroughTempAndStageReplacementsWin) {
   std::remove((p.Root() + "/Enemigos/enemigos.dxg").c_str());
   EXPECT_FALSE(editor::LoadEnemyPictures(*r.doc, temp, pictures, &error));
   EXPECT_NE(error.find("enemigos.dxg"), std::string::npos) << error;
+}
+
+// The import's conversion: see-through pixels become the key, opaque pixels of the key colour
+// are nudged off it, the key pixel (bottom-left of the first frame) carries the chosen colour;
+// names become plain file names.
+TEST(PictureImport, KeyingAndNames) {
+  editor::ImportSource source;
+  source.picture.width = 4;
+  source.picture.height = 4;
+  source.picture.rgb = {0x111111, 0xFF00FF, 0x222222, 0x333333,   // row 0: an opaque magenta
+                        0x444444, 0x555555, 0x666666, 0x777777,   // row 1: the key row of 2 frames down
+                        0x888888, 0x999999, 0xAAAAAA, 0xBBBBBB,
+                        0xCCCCCC, 0xDDDDDD, 0xEEEEEE, 0x123456};
+  EXPECT_EQ(editor::DefaultKeyColour(source, 1), 0xCCCCCCu) << "no alpha: the game's own rule";
+  source.clear.assign(16, false);
+  source.clear[2] = source.clear[15] = true;
+  EXPECT_EQ(editor::DefaultKeyColour(source, 1), editor::kImportKeyColour);
+  const stage::PixelPicture keyed = editor::KeyedPicture(source, 2, 0xFF00FF);
+  EXPECT_EQ(keyed.At(2, 0), 0xFF00FFu) << "see-through";
+  EXPECT_EQ(keyed.At(3, 3), 0xFF00FFu) << "see-through";
+  EXPECT_EQ(keyed.At(1, 0), 0xFF00FEu) << "opaque magenta nudged";
+  EXPECT_EQ(keyed.At(0, 1), 0xFF00FFu) << "the key pixel of frames 2 high";
+  EXPECT_EQ(keyed.At(0, 3), 0xCCCCCCu);
+  EXPECT_EQ(stage::KeyColour(keyed, 2), 0xFF00FFu);
+  const struct { const char* path; const char* name; } names[] = {
+      {"/home/ana/dibujos/nave roja.png", "nave_roja.bmp"},
+      {"C:/x/Tile-01.JPEG", "Tile-01.bmp"},
+      {"/tmp/ñu.bmp", "__u.bmp"},
+      {"/tmp/.png", "_png.bmp"},
+  };
+  for (const auto& n : names) EXPECT_EQ(editor::ImportName(n.path), n.name) << n.path;
 }

@@ -43,13 +43,15 @@ TEST(PictureChecks, EachMistakeIsNamed) {
       {"height not divisible", Make(16, 50, sound), 1, 3, true, {"height 50 is not divisible by 3"}},
       {"frame past the limit", Make(2000, 40, sound), 1, 1, true, {"a frame is 2000x40, past 1023"}},
       {"strip of small frames", Make(2000, 40, sound), 20, 1, true, {}},
-      {"picture past the texture limit", Make(8200, 4, [](int x, int y) { return x == 0 && y == 3 ? 0u : 1u; }), 10, 1, true, {"the picture is 8200x4, past 8192"}},
+      {"picture past the texture limit", Make(8200, 4, [](int x, int y) { return x == 0 && y == 3 ? 0u : 1u; }), 10, 1,
+       true, {"the picture is 8200x4, past 8192"}},
       {"more frames than pixels", Make(4, 4, sound), 8, 1, true,
        {"width 4 is not divisible by 8", "the picture (4x4) is smaller than its 8x1 frames"}},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> warnings = stage::PictureWarnings(c.picture, c.framesH, c.framesV, c.transparent);
     ASSERT_EQ(warnings.size(), c.starts.size()) << c.what << (warnings.empty() ? "" : ": " + warnings[0]);
-    for (size_t i = 0; i < warnings.size(); ++i) EXPECT_EQ(warnings[i].rfind(c.starts[i], 0), 0u) << c.what << ": " << warnings[i];
+    for (size_t i = 0; i < warnings.size(); ++i)
+      EXPECT_EQ(warnings[i].rfind(c.starts[i], 0), 0u) << c.what << ": " << warnings[i];
   }
 }
