@@ -479,7 +479,11 @@ void TMapa::ReplaceEnemies(const std::vector<std::pair<size_t, stage::TEvento>>&
     change.after = enemy;
     c.events.push_back(change);
   }
-  Do(std::move(c));
+  // A boss moved by its X field passes "End of stage" on like one moved on the map.
+  const bool bossMoved = std::any_of(c.events.begin(), c.events.end(), [](const EventChange& e) {
+    return e.after->ClaseLetter() == 'M' && e.after->X != e.before->X;
+  });
+  Do(std::move(c), bossMoved ? EndOfStage::Follow : EndOfStage::Keep);
 }
 
 void TMapa::AddStageEvent(stage::TEvento event) {

@@ -529,6 +529,20 @@ TEST(StageDocument, OnlyTheLastBossEndsTheStage) {
       {"a boss pasted after the last",
        [&] { doc->PasteSeveral({}, {doc->Stage().enemyEvents[bossAt(1000)]}, {}, 4000, 0); },
        {5000}},
+      {"the last boss's X field typed before the others",
+       [&] {
+         stage::TEvento e = doc->Stage().enemyEvents[bossAt(5000)];
+         e.X = 100;
+         doc->ReplaceEnemies({{bossAt(5000), e}}, "enemy field");
+       },
+       {1000}},
+      {"End of stage ticked on a mid-boss by hand (kept)",
+       [&] {
+         stage::TEvento e = doc->Stage().enemyEvents[bossAt(100)];
+         e.FinFase = true;
+         doc->ReplaceEnemies({{bossAt(100), e}}, "enemy field");
+       },
+       {1000, 100}},
   };
   std::vector<std::vector<int>> before;
   for (const Step& s : steps) {
