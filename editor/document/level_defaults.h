@@ -13,7 +13,7 @@ namespace editor {
 struct LevelBossDefaults {
   int velocidad;   // boss event Velocidad
   int disparo;     // boss event ProbDisparo
-  int laserDelay;  // Laser1Delay, Laser2Delay, Laser3Delay (ms)
+  int laserDelay;  // Laser1Delay, Laser2Delay, Laser3Delay (ms) of the first boss of a kind added
 };
 
 inline LevelBossDefaults BossDefaultsForLevel(int nivel) {

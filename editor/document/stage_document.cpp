@@ -277,8 +277,27 @@ void TMapa::AddEnemies(const NewEnemies& enemies) {
     c.events.push_back(change);
   }
   if (enemies.stop) c.events.push_back(StageEventInsert(*enemies.stop));
-  const bool boss = std::any_of(enemies.enemies.begin(), enemies.enemies.end(),
-                                [](const stage::TEvento& e) { return e.ClaseLetter() == 'M'; });
+  bool boss = false;
+  platform::IniFile tuned = stage_.enemigosIni;
+  for (const stage::TEvento& e : enemies.enemies) {
+    if (e.ClaseLetter() != 'M') continue;
+    boss = true;
+    // The first boss of its kind and variant in the stage, its lasers not set by the stage:
+    // they pause as long as the shipped bosses' at the stage's level (the shared kind's 500 ms
+    // is far harsher). A kind already placed keeps what it plays with.
+    const std::string section = stage::VariantSection('M', e.Numero, e.VarianteLetter());
+    const bool placed = std::any_of(stage_.enemyEvents.begin(), stage_.enemyEvents.end(), [&](const stage::TEvento& o) {
+      return o.ClaseLetter() == 'M' && o.Numero == e.Numero && o.VarianteLetter() == e.VarianteLetter();
+    });
+    if (placed) continue;
+    for (const char* key : {"Laser1Delay", "Laser2Delay", "Laser3Delay"})
+      if (!tuned.ValueExists(section, key))
+        tuned.WriteInteger(section, key, BossDefaultsForLevel(stage_.config.Nivel).laserDelay);
+  }
+  if (tuned.ToString() != stage_.enemigosIni.ToString()) {
+    c.enemigosBefore = stage_.enemigosIni;
+    c.enemigosAfter = std::move(tuned);
+  }
   Do(std::move(c), boss ? EndOfStage::Give : EndOfStage::Keep);
 }
 

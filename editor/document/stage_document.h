@@ -85,7 +85,9 @@ public:
   void MoveObject(size_t index, const stage::MapObject& moved);
   void DeleteObject(size_t index);
   // Adding, moving, deleting or pasting bosses keeps "End of stage" on the last boss in x order
-  // only, so a boss added before the last one does not end the stage.
+  // only, so a boss added before the last one does not end the stage. The first boss of a kind
+  // and variant added gets the laser pauses of the shipped bosses at the stage's level in the
+  // stage's Enemigos.ini (those the stage does not set), in the same edit.
   void AddEnemies(const NewEnemies& enemies);
   void MoveEnemy(size_t index, const stage::TEvento& moved);
   // Removes the enemy, the first "Stop scroll until kill enemy Id" event naming it, and with

@@ -8,7 +8,6 @@
 #include <memory>
 #include <cstdio>
 
-#include "editor/document/level_defaults.h"
 #include "editor/view/panel_widgets.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -37,7 +36,6 @@ public:
   bool Has(const std::string& key) const {
     return doc_.Stage().enemigosIni.ValueExists(section_, key) || doc_.SharedEnemies().ValueExists(kind_, key);
   }
-  bool InStage(const std::string& key) const { return doc_.Stage().enemigosIni.ValueExists(section_, key); }
   bool KindBool(const std::string& key) const { return doc_.SharedEnemies().ReadBool(kind_, key, false); }
   const std::string& Kind() const { return kind_; }
 
@@ -261,15 +259,9 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   const char* kConfigKeys[] = {"Width", "Height", "Delay", "Speed", "Power"};
   const int kConfigDefaults[2][5] = {{162, 59, 500, 50, 10}, {75, 12, 500, 35, 5}};
   std::array<std::array<int, 5>, 2> config{};
-  // The stage's own values, else the pause of the shipped bosses at the stage's level (the shared
-  // 500 ms is far harsher), else the shared values.
-  const int levelDelay = BossDefaultsForLevel(view.Doc()->Stage().config.Nivel).laserDelay;
   for (int l = 0; l < 2; ++l)
-    for (int k = 0; k < 5; ++k) {
-      const std::string key = "Laser" + Str(l + 1) + kConfigKeys[k];
-      config[l][k] = std::string(kConfigKeys[k]) == "Delay" && !look.InStage(key) ? levelDelay
-                                                                                 : look.Int(key, kConfigDefaults[l][k]);
-    }
+    for (int k = 0; k < 5; ++k)
+      config[l][k] = look.Int("Laser" + Str(l + 1) + kConfigKeys[k], kConfigDefaults[l][k]);
   const std::vector<std::string> laserTypes = {"Laser1", "Laser2", "Laser3"};
 
   const auto body = [&]() -> int {
@@ -402,8 +394,6 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
   }
   for (int l = 0; l < 2; ++l)
     for (int k = 0; k < 5; ++k) out.push_back({"Laser" + Str(l + 1) + kConfigKeys[k], Str(config[l][k])});
-  // Laser 3 has no fields here; its pause follows the same rule.
-  out.push_back({"Laser3Delay", Str(look.InStage("Laser3Delay") ? look.Int("Laser3Delay", 500) : levelDelay)});
   return out;
 }
 

@@ -214,9 +214,8 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
                                     "\"text\":\"Image width not divisible by 4 frames horizontal.\""})
                 .size(),
             1u);
-  // The laser pauses the stage did not set start as the shipped bosses' at its level (7: as 6).
   for (const char* key : {"Core4=1", "XCore4=90", "GfxCore4=nucleo.bmp", "FramesH4=4", "Laser03=1", "Laser04=0",
-                          "Laser10=0", "Laser1Width=170", "Laser1Delay=4000", "Laser2Delay=4000", "Laser3Delay=4000"})
+                          "Laser10=0", "Laser1Width=170"})
     EXPECT_EQ(std::count(boss.begin(), boss.end(), key), 1) << key;
   for (const char* key : {"NormalShoot=1", "ColisionX1=10", "ColisionX2=60", "Bas2Enabled=0"})
     EXPECT_EQ(std::count(base.begin(), base.end(), key), 1) << key;

@@ -576,4 +576,27 @@ TEST(StageDocument, NewBossesStartAsTheShippedBossesOfTheLevel) {
     EXPECT_GE(level.laserDelay, 1500) << "the shared 500 ms is harsher than any shipped boss";
   }
   EXPECT_EQ(doc->Defaults("Enemy07", 'A').disparo, 25) << "normal enemies are not touched";
+
+  // The first Boss_01C added gets the level's laser pauses (level 5 now) in the stage's
+  // Enemigos.ini, in the same edit; a second one and an already placed kind change nothing.
+  const platform::IniFile& ini = doc->Stage().enemigosIni;
+  const auto add = [&](const char* picture) {
+    editor::EnemyPlacement boss;
+    boss.picture = picture;
+    boss.x = 3000;
+    boss.frameWidth = 100;
+    doc->AddEnemies(editor::MakeEnemyEvents(boss, doc->LargestId(), doc->LargestGrupo()));
+  };
+  add("Boss_01C");
+  for (const char* key : {"Laser1Delay", "Laser2Delay", "Laser3Delay"})
+    EXPECT_EQ(ini.ReadInteger("Boss_01C", key, 0), 3000) << key;
+  const std::string once = ini.ToString();
+  add("Boss_01C");
+  EXPECT_EQ(ini.ToString(), once);
+  add("Boss_02A");  // placed in the stage already (at x 1000): it keeps what it plays with
+  EXPECT_FALSE(ini.ValueExists("Boss_02A", "Laser1Delay"));
+  ASSERT_TRUE(doc->Undo());
+  ASSERT_TRUE(doc->Undo());
+  ASSERT_TRUE(doc->Undo());
+  EXPECT_FALSE(ini.SectionExists("Boss_01C")) << "undone with the boss";
 }
