@@ -34,7 +34,7 @@ struct Lobby {
   // asking `reachable`. `verifyReplay`: what plays uploaded replays again (none: records are kept
   // without them).
   explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}, bool realProbes = false,
-                 std::function<lobby::ReplayVerdict(std::string_view)> verifyReplay = {}) {
+                 std::function<lobby::ReplayVerdict(std::string_view, int)> verifyReplay = {}) {
     if (options.postgres.empty()) {
       dbPath = TempPath("test.db");
       options.sqlitePath = dbPath;
