@@ -9,10 +9,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -71,11 +73,54 @@ bool WriteAll(const std::string& path, std::string_view bytes) {
   return close(fd) == 0 && at == bytes.size();
 }
 
+// Landlock (Linux 5.13 and later), spelt out here so that older kernel headers build it: a
+// ruleset that lets the child write only beneath its folder and, from ABI 4 on, neither bind nor
+// connect a TCP socket. -1 where the kernel has none.
+int WriteOnlyInto(const std::string& folder) {
+  constexpr long kCreateVersion = 1;   // LANDLOCK_CREATE_RULESET_VERSION
+  constexpr int kPathBeneath = 1;      // LANDLOCK_RULE_PATH_BENEATH
+  struct RulesetAttr {
+    uint64_t handledFs = 0, handledNet = 0;
+  };
+  struct __attribute__((packed)) PathBeneath {
+    uint64_t allowed = 0;
+    int32_t parentFd = -1;
+  };
+  const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, kCreateVersion);
+  if (abi < 1) return -1;
+  RulesetAttr attr;
+  // Write file, remove dir and file, make char, dir, reg, sock, fifo, block, sym (bits 1, 4 to 12);
+  // refer (13) from ABI 2, truncate (14) from ABI 3.
+  attr.handledFs = (uint64_t{1} << 1) | (((uint64_t{1} << 13) - 1) & ~((uint64_t{1} << 4) - 1));
+  if (abi >= 2) attr.handledFs |= uint64_t{1} << 13;
+  if (abi >= 3) attr.handledFs |= uint64_t{1} << 14;
+  if (abi >= 4) attr.handledNet = 3;   // bind and connect TCP
+  const int ruleset = static_cast<int>(syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+  if (ruleset < 0) return -1;
+  fcntl(ruleset, F_SETFD, FD_CLOEXEC);
+  // Its folder, and /dev/null (written to, truncated) as everywhere.
+  const auto allow = [ruleset](const char* path, uint64_t access) {
+    PathBeneath beneath;
+    beneath.allowed = access;
+    beneath.parentFd = open(path, O_PATH | O_CLOEXEC);
+    const bool added = beneath.parentFd >= 0 && syscall(SYS_landlock_add_rule, ruleset, kPathBeneath, &beneath, 0) == 0;
+    if (beneath.parentFd >= 0) close(beneath.parentFd);
+    return added;
+  };
+  const uint64_t writeFile = (uint64_t{1} << 1) | (abi >= 3 ? uint64_t{1} << 14 : 0);
+  if (!allow(folder.c_str(), attr.handledFs) || !allow("/dev/null", writeFile)) {
+    close(ruleset);
+    return -1;
+  }
+  return ruleset;
+}
+
 // What the child does to itself before it runs the game, written for after fork (system calls
 // only, every text made before). A failure to isolate the network is not one: the child goes on
 // (NetworkIsolated tells the lobby's log).
 struct Sandbox {
   bool root = false;
+  int writeOnlyInto = -1;   // the Landlock ruleset (WriteOnlyInto)
   uid_t uid = 0;
   gid_t gid = 0;
   std::string uidMap, gidMap;   // for a user namespace of the lobby's own user
@@ -118,7 +163,8 @@ struct Sandbox {
     sched_setscheduler(0, SCHED_IDLE, &idle);
     IsolateNetwork();
     if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || setuid(0) == 0)) return false;
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    return writeOnlyInto < 0 || syscall(SYS_landlock_restrict_self, writeOnlyInto, 0) == 0;
   }
 };
 
@@ -226,7 +272,14 @@ ReplayVerdict ReplayVerifier::Run(std::string_view replay, int cpuSeconds) {
     failed.detail = "cannot write the replay";
     return failed;
   }
-  const Sandbox sandbox = Sandbox::For(setup_.user);
+  Sandbox sandbox = Sandbox::For(setup_.user);
+  sandbox.writeOnlyInto = WriteOnlyInto(folder.path);
+  struct CloseRuleset {
+    int fd;
+    ~CloseRuleset() {
+      if (fd >= 0) close(fd);
+    }
+  } closeRuleset{sandbox.writeOnlyInto};
   // The child's user owns its folder (and only it may write there).
   if (sandbox.root && (chown(folder.path.c_str(), sandbox.uid, sandbox.gid) != 0 ||
                        chown(file.c_str(), sandbox.uid, sandbox.gid) != 0)) {

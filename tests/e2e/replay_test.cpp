@@ -465,10 +465,11 @@ protected:
     fs::remove(stages_ + "/Mapas");
     ASSERT_EQ(std::system(("cp -r '" + kDist + "/Mapas' '" + stages_ + "/'").c_str()), 0);
     fs::create_directories(childFolders_);
+    // Its stages named relative to its working folder.
     lobby_ = std::make_unique<e2e::RunningProgram>(
         kDist + "/skarnid-lobby",
-        std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db", "--stages", stages_, "--verifier", kGame},
-        "", std::vector<std::string>{"TMPDIR=" + childFolders_});
+        std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db", "--stages", "stages", "--verifier", kGame},
+        temp_.Path(), std::vector<std::string>{"TMPDIR=" + childFolders_});
     port_ = e2e::LobbyPort(*lobby_);
     ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
     http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
@@ -667,6 +668,46 @@ TEST_F(LobbyRecords, OnlyTheUneditedReplayOfItsOwnPlayerVerifies) {
   // The verifier wrote nothing outside its folders, which are gone.
   EXPECT_EQ(StageFiles(), stagesBefore);
   EXPECT_TRUE(fs::is_empty(childFolders_));
+}
+
+// A long replay within its stage's bound (the time limit and the end of play after it at 2 ms a
+// frame, fire held) is being played when the lobby gets SIGTERM: the lobby ends within two
+// seconds, its child with it, and the child's folder is gone.
+TEST_F(LobbyRecords, SigtermEndsTheVerifiersChildAndRemovesItsFolder) {
+  const std::string digest = stage::StageDigest(stages_ + "/Mapas/Orbita");
+  auto ticket = http_->Get("/skarnid/online/billete.php?Jug=piloto&Fas=Orbita&CRF=" + digest +
+                           "&Pas=" + platform::Md5Hex(kPassword));
+  ASSERT_TRUE(ticket);
+  ASSERT_TRUE(ticket->body.starts_with("OK&&")) << ticket->body;
+  replay::Replay r;
+  r.stage = "Orbita";
+  r.stageDigest = digest;
+  r.player = "piloto";
+  r.ticket = ticket->body.substr(4, 32);
+  r.random = replay::TicketRandom(r.ticket);
+  r.timeLeftMs = 300000;   // Orbita's limit
+  r.ship.playState = 4;
+  r.frames.assign((300000 + 30000) / 2, {2, replay::kBitFire});
+  auto reply = Upload("Orbita", 0, 0, replay::Write(r));
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(reply->body.starts_with("OK")) << reply->body;
+  EXPECT_EQ(Mark("piloto"), "pendiente") << lobby_->OutputSoFar();
+  for (int i = 0; i < 1000 && fs::is_empty(childFolders_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(fs::is_empty(childFolders_)) << "no child started\n" << lobby_->OutputSoFar();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the game plays
+  const auto sent = std::chrono::steady_clock::now();
+  lobby_->Terminate();
+  const e2e::RunResult ended = lobby_->Wait(10);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+  std::printf("SIGTERM to the lobby's end, its child and the child's folder gone: %.0f ms\n", ms);
+  EXPECT_EQ(ended.exitCode, 0) << ended.output;
+  EXPECT_LT(ms, 2000);
+  EXPECT_TRUE(fs::is_empty(childFolders_));
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string command;
+    platform::ReadFileBytes((entry.path() / "cmdline").string(), command);
+    EXPECT_EQ(command.find(childFolders_), std::string::npos) << "a child still runs: " << entry.path();
+  }
 }
 
 }  // namespace
