@@ -88,26 +88,8 @@ TEST(Proofs, TheStartIsTheRulesNeverTheHeaders) {
 
 TEST(Proofs, ATicketIsTheAccountsForOneStageOnceAndForAWhile) {
   lobbytest::Lobby lobby;
-  ASSERT_TRUE(lobby.storage);
-  lobby::Storage& s = *lobby.storage;
-  const int64_t now = 1'000'000, hour = 3600;
-  const std::string ticket = s.IssueTicket("ana", "Orbita", kDigest, now, now - 12 * hour);
-  ASSERT_TRUE(replay::IsTicket(ticket)) << ticket;
-  EXPECT_NE(s.IssueTicket("ana", "Orbita", kDigest, now, now - 12 * hour), ticket) << "random";
-  // Not another account's, stage's or stage files'; not after its time.
-  EXPECT_FALSE(s.SpendTicket(ticket, "bob", "Orbita", kDigest, now, now - 12 * hour));
-  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Cueva", kDigest, now, now - 12 * hour));
-  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Orbita", "ffffffffffffffffffffffffffffffff", now, now - 12 * hour));
-  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Orbita", kDigest, now + 13 * hour, now + hour));
-  // Once.
-  EXPECT_TRUE(s.SpendTicket(ticket, "ana", "Orbita", kDigest, now + hour, now - 11 * hour));
-  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Orbita", kDigest, now + hour, now - 11 * hour));
-  // A player keeps a bounded number: the oldest are forgotten.
-  std::vector<std::string> issued;
-  for (int i = 0; i < lobby::Storage::kTicketsPerPlayer + 5; ++i)
-    issued.push_back(s.IssueTicket("bob", "Orbita", kDigest, now + i, now - hour));
-  EXPECT_FALSE(s.SpendTicket(issued.front(), "bob", "Orbita", kDigest, now + 100, now - hour));
-  EXPECT_TRUE(s.SpendTicket(issued.back(), "bob", "Orbita", kDigest, now + 100, now - hour));
+  lobbytest::CheckTickets(lobby);
+  const int64_t hour = 3600;
   // The script: only for the account's password and a stage the lobby keeps with these files.
   lobbytest::Lobby served({}, [] {
     lobby::ServiceSetup setup;
@@ -139,6 +121,37 @@ TEST(Proofs, ATicketIsTheAccountsForOneStageOnceAndForAWhile) {
 
 TEST(Proofs, TheQueuePlaysOneReplayPerAccountAtATime) {
   lobbytest::Lobby lobby;
+  lobbytest::CheckProofQueue(lobby);
+}
+
+}  // namespace
+
+namespace lobbytest {
+
+void CheckTickets(Lobby& lobby) {
+  ASSERT_TRUE(lobby.storage);
+  lobby::Storage& s = *lobby.storage;
+  const int64_t now = 1'000'000, hour = 3600;
+  const std::string ticket = s.IssueTicket("ana", "Orbita", kDigest, now, now - 12 * hour);
+  ASSERT_TRUE(replay::IsTicket(ticket)) << ticket;
+  EXPECT_NE(s.IssueTicket("ana", "Orbita", kDigest, now, now - 12 * hour), ticket) << "random";
+  // Not another account's, stage's or stage files'; not after its time.
+  EXPECT_FALSE(s.SpendTicket(ticket, "bob", "Orbita", kDigest, now, now - 12 * hour));
+  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Cueva", kDigest, now, now - 12 * hour));
+  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Orbita", "ffffffffffffffffffffffffffffffff", now, now - 12 * hour));
+  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Orbita", kDigest, now + 13 * hour, now + hour));
+  // Once.
+  EXPECT_TRUE(s.SpendTicket(ticket, "ana", "Orbita", kDigest, now + hour, now - 11 * hour));
+  EXPECT_FALSE(s.SpendTicket(ticket, "ana", "Orbita", kDigest, now + hour, now - 11 * hour));
+  // A player keeps a bounded number: the oldest are forgotten.
+  std::vector<std::string> issued;
+  for (int i = 0; i < lobby::Storage::kTicketsPerPlayer + 5; ++i)
+    issued.push_back(s.IssueTicket("bob", "Orbita", kDigest, now + i, now - hour));
+  EXPECT_FALSE(s.SpendTicket(issued.front(), "bob", "Orbita", kDigest, now + 100, now - hour));
+  EXPECT_TRUE(s.SpendTicket(issued.back(), "bob", "Orbita", kDigest, now + 100, now - hour));
+}
+
+void CheckProofQueue(Lobby& lobby) {
   ASSERT_TRUE(lobby.storage);
   lobby::Storage& s = *lobby.storage;
   const auto proof = [](const std::string& stage, const std::string& player, long long total) {
@@ -191,4 +204,4 @@ TEST(Proofs, TheQueuePlaysOneReplayPerAccountAtATime) {
   EXPECT_FALSE(s.ClaimProof(1000, 2000, none));
 }
 
-}  // namespace
+}  // namespace lobbytest
