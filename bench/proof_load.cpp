@@ -243,7 +243,8 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       if (Pending(client, longNames) == 0) settled = MsSince(sent);
     }
-    std::printf("  the four settled (nothing pending) within %.1f s of their sending\n", settled / 1000);
+    if (settled < 0) std::printf("  still pending %.0f s after their sending\n", MsSince(sent) / 1000);
+    else std::printf("  the four settled (nothing pending) within %.1f s of their sending\n", settled / 1000);
   }
   return 0;
 }
