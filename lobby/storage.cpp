@@ -265,8 +265,7 @@ bool Storage::SetPasswordHash(const std::string& name, const std::string& passwo
 // The first player to prove a game owns it: the claim and its check are one row's insert, so two
 // uploads of the same game at once cannot both pass.
 RecordResult Storage::ClaimPlay(Database& db, const std::string& stage, const std::string& player,
-                                const std::string& replay) {
-  const std::string play = PlayDigestOf(replay);
+                                const std::string& play) {
   std::vector<Row> owner;
   if (db.Exec("INSERT INTO replay_plays (play, player, stage) VALUES ($1, $2, $3) ON CONFLICT (play) DO NOTHING",
               {play, player, stage}) < 0 ||
@@ -290,7 +289,8 @@ RecordResult Storage::AttachReplay(Database& db, const std::string& stage, const
 RecordResult Storage::PutRecord(const RecordUpload& u) {
   return With([&](Database& db) {
     if (!u.replay.empty())
-      if (const RecordResult claimed = ClaimPlay(db, u.stage, u.player, u.replay); claimed != RecordResult::Kept)
+      if (const RecordResult claimed = ClaimPlay(db, u.stage, u.player, PlayDigestOf(u.replay));
+          claimed != RecordResult::Kept)
         return claimed;
     const bool kept = db.Exec("INSERT INTO records (stage, player, score, total, plays, victories, online_victories, machine, updated)"
                    " VALUES ($1, $2, $3, $4, 1, $5, $6, $7, $8)"
@@ -408,7 +408,7 @@ bool Storage::ClaimProof(int64_t now, int64_t until, PendingProof& p) {
 
 bool Storage::FinishProof(const PendingProof& p, bool proved) {
   return With([&](Database& db) {
-    if (proved && ClaimPlay(db, p.stage, p.player, p.replay) == RecordResult::Kept &&
+    if (proved && ClaimPlay(db, p.stage, p.player, p.play) == RecordResult::Kept &&
         AttachReplay(db, p.stage, p.player, p.total, p.replay) == RecordResult::Failed)
       return false;
     return db.Exec("DELETE FROM pending_proofs WHERE stage = $1 AND player = $2 AND play = $3", {p.stage, p.player, p.play}) >= 0 &&

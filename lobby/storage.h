@@ -167,7 +167,7 @@ private:
   bool Migrate(Database& db, std::string& error);
   static bool ClaimKeptPlays(Database& db, std::string& error);
   static RecordResult ClaimPlay(Database& db, const std::string& stage, const std::string& player,
-                                const std::string& replay);
+                                const std::string& play);
   static RecordResult AttachReplay(Database& db, const std::string& stage, const std::string& player, long long total,
                                    const std::string& replay);
 

@@ -21,10 +21,10 @@ namespace lobby {
 
 struct VerifierSetup {
   std::string program;    // the game program (SkarnidOnline)
-  std::string root;       // the program folder it plays the stages of (the lobby's --stages), absolute
+  std::string root;       // the program folder it plays the stages of (the lobby's --stages; made absolute)
   std::string user = "nobody";   // the user the child runs as when the lobby runs as root
-  // A stage of five minutes takes about 30 s of CPU time (bench_replay); the game waits 180 s for
-  // the upload's answer.
+  // The CPU time a replay gets when Verify is given none (the lobby gives its stage's,
+  // replay_rules.h), and the wall-clock time no replay may pass.
   int cpuSeconds = 150;
   int wallSeconds = 170;
   size_t memoryBytes = size_t{2} << 30;   // address space
