@@ -465,15 +465,7 @@ protected:
     fs::remove(stages_ + "/Mapas");
     ASSERT_EQ(std::system(("cp -r '" + kDist + "/Mapas' '" + stages_ + "/'").c_str()), 0);
     fs::create_directories(childFolders_);
-    // Its stages named relative to its working folder.
-    lobby_ = std::make_unique<e2e::RunningProgram>(
-        kDist + "/skarnid-lobby",
-        std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db", "--stages", "stages", "--verifier", kGame},
-        temp_.Path(), std::vector<std::string>{"TMPDIR=" + childFolders_});
-    port_ = e2e::LobbyPort(*lobby_);
-    ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
-    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    http_->set_read_timeout(120);
+    Restart();
     // The flights' player, and another who downloads the replay of a verified record.
     for (const char* name : {"piloto", "ace"}) {
       const httplib::Params form = {{"nombre", name}, {"clave", kPassword}, {"clave2", kPassword}, {"pais", "es"}};
@@ -485,6 +477,28 @@ protected:
   void TearDown() override {
     lobby_->Terminate();
     lobby_->Wait(10);
+  }
+  // Starts the lobby (again, on the same database); its stages named relative to its working folder.
+  void Restart() {
+    lobby_ = std::make_unique<e2e::RunningProgram>(
+        kDist + "/skarnid-lobby",
+        std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db", "--stages", "stages", "--verifier", kGame},
+        temp_.Path(), std::vector<std::string>{"TMPDIR=" + childFolders_});
+    port_ = e2e::LobbyPort(*lobby_);
+    ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
+    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    http_->set_read_timeout(120);
+  }
+  // The verifier's children running: processes whose command line names the children's folder.
+  int Children() const {
+    int running = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string command;
+      if (platform::ReadFileBytes((entry.path() / "cmdline").string(), command) &&
+          command.find(childFolders_) != std::string::npos && command.find("--replay") != std::string::npos)
+        ++running;
+    }
+    return running;
   }
 
   // The settings that let a flight ask this lobby for its play ticket, as piloto.
@@ -672,7 +686,8 @@ TEST_F(LobbyRecords, OnlyTheUneditedReplayOfItsOwnPlayerVerifies) {
 
 // A long replay within its stage's bound (the time limit and the end of play after it at 2 ms a
 // frame, fire held) is being played when the lobby gets SIGTERM: the lobby ends within two
-// seconds, its child with it, and the child's folder is gone.
+// seconds, its child with it, and the child's folder is gone. The next lobby plays it again;
+// killed with SIGKILL, its child dies with it, and the lobby after it removes the folder left.
 TEST_F(LobbyRecords, SigtermEndsTheVerifiersChildAndRemovesItsFolder) {
   const std::string digest = stage::StageDigest(stages_ + "/Mapas/Orbita");
   auto ticket = http_->Get("/skarnid/online/billete.php?Jug=piloto&Fas=Orbita&CRF=" + digest +
@@ -703,11 +718,20 @@ TEST_F(LobbyRecords, SigtermEndsTheVerifiersChildAndRemovesItsFolder) {
   EXPECT_EQ(ended.exitCode, 0) << ended.output;
   EXPECT_LT(ms, 2000);
   EXPECT_TRUE(fs::is_empty(childFolders_));
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::string command;
-    platform::ReadFileBytes((entry.path() / "cmdline").string(), command);
-    EXPECT_EQ(command.find(childFolders_), std::string::npos) << "a child still runs: " << entry.path();
-  }
+  EXPECT_EQ(Children(), 0);
+
+  // The replay went back to the queue: the next lobby plays it. Killed (SIGKILL), it takes its
+  // child with it, and the lobby after it removes the folder left behind.
+  Restart();
+  for (int i = 0; i < 1000 && Children() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Children(), 1) << "the replay was not played again\n" << lobby_->OutputSoFar();
+  lobby_->Kill();
+  lobby_->Wait(10);
+  for (int i = 0; i < 200 && Children() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Children(), 0) << "the child outlived its lobby";
+  EXPECT_FALSE(fs::is_empty(childFolders_)) << "the killed lobby could not remove its child's folder";
+  Restart();
+  EXPECT_TRUE(fs::is_empty(childFolders_)) << "the folder a dead lobby left stays";
 }
 
 }  // namespace
