@@ -1,9 +1,12 @@
 #include "lobby/catalog.h"
 
+#include <algorithm>
+
 #include "lobby/service.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "stageformat/config_ini.h"
 #include "stageformat/stage_list.h"
 
 namespace lobby {
@@ -12,8 +15,12 @@ StageCatalog StageCatalog::Load(const std::string& programDir) {
   StageCatalog catalog;
   if (programDir.empty()) return catalog;
   for (const stage::StageListing& s : stage::ListStages(programDir)) {
-    const platform::IniFile info(platform::ResolvePath(platform::ResolvePath(programDir, "Mapas/" + s.folder), "Info.ini"));
-    catalog.Add({s.folder, s.info.Digest, s.info.Version, platform::Trim(info.ReadString("Info", "URL", ""))});
+    const std::string folder = platform::ResolvePath(programDir, "Mapas/" + s.folder);
+    const platform::IniFile info(platform::ResolvePath(folder, "Info.ini"));
+    const stage::StageConfig config =
+        stage::ReadConfigIni(platform::IniFile(platform::ResolvePath(folder, "Config.ini")), stage::IssueScope{});
+    catalog.Add({s.folder, s.info.Digest, s.info.Version, platform::Trim(info.ReadString("Info", "URL", "")),
+                 std::max(0, static_cast<int>(config.Tiempo))});
   }
   return catalog;
 }

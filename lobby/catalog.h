@@ -12,6 +12,7 @@ struct KnownStage {
   std::string digest;    // the stage digest of its files (never the one Info.ini claims)
   std::string version;   // Config.ini's version text
   std::string url;       // Info.ini [Info] URL: where a newer version can be downloaded
+  int timeLimitSeconds = 300;   // Config.ini Tiempo: the stage's time limit
 };
 
 class StageCatalog {

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "lobby/proofs.h"
 #include "lobby/server.h"
 #include "platform/paths.h"
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   }
   lobby::ServiceHooks hooks{[] { return static_cast<int64_t>(std::time(nullptr)); }, {}};
   std::unique_ptr<lobby::ReplayVerifier> verifier;
+  std::unique_ptr<lobby::ProofWorkers> provers;
   if (verifierProgram != "none" && !stagesFolder.empty()) {
     if (access(verifierProgram.c_str(), X_OK) != 0) {
       std::fprintf(stderr, "skarnid-lobby: the verifier %s cannot be run\n", verifierProgram.c_str());
@@ -114,14 +116,18 @@ int main(int argc, char** argv) {
     verifierSetup.program = verifierProgram;
     verifierSetup.root = stagesFolder;
     verifier = std::make_unique<lobby::ReplayVerifier>(verifierSetup);
-    hooks.verifyReplay = [&verifier](std::string_view replay) { return verifier->Verify(replay); };
-  }
-  lobby::Service service(*storage, std::move(hooks), std::move(setup));
-  lobby::Server server(service, threads, trustedProxy);
-  const int bound = server.Bind(bind, port);
-  if (bound < 0) {
-    std::fprintf(stderr, "skarnid-lobby: cannot listen on %s:%d\n", bind.c_str(), port);
-    return 1;
+    hooks.verifyReplay = [&verifier](std::string_view replay, int cpuSeconds) {
+      return verifier->Verify(replay, cpuSeconds);
+    };
+    hooks.proofQueued = [&provers] {
+      if (provers) provers->Wake();
+    };
+    const char* temporary = std::getenv("TMPDIR");
+    lobby::ReplayVerifier::RemoveLeftFolders(temporary && *temporary ? temporary : "/tmp");
+    std::string why;
+    if (!lobby::ReplayVerifier::NetworkIsolated(why))
+      std::fprintf(stderr, "skarnid-lobby: replays are played with the network (no network namespace: %s)\n",
+                   why.c_str());
   }
   // SIGINT and SIGTERM stop the server from a thread of their own (every thread blocks them).
   sigset_t stopSignals;
@@ -129,14 +135,30 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::thread([&server, stopSignals] {
+  lobby::Service service(*storage, std::move(hooks), std::move(setup));
+  if (verifier)
+    provers = std::make_unique<lobby::ProofWorkers>([&service] { return service.ProveNext(); },
+                                                    verifier->Setup().atOnce);
+  lobby::Server server(service, threads, trustedProxy);
+  const int bound = server.Bind(bind, port);
+  if (bound < 0) {
+    std::fprintf(stderr, "skarnid-lobby: cannot listen on %s:%d\n", bind.c_str(), port);
+    provers.reset();
+    return 1;
+  }
+  // The replays being played are stopped first: their children killed, their folders removed
+  // and their claims given back to the queue.
+  std::thread([&server, &verifier, stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    if (verifier) verifier->Stop();
     server.Stop();
   }).detach();
   std::printf("skarnid-lobby listening on http://%s:%d/skarnid/online/ (%s%s%s, %zu stages)\n", bind.c_str(), bound,
               storage->Kind().c_str(), storageOptions.postgres.empty() ? " " : "",
               storageOptions.postgres.empty() ? storageOptions.sqlitePath.c_str() : "", service.StageCount());
   std::fflush(stdout);
-  return server.Listen() ? 0 : 1;
+  const bool served = server.Listen();
+  provers.reset();
+  return served ? 0 : 1;
 }

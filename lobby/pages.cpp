@@ -110,7 +110,8 @@ std::string Records(const std::vector<RecordRow>& rows, const std::string& playe
             Cell(std::to_string(r.victories), true) + Cell(std::to_string(r.plays), true) +
             (r.verified ? "<td class=\"verified\">&#x2714; <a href=\"repeticion.php?fase=" + UrlValue(r.stage) +
                               "&amp;jugador=" + UrlValue(r.player) + "\">verificado</a></td>"
-                        : std::string("<td></td>")) +
+             : r.pending ? std::string("<td class=\"pending\">pendiente</td>")
+                         : std::string("<td></td>")) +
             "</tr>\n";
   }
   if (!rows.empty()) body += "</table>\n";

@@ -23,7 +23,8 @@ std::string Registration(const RegistrationForm& form, const std::string& error,
 
 // The records, grouped by stage in the order given (best total first within a stage); `player`:
 // the records of that player only (empty: everyone's). A record its replay proved is marked
-// "verificado", with the link to download the replay (repeticion.php).
+// "verificado", with the link to download the replay (repeticion.php); one whose replay waits to be
+// played again "pendiente".
 std::string Records(const std::vector<RecordRow>& rows, const std::string& player);
 
 // The index page: the notice text (may be empty) and the links to the other pages.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/replay/replay_file.h"
 #include "platform/md5.h"
 
 namespace lobby {
@@ -15,12 +14,8 @@ void PutNumber(std::string& out, uint64_t v) {
 
 }  // namespace
 
-bool ReadReplayPlay(std::string_view bytes, ReplayPlay& play) {
+std::string PlayDigest(game::replay::Replay r) {
   namespace replay = game::replay;
-  replay::Replay r;
-  std::string error;
-  if (!replay::Read(bytes, r, error)) return false;
-  play.player = r.player;
   // The header as the game writes it, without what does not change play. The frames are digested
   // as values rather than as the deflated body, whose bytes depend on the deflater.
   r.player.clear();
@@ -50,7 +45,15 @@ bool ReadReplayPlay(std::string_view bytes, ReplayPlay& play) {
     PutNumber(canonical, m.bytes.size());
     canonical += m.bytes;
   }
-  play.digest = platform::Md5Hex(canonical);
+  return platform::Md5Hex(canonical);
+}
+
+bool ReadReplayPlay(std::string_view bytes, ReplayPlay& play) {
+  game::replay::Replay r;
+  std::string error;
+  if (!game::replay::Read(bytes, r, error)) return false;
+  play.player = r.player;
+  play.digest = PlayDigest(std::move(r));
   return true;
 }
 

@@ -8,12 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "game/replay/replay_file.h"
+
 namespace lobby {
 
 struct ReplayPlay {
   std::string player;   // the header's Player line, as written
   std::string digest;   // 32 lower-case hexadecimal characters
 };
+
+// The play digest of a replay as the game's reader read it.
+std::string PlayDigest(game::replay::Replay replay);
 
 // False when the bytes are not a replay the game reads.
 bool ReadReplayPlay(std::string_view bytes, ReplayPlay& play);

@@ -81,7 +81,7 @@ Server::Server(Service& service, int threads, std::string trustedProxy, HttpLimi
   // The scripts and pages that check or make a password hash wait for an Argon2 workspace.
   const auto slow = [](const HttpRequest& req) {
     const std::string script = ScriptOf(req.path);
-    return script == "actualizarrecord.php" || script == "cambiarcontrasenya.php" ||
+    return script == "actualizarrecord.php" || script == "cambiarcontrasenya.php" || script == "billete.php" ||
            (script == "registro.php" && req.method == "POST");
   };
   // A record upload carries its replay: a body up to a replay's size (the rules refuse one larger).

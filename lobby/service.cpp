@@ -2,10 +2,12 @@
 
 
 #include <charconv>
+#include <cstdio>
 
 #include "lobby/pages.h"
 #include "lobby/passwords.h"
 #include "lobby/replay_play.h"
+#include "lobby/replay_rules.h"
 #include "platform/machine_mark.h"
 #include "platform/md5.h"
 #include "platform/text.h"
@@ -97,6 +99,7 @@ Reply Service::Handle(const Request& r) {
   if (r.script == "jugadores.php") return RecordsPage(r);
   if (r.script == "index.php") return {200, pages::Index(setup_.notice.text), true};
   if (r.script == "repeticion.php") return ReplayDownload(r);
+  if (r.script == "billete.php") return PlayTicket(r);
   return {404, "ERROR unknown script"};
 }
 
@@ -189,12 +192,10 @@ int Service::CheckAccount(const std::string& name, const std::string& digest, co
 // fails adds its marker: *ERR5* the check value does not match the score, *ERR6* the stage's
 // files differ from the lobby's copy of the same version, *ERR7* a stage the lobby does not know,
 // *ERR9* an older version of the stage (with the link to the new one when its Info.ini has one),
-// *ERR8* a malformed upload (numbers, machine mark). An upload that passes them and carries its
-// replay is played again: *ERR10* when it does not reach this score on this stage, *ERR11* when
-// it is too large, malformed or over its budget (CheckReplay); *ERR10* also for a replay whose
-// header names another player or whose game another player proved first. Only an upload that
-// passes every check is kept (with its replay, as verified), and not when it was played with
-// cheats ("trk" S; the game already told the player).
+// *ERR8* a malformed upload (numbers, machine mark). Only an upload that passes every check is
+// kept, and not when it was played with cheats ("trk" S; the game already told the player). Its
+// replay never changes the answer: the record is kept unverified and, when the replay may prove
+// it (QueueProof), verified in the background afterwards.
 Reply Service::UploadRecord(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
   if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
@@ -213,42 +214,83 @@ Reply Service::UploadRecord(const Request& r) {
   }
   if (!numbers || !platform::IsMachineMark(platform::Trim(Value(r, "fdg")))) markers += "*ERR8*";
   const bool cheats = platform::Trim(Value(r, "trk")) == "S";
-  const bool proved = markers.empty() && !cheats && r.hasReplay && hooks_.verifyReplay;
-  if (proved) markers += CheckReplay(r.replay, *stage, name, score, total);
   if (markers.empty() && !cheats) {
     RecordUpload upload{stage->folder, name, score, total, platform::Trim(Value(r, "Vic")) == "S",
-                        platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now(),
-                        proved ? r.replay : std::string()};
-    const RecordResult kept = storage_.PutRecord(upload);
-    if (kept == RecordResult::Failed) return {500, "ERROR storage"};
-    if (kept == RecordResult::Taken) markers += "*ERR10*";   // the same game proved meanwhile by another
+                        platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now()};
+    if (storage_.PutRecord(upload) == RecordResult::Failed) return {500, "ERROR storage"};
+    if (r.hasReplay && hooks_.verifyReplay)
+      if (const std::string why = QueueProof(r.replay, *stage, name, score, total); !why.empty())
+        std::fprintf(stderr, "skarnid-lobby: %s's replay of %s stays unverified: %s\n", name.c_str(),
+                     stage->folder.c_str(), why.c_str());
   }
   return {200, (markers.empty() ? "OK" : markers) + setup_.notice.Reply() + "FFIINN"};
 }
 
-std::string Service::CheckReplay(const std::string& replay, const KnownStage& stage, const std::string& player,
-                                 int score, int total) {
-  if (replay.empty() || replay.size() > kMaxReplayUploadBytes) return "*ERR11*";
-  // Another player's game proves nothing of this one's: the header names who played it, and a
-  // game already proved by someone else stays theirs whatever name it carries now. Both are known
-  // before the replay is played.
-  ReplayPlay play;
-  if (!ReadReplayPlay(replay, play)) return "*ERR11*";
+std::string Service::QueueProof(const std::string& replay, const KnownStage& stage, const std::string& player,
+                                int score, int total) {
+  if (replay.empty() || replay.size() > kMaxReplayUploadBytes) return "no replay, or too large";
+  game::replay::Replay r;
+  std::string error;
+  if (!game::replay::Read(replay, r, error)) return "malformed: " + error;
+  // Whatever the header says of the game's start, the start is the rules' (replay_rules.h); the
+  // ticket binds the game to its player and to one upload. Another player's game proves nothing of
+  // this one's: the header names who played it, and a game already proved by someone else stays
+  // theirs whatever name it carries now.
+  if (platform::ToLowerUtf8(platform::Trim(r.player)) != player) return "another player's name";
+  if (r.score != score || r.total != total) return "another result than the upload's";
+  if (const std::string why = StartRefusal(r, stage); !why.empty()) return why;
+  const std::string play = PlayDigest(r);
   std::string owner;
-  if (platform::ToLowerUtf8(platform::Trim(play.player)) != player ||
-      (storage_.FindPlayOwner(play.digest, owner) && owner != player))
-    return "*ERR10*";
-  const ReplayVerdict v = hooks_.verifyReplay(replay);
-  switch (v.kind) {
-    case ReplayVerdict::Kind::Played:
-      return v.digest == stage.digest && v.score == score && v.total == total ? "" : "*ERR10*";
-    case ReplayVerdict::Kind::Refused:   // its stage is not here, or not these files
-      return "*ERR10*";
-    case ReplayVerdict::Kind::Malformed:
-    case ReplayVerdict::Kind::Failed:
-      break;
+  if (storage_.FindPlayOwner(play, owner) && owner != player) return "another player's game";
+  const int64_t now = hooks_.now();
+  if (!storage_.SpendTicket(r.ticket, player, stage.folder, stage.digest, now, now - kTicketLifetimeSeconds))
+    return "its ticket is not this player's for this stage, spent or too old";
+  if (!storage_.QueueProof({stage.folder, player, score, total, play, replay}, now)) return "the queue failed";
+  if (hooks_.proofQueued) hooks_.proofQueued();
+  return {};
+}
+
+bool Service::ProveNext() {
+  const int64_t now = hooks_.now();
+  PendingProof p;
+  if (!storage_.ClaimProof(now, now + kProofClaimSeconds, p)) return false;
+  const KnownStage* stage = setup_.stages.Find(p.stage);
+  bool proved = false;
+  std::string why = "its stage is no longer kept";
+  if (stage && hooks_.verifyReplay) {
+    const ReplayVerdict v = hooks_.verifyReplay(p.replay, CpuSeconds(*stage));
+    if (v.kind == ReplayVerdict::Kind::Interrupted) {   // played again later, here or by another lobby
+      storage_.ReleaseProof(p);
+      return false;
+    }
+    proved = v.kind == ReplayVerdict::Kind::Played && v.digest == stage->digest && v.score == p.score &&
+             v.total == p.total;
+    why = v.kind == ReplayVerdict::Kind::Played ? "it played to " + std::to_string(v.score) + "/" +
+                                                      std::to_string(v.total)
+                                                : v.detail;
   }
-  return "*ERR11*";
+  if (!proved)
+    std::fprintf(stderr, "skarnid-lobby: %s's replay of %s stays unverified: %s\n", p.player.c_str(),
+                 p.stage.c_str(), why.c_str());
+  if (!storage_.FinishProof(p, proved))
+    std::fprintf(stderr, "skarnid-lobby: %s's replay of %s: the database failed\n", p.player.c_str(), p.stage.c_str());
+  return true;
+}
+
+// billete.php: a play ticket for the account's next start of a stage ("Fas") whose files have
+// the lobby's digest ("CRF"): "OK&&<ticket>#"; *ERR3* / *ERR4* as for a record upload, *ERR7*
+// a stage the lobby does not keep, *ERR6* other stage files.
+Reply Service::PlayTicket(const Request& r) {
+  const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
+  if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
+    return {200, "*ERR" + std::to_string(refused) + "*FFIINN"};
+  const KnownStage* stage = setup_.stages.Find(Value(r, "Fas"));
+  if (!stage) return {200, "*ERR7*FFIINN"};
+  if (platform::ToLowerAscii(platform::Trim(Value(r, "CRF"))) != stage->digest) return {200, "*ERR6*FFIINN"};
+  const int64_t now = hooks_.now();
+  const std::string ticket = storage_.IssueTicket(name, stage->folder, stage->digest, now, now - kTicketLifetimeSeconds);
+  if (ticket.empty()) return {500, "ERROR storage"};
+  return {200, "OK&&" + ticket + "#FFIINN"};
 }
 
 // repeticion.php: the replay that proved a player's record of a stage ("fase", "jugador").

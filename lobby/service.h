@@ -49,10 +49,17 @@ struct ServiceHooks {
   // Tries a TCP connection to address:port within the time-out; true when it was accepted. When
   // empty, partidaexistente answers with the probe for the HTTP side to run (Reply::probePort).
   std::function<bool(const std::string& address, int port)> reachable;
-  // Plays an uploaded replay again (ReplayVerifier); when empty, records are kept without their
-  // replays, never verified.
-  std::function<ReplayVerdict(std::string_view replay)> verifyReplay{};
+  // Plays an uploaded replay again within `cpuSeconds` of CPU time (ReplayVerifier); when empty,
+  // records are kept without their replays, never verified.
+  std::function<ReplayVerdict(std::string_view replay, int cpuSeconds)> verifyReplay{};
+  // A replay was queued to be played again (wakes the ProofWorkers).
+  std::function<void()> proofQueued{};
 };
+
+inline constexpr int64_t kTicketLifetimeSeconds = 12 * 3600;   // a play ticket is good this long
+// A replay claimed to be played again is another worker's to take after this long (its lobby
+// stopped): well past the verifier's wall-clock limit.
+inline constexpr int64_t kProofClaimSeconds = 15 * 60;
 
 // What the lobby knows from its options: the stages whose records it keeps, and its notice.
 struct ServiceSetup {
@@ -70,6 +77,10 @@ public:
   // Whether a script is one of the pages (its values travel in UTF-8, its reply is HTML).
   static bool IsPage(std::string_view script);
   size_t StageCount() const { return setup_.stages.Size(); }
+  // Claims the longest waiting uploaded replay and plays it again (ProofWorkers call it): the
+  // record is verified when it played to its upload's score and total on the lobby's stage
+  // files. False when none was waiting (or the verifier was stopped).
+  bool ProveNext();
 
   // A value as the lobby stores and lists it: without control characters and the bytes of the
   // reply's markers ("#", "$", "@", "*", the inverted question mark), without "FFIINN", trimmed,
@@ -87,12 +98,11 @@ private:
   Reply RegistrationPage(const Request& r);
   Reply RecordsPage(const Request& r);
   Reply ReplayDownload(const Request& r);
-  // The markers of an upload's replay: "" when it proves `player`'s `score` and `total` on
-  // `stage`, "*ERR10*" when it plays to another result or on other stage files, names another
-  // player or holds a game another player proved first, "*ERR11*" when it is too large,
-  // malformed or could not be played within its budget.
-  std::string CheckReplay(const std::string& replay, const KnownStage& stage, const std::string& player, int score,
-                          int total);
+  Reply PlayTicket(const Request& r);
+  // Queues an upload's replay to be played again when it may prove `player`'s `score` and `total`
+  // on `stage`; otherwise the record stays unverified. Empty when queued, else why not (logged).
+  std::string QueueProof(const std::string& replay, const KnownStage& stage, const std::string& player, int score,
+                         int total);
   // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
   // or 4 (wrong password, or the account or `address` still locked after wrong ones; no check is
   // made then). `recentDoes`: a digest verified for the account in the last minutes is taken

@@ -1,5 +1,7 @@
 #include "lobby/storage.h"
 
+#include <sys/random.h>
+
 #include <cstdio>
 
 #include "lobby/replay_play.h"
@@ -30,6 +32,14 @@ const std::vector<std::vector<const char*>> kMigrations = {
      " PRIMARY KEY (stage, player))"},
     // 4: the player who first proved each game played (a replay's play digest, lobby/replay_play.h)
     {"CREATE TABLE replay_plays (play TEXT PRIMARY KEY, player TEXT NOT NULL, stage TEXT NOT NULL)"},
+    // 5: play tickets, and the uploaded replays waiting to be played again (lobby/proofs.h)
+    {"CREATE TABLE play_tickets ("
+     " ticket TEXT PRIMARY KEY, player TEXT NOT NULL, stage TEXT NOT NULL, digest TEXT NOT NULL,"
+     " issued BIGINT NOT NULL, spent BIGINT NOT NULL)",
+     "CREATE INDEX play_tickets_player ON play_tickets (player, issued)",
+     "CREATE TABLE pending_proofs ("
+     " stage TEXT NOT NULL, player TEXT NOT NULL, score BIGINT NOT NULL, total BIGINT NOT NULL, play TEXT NOT NULL,"
+     " data TEXT NOT NULL, queued BIGINT NOT NULL, claimed_until BIGINT NOT NULL, PRIMARY KEY (stage, player))"},
 };
 constexpr int kPlaysVersion = 4;
 
@@ -252,19 +262,36 @@ bool Storage::SetPasswordHash(const std::string& name, const std::string& passwo
   });
 }
 
+// The first player to prove a game owns it: the claim and its check are one row's insert, so two
+// uploads of the same game at once cannot both pass.
+RecordResult Storage::ClaimPlay(Database& db, const std::string& stage, const std::string& player,
+                                const std::string& play) {
+  std::vector<Row> owner;
+  if (db.Exec("INSERT INTO replay_plays (play, player, stage) VALUES ($1, $2, $3) ON CONFLICT (play) DO NOTHING",
+              {play, player, stage}) < 0 ||
+      !db.Query("SELECT player FROM replay_plays WHERE play = $1", {play}, owner) || owner.empty())
+    return RecordResult::Failed;
+  return owner[0][0] == player ? RecordResult::Kept : RecordResult::Taken;
+}
+
+// The replay goes with the record only when the record's total is the one it proved.
+RecordResult Storage::AttachReplay(Database& db, const std::string& stage, const std::string& player, long long total,
+                                   const std::string& replay) {
+  return db.Exec("INSERT INTO replays (stage, player, total, data)"
+                 " SELECT $1, $2, CAST($3 AS BIGINT), $4 WHERE EXISTS (SELECT 1 FROM records"
+                 " WHERE stage = $1 AND player = $2 AND total = CAST($3 AS BIGINT))"
+                 " ON CONFLICT (stage, player) DO UPDATE SET total = excluded.total, data = excluded.data",
+                 {stage, player, std::to_string(total), ToHex(replay)}) >= 0
+             ? RecordResult::Kept
+             : RecordResult::Failed;
+}
+
 RecordResult Storage::PutRecord(const RecordUpload& u) {
-  const std::string play = u.replay.empty() ? std::string() : PlayDigestOf(u.replay);
   return With([&](Database& db) {
-    if (!u.replay.empty()) {
-      // The first player to prove a game owns it: the claim and its check are one row's insert, so
-      // two uploads of the same game at once cannot both pass.
-      std::vector<Row> owner;
-      if (db.Exec("INSERT INTO replay_plays (play, player, stage) VALUES ($1, $2, $3) ON CONFLICT (play) DO NOTHING",
-                  {play, u.player, u.stage}) < 0 ||
-          !db.Query("SELECT player FROM replay_plays WHERE play = $1", {play}, owner) || owner.empty())
-        return RecordResult::Failed;
-      if (owner[0][0] != u.player) return RecordResult::Taken;
-    }
+    if (!u.replay.empty())
+      if (const RecordResult claimed = ClaimPlay(db, u.stage, u.player, PlayDigestOf(u.replay));
+          claimed != RecordResult::Kept)
+        return claimed;
     const bool kept = db.Exec("INSERT INTO records (stage, player, score, total, plays, victories, online_victories, machine, updated)"
                    " VALUES ($1, $2, $3, $4, 1, $5, $6, $7, $8)"
                    " ON CONFLICT (stage, player) DO UPDATE SET"
@@ -276,15 +303,7 @@ RecordResult Storage::PutRecord(const RecordUpload& u) {
                    {u.stage, u.player, std::to_string(u.score), std::to_string(u.total), u.victory ? "1" : "0",
                     u.onlineVictory ? "1" : "0", u.machine, std::to_string(u.when)}) == 1;
     if (!kept) return RecordResult::Failed;
-    if (u.replay.empty()) return RecordResult::Kept;
-    // The replay goes with the record only when this upload is the record's total now.
-    return db.Exec("INSERT INTO replays (stage, player, total, data)"
-                   " SELECT $1, $2, CAST($3 AS BIGINT), $4 WHERE EXISTS (SELECT 1 FROM records"
-                   " WHERE stage = $1 AND player = $2 AND total = CAST($3 AS BIGINT))"
-                   " ON CONFLICT (stage, player) DO UPDATE SET total = excluded.total, data = excluded.data",
-                   {u.stage, u.player, std::to_string(u.total), ToHex(u.replay)}) >= 0
-               ? RecordResult::Kept
-               : RecordResult::Failed;
+    return u.replay.empty() ? RecordResult::Kept : AttachReplay(db, u.stage, u.player, u.total, u.replay);
   });
 }
 
@@ -311,7 +330,9 @@ bool Storage::ListRecords(const std::string& stage, const std::string& player, i
   std::vector<Row> rows;
   const bool ok = With([&](Database& db) {
     return db.Query("SELECT r.stage, r.player, COALESCE(a.country, ''), r.score, r.total, r.plays, r.victories,"
-                    " r.online_victories, r.updated, CASE WHEN p.player IS NULL THEN 0 ELSE 1 END"
+                    " r.online_victories, r.updated, CASE WHEN p.player IS NULL THEN 0 ELSE 1 END,"
+                    " CASE WHEN EXISTS (SELECT 1 FROM pending_proofs q WHERE q.stage = r.stage AND q.player = r.player"
+                    " AND q.total = r.total) THEN 1 ELSE 0 END"
                     " FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY stage"
                     " ORDER BY total DESC, player) AS place FROM records"
                     " WHERE ($1 = '' OR stage = $1) AND ($2 = '' OR player = $2)) r"
@@ -323,11 +344,82 @@ bool Storage::ListRecords(const std::string& stage, const std::string& player, i
   });
   if (!ok) return false;
   for (const Row& r : rows) {
-    if (r.size() < 10) return false;
+    if (r.size() < 11) return false;
     out.push_back({r[0], r[1], r[2], ToLong(r[3]), ToLong(r[4]), ToInt(r[5]), ToInt(r[6]), ToInt(r[7]), ToLong(r[8]),
-                   r[9] == "1"});
+                   r[9] == "1", r[10] == "1"});
   }
   return true;
+}
+
+// ---- play tickets and the replays waiting to be played again ----
+
+std::string Storage::IssueTicket(const std::string& player, const std::string& stage, const std::string& digest,
+                                 int64_t now, int64_t expired) {
+  unsigned char random[16];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+  const std::string ticket = ToHex(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
+  const bool ok = With([&](Database& db) {
+    return db.Exec("DELETE FROM play_tickets WHERE issued < $1", {std::to_string(expired)}) >= 0 &&
+           db.Exec("DELETE FROM play_tickets WHERE player = $1 AND ticket NOT IN (SELECT ticket FROM play_tickets"
+                   " WHERE player = $1 ORDER BY issued DESC, ticket LIMIT CAST($2 AS INTEGER))",
+                   {player, std::to_string(kTicketsPerPlayer - 1)}) >= 0 &&
+           db.Exec("INSERT INTO play_tickets (ticket, player, stage, digest, issued, spent) VALUES ($1, $2, $3, $4, $5, 0)",
+                   {ticket, player, stage, digest, std::to_string(now)}) == 1;
+  });
+  return ok ? ticket : std::string();
+}
+
+bool Storage::SpendTicket(const std::string& ticket, const std::string& player, const std::string& stage,
+                          const std::string& digest, int64_t now, int64_t expired) {
+  return With([&](Database& db) {
+    return db.Exec("UPDATE play_tickets SET spent = $5 WHERE ticket = $1 AND player = $2 AND stage = $3 AND digest = $4"
+                   " AND spent = 0 AND issued >= $6",
+                   {ticket, player, stage, digest, std::to_string(now), std::to_string(expired)}) == 1;
+  });
+}
+
+bool Storage::QueueProof(const PendingProof& p, int64_t now) {
+  return With([&](Database& db) {
+    return db.Exec("INSERT INTO pending_proofs (stage, player, score, total, play, data, queued, claimed_until)"
+                   " VALUES ($1, $2, $3, $4, $5, $6, $7, 0)"
+                   " ON CONFLICT (stage, player) DO UPDATE SET score = excluded.score, total = excluded.total,"
+                   " play = excluded.play, data = excluded.data, queued = excluded.queued"
+                   " WHERE excluded.total >= pending_proofs.total",
+                   {p.stage, p.player, std::to_string(p.score), std::to_string(p.total), p.play, ToHex(p.replay),
+                    std::to_string(now)}) >= 0;
+  });
+}
+
+bool Storage::ClaimProof(int64_t now, int64_t until, PendingProof& p) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query("UPDATE pending_proofs SET claimed_until = $2 WHERE claimed_until < $1 AND (stage, player) = ("
+                    "SELECT w.stage, w.player FROM pending_proofs w WHERE w.claimed_until < $1 AND NOT EXISTS ("
+                    "SELECT 1 FROM pending_proofs c WHERE c.player = w.player AND c.claimed_until >= $1)"
+                    " ORDER BY w.queued, w.stage, w.player LIMIT 1)"
+                    " RETURNING stage, player, score, total, play, data",
+                    {std::to_string(now), std::to_string(until)}, rows);
+  });
+  if (!ok || rows.empty() || rows[0].size() < 6) return false;
+  const Row& r = rows[0];
+  p = {r[0], r[1], ToLong(r[2]), ToLong(r[3]), r[4], {}};
+  return FromHex(r[5], p.replay);
+}
+
+bool Storage::FinishProof(const PendingProof& p, bool proved) {
+  return With([&](Database& db) {
+    if (proved && ClaimPlay(db, p.stage, p.player, p.play) == RecordResult::Kept &&
+        AttachReplay(db, p.stage, p.player, p.total, p.replay) == RecordResult::Failed)
+      return false;
+    return db.Exec("DELETE FROM pending_proofs WHERE stage = $1 AND player = $2 AND play = $3", {p.stage, p.player, p.play}) >= 0 &&
+           db.Exec("UPDATE pending_proofs SET claimed_until = 0 WHERE stage = $1 AND player = $2", {p.stage, p.player}) >= 0;
+  });
+}
+
+bool Storage::ReleaseProof(const PendingProof& p) {
+  return With([&](Database& db) {
+    return db.Exec("UPDATE pending_proofs SET claimed_until = 0 WHERE stage = $1 AND player = $2", {p.stage, p.player}) >= 0;
+  });
 }
 
 }  // namespace lobby

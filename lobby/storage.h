@@ -61,6 +61,15 @@ struct RecordRow {
   int plays = 0, victories = 0, onlineVictories = 0;
   int64_t updated = 0;
   bool verified = false;     // the best total is the one a replay proved
+  bool pending = false;      // a replay of the best total waits to be played again
+};
+
+// A replay uploaded with a record, waiting to be played again (lobby/proofs.h).
+struct PendingProof {
+  std::string stage, player;
+  long long score = 0, total = 0;
+  std::string play;          // its play digest (lobby/replay_play.h)
+  std::string replay;
 };
 
 // The listing's changes that actualizarpartida brings.
@@ -124,6 +133,30 @@ public:
   // `perStage` of each stage.
   bool ListRecords(const std::string& stage, const std::string& player, int perStage, std::vector<RecordRow>& rows);
 
+  // ---- play tickets and the replays waiting to be played again ----
+  // A new ticket for `player` on the stage `stage` whose files have `digest`, valid from `now`;
+  // the tickets issued before `expired` are forgotten, and a player keeps at most
+  // kTicketsPerPlayer. Empty on failure.
+  std::string IssueTicket(const std::string& player, const std::string& stage, const std::string& digest, int64_t now,
+                          int64_t expired);
+  static constexpr int kTicketsPerPlayer = 20;
+  // Spends `ticket` once: true when it was issued to `player` for `stage`/`digest` at or after
+  // `expired` and not spent before.
+  bool SpendTicket(const std::string& ticket, const std::string& player, const std::string& stage,
+                   const std::string& digest, int64_t now, int64_t expired);
+  // Queues a replay to be played again; one per stage and player: a later one of a total at
+  // least as high replaces it (one being played keeps its claim until it ends).
+  bool QueueProof(const PendingProof& proof, int64_t now);
+  // Claims the longest waiting replay whose player has none claimed, until `until`; false when
+  // there is none (or on failure). A claim that ran out (its lobby stopped) is taken again.
+  bool ClaimProof(int64_t now, int64_t until, PendingProof& proof);
+  // The replay played: proved (its play claimed for its player and kept with the record when the
+  // record's total is the proved one) or not; either way it leaves the queue, and a replay queued
+  // meanwhile for the same stage and player may be claimed.
+  bool FinishProof(const PendingProof& proof, bool proved);
+  // Gives a claimed replay back to the queue unplayed (its lobby stops).
+  bool ReleaseProof(const PendingProof& proof);
+
   ~Storage();
 
 private:
@@ -133,6 +166,10 @@ private:
   auto With(F&& work);
   bool Migrate(Database& db, std::string& error);
   static bool ClaimKeptPlays(Database& db, std::string& error);
+  static RecordResult ClaimPlay(Database& db, const std::string& stage, const std::string& player,
+                                const std::string& play);
+  static RecordResult AttachReplay(Database& db, const std::string& stage, const std::string& player, long long total,
+                                   const std::string& replay);
 
   std::string kind_;
   std::mutex mutex_;

@@ -5,20 +5,26 @@
 // reads), the replay written into a private temporary folder (mode 0700) that is the child's
 // working and home folder, a CPU time, memory, file size and open-file budget (setrlimit), a
 // wall-clock limit after which it is killed, no shell, no inherited descriptors and signals
-// as new. At most `atOnce` replays are played at a time; the others wait their turn.
+// as new. The child runs at the lowest priority (nice 19, SCHED_IDLE), in a network namespace of
+// its own (no network) where the kernel allows it, as an unprivileged user when the lobby is
+// root (`user`, default "nobody"), cannot gain privileges (PR_SET_NO_NEW_PRIVS) and is killed when
+// its lobby dies (PR_SET_PDEATHSIG); Stop() kills the children and removes their folders. At most
+// `atOnce` replays are played at a time; the others wait their turn.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lobby {
 
 struct VerifierSetup {
   std::string program;    // the game program (SkarnidOnline)
-  std::string root;       // the program folder it plays the stages of (the lobby's --stages)
-  // A stage of five minutes takes about 30 s of CPU time (bench_replay); the game waits 180 s for
-  // the upload's answer.
+  std::string root;       // the program folder it plays the stages of (the lobby's --stages; made absolute)
+  std::string user = "nobody";   // the user the child runs as when the lobby runs as root
+  // The CPU time a replay gets when Verify is given none (the lobby gives its stage's,
+  // replay_rules.h), and the wall-clock time no replay may pass.
   int cpuSeconds = 150;
   int wallSeconds = 170;
   size_t memoryBytes = size_t{2} << 30;   // address space
@@ -35,6 +41,7 @@ struct ReplayVerdict {
     Malformed,   // the game could not read it
     Refused,     // its stage is not there or its files differ
     Failed,      // the game did not finish (budget, crash) or could not be started
+    Interrupted, // the lobby stopped it (Stop): to be played again later
   };
   Kind kind = Kind::Failed;
   long long score = 0, total = 0;
@@ -47,19 +54,32 @@ struct ReplayVerdict {
 // reason begins with "malformed", else Refused); Failed when neither is there.
 ReplayVerdict ReadVerdict(std::string_view output);
 
+// The prefix of the children's folders in the temporary folder: "skarnid-replay-<lobby's pid>-".
+inline constexpr std::string_view kFolderPrefix = "skarnid-replay-";
+
 class ReplayVerifier {
 public:
-  explicit ReplayVerifier(VerifierSetup setup) : setup_(std::move(setup)) {}
-  ReplayVerdict Verify(std::string_view replay);
+  explicit ReplayVerifier(VerifierSetup setup);
+  // Plays `replay` within `cpuSeconds` of CPU time (0: the setup's) and four times as much wall-clock time.
+  ReplayVerdict Verify(std::string_view replay, int cpuSeconds = 0);
   const VerifierSetup& Setup() const { return setup_; }
+  // Kills the running children (their Verify returns Failed at once and removes their folders);
+  // nothing is played afterwards.
+  void Stop();
+  // Whether a child gets a network namespace of its own here (tried once in a child), for the log.
+  static bool NetworkIsolated(std::string& why);
+  // Removes the folders of `temporaryFolder` left by lobbies that are no longer running.
+  static void RemoveLeftFolders(const std::string& temporaryFolder);
 
 private:
-  ReplayVerdict Run(std::string_view replay);
+  ReplayVerdict Run(std::string_view replay, int cpuSeconds);
 
   VerifierSetup setup_;
   std::mutex mutex_;
   std::condition_variable freed_;
   int running_ = 0;
+  bool stopped_ = false;
+  std::vector<int> children_;   // the process groups of the running children
 };
 
 }  // namespace lobby

@@ -6,10 +6,23 @@
 #include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/replay/replay_state.h"
+#include "game/shell/flow.h"
 #include "game/shell/principal.h"
+#include "game/web/web_service.h"
 #include "platform/paths.h"
 
 namespace game {
+namespace {
+
+// How long a stage start waits for a ticket asked for and not answered yet.
+constexpr int kTicketWaitMs = 2000;
+
+bool Online(TF_Principal& w) {
+  const NetSession* session = w.Session();
+  return session && session->Connected();
+}
+
+}  // namespace
 
 void ReplayRecorder::Install() {
   ShellHooks& h = w_.Hooks;
@@ -45,6 +58,7 @@ void ReplayRecorder::InputStep() {
   const FrameState& f = w_.Frame;
   if (!recording_) {
     if (f.GameState == 5 && enabled_ && !w_.Autopilot().DemoRunning() && w_.LocalPlayer()) Begin();
+    else if (f.GameState == 4 && enabled_) AskTicket();
     return;
   }
   if (f.GameState < 5 || f.GameState > 7 || replay_.frames.size() >= replay::kMaxFrames ||
@@ -65,10 +79,31 @@ void ReplayRecorder::InputStep() {
                             replay::BitsOf(w_.DXInput.Current())});
 }
 
+void ReplayRecorder::AskTicket() {
+  const std::string& stage = w_.Flow().ChosenStage;
+  if (stage.empty() || stage == askedStage_ || Online(w_)) return;
+  askedStage_ = stage;
+  askedDigest_ = replay::StageFilesDigest(w_.ProgramFolder(), stage);
+  w_.Flow().Web().RequestPlayTicket(askedStage_, askedDigest_);
+}
+
+void ReplayRecorder::StartFromTicket() {
+  GameFlow& flow = w_.Flow();
+  if (flow.ChosenStage != askedStage_) AskTicket();   // started without the room (--stage)
+  const std::string ticket = flow.Web().TakePlayTicket(askedStage_, askedDigest_, kTicketWaitMs);
+  askedStage_.clear();
+  if (ticket.empty()) return;
+  replay_.ticket = ticket;
+  w_.Automation().GetRandom() = platform::Random(replay::TicketRandom(ticket));
+  w_.Frame.TimeLimitEnd =
+      static_cast<int64_t>(w_.Frame.FrameTick) + static_cast<int64_t>(std::max(0, flow.ChosenInfo().timeLimit)) * 1000;
+}
+
 void ReplayRecorder::Begin() {
   replay_ = replay::Replay{};
+  if (!Online(w_)) StartFromTicket();
   replay::TakeStart(w_, replay_);
-  if (const NetSession* session = w_.Session(); session && session->Connected()) replay::TakeOnline(w_, *session, replay_);
+  if (Online(w_)) replay::TakeOnline(w_, *w_.Session(), replay_);
   recording_ = true;
   replay_.frames.push_back({static_cast<uint16_t>(std::clamp(w_.Frame.RawElapsed, 0, replay::kMaxElapsedMs)),
                             replay::BitsOf(w_.DXInput.Current())});

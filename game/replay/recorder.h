@@ -8,6 +8,7 @@
 // An online game (host or guest) is recorded as this copy played it: besides its input, what its
 // session handed to play at each frame (replay_file.h).
 // The menu's demo, a replay played back and a test play without --record are not recorded.
+// An offline stage is started with the lobby's play ticket when it gave one (docs/replays.md).
 // Trace: "replay_saved" (`file`, `frames`, `bytes`, `ok`).
 //
 // The game window owns one recorder (TF_Principal::Recorder()); Install chains it onto the
@@ -44,6 +45,11 @@ public:
 private:
   void InputStep();
   void Begin();
+  // An offline stage chosen in the room: its play ticket asked for ahead of the start.
+  void AskTicket();
+  // The stage start's ticket, when the lobby gave one: the random generator's state is made from
+  // it and the time limit is the stage's whole limit, so that the start is the program's alone.
+  void StartFromTicket();
 
   TF_Principal& w_;
   bool enabled_ = true;
@@ -56,6 +62,8 @@ private:
   // The time limit and the clock at the end of the previous frame (the pauses between frames).
   int64_t endLimit_ = 0;
   uint32_t endTick_ = 0;
+  // The stage (and its files' digest) whose ticket was asked for.
+  std::string askedStage_, askedDigest_;
 };
 
 }  // namespace game

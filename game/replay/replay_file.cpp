@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/md5.h"
+
 namespace game::replay {
 namespace {
 
@@ -279,6 +281,18 @@ std::vector<int> Replay::Cheats() const {
   return numbers;
 }
 
+bool IsTicket(std::string_view text) {
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+uint64_t TicketRandom(std::string_view ticket) {
+  const std::string digest = platform::Md5Hex("play ticket " + std::string(ticket));
+  uint64_t state = 0;
+  std::from_chars(digest.data(), digest.data() + 16, state, 16);
+  return state;
+}
+
 std::string Write(const Replay& r) {
   std::string cheats;
   for (int n : r.Cheats()) cheats += (cheats.empty() ? "" : " ") + std::to_string(n);
@@ -297,6 +311,7 @@ std::string Write(const Replay& r) {
   line("Duration", std::to_string(r.DurationMs()));
   line("CheatWords", cheats.empty() ? "none" : cheats);
   line("Random", std::to_string(r.random));
+  if (!r.ticket.empty()) line("Ticket", Clean(r.ticket));
   line("From", FormatFrom(r.from));
   line("TimeLeft", std::to_string(r.timeLeftMs));
   line("Settings", Fields({{"lives", r.settings.lives},
@@ -408,6 +423,9 @@ bool ReadHeaderLines(std::string_view bytes, Replay& r, size_t& bodyAt, size_t& 
       ok = haveFrames = Number(value, frames, size_t{0}, kMaxFrames);
     } else if (key == "Random") {
       ok = haveRandom = Number(value, r.random, uint64_t{0}, UINT64_MAX);
+    } else if (key == "Ticket") {
+      r.ticket = std::string(value);
+      ok = IsTicket(r.ticket);
     } else if (key == "From") {
       char* stop = nullptr;
       const std::string text(value);

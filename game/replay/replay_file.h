@@ -110,6 +110,9 @@ struct Replay {
   std::string player;
   std::string date;           // "YYYY-MM-DD HH:MM:SS UTC"
   uint64_t random = 0;        // the random generator's state at the first frame
+  // The lobby's play ticket the stage was started with (32 lower-case hexadecimal characters; the
+  // random state at the first frame is TicketRandom of it); empty when the game had none.
+  std::string ticket;
   double from = 0;            // the scroll position the stage started at
   int timeLeftMs = 0;         // the time limit left at the first frame
   PlaySettings settings;
@@ -126,6 +129,11 @@ struct Replay {
   int64_t DurationMs() const;
   std::vector<int> Cheats() const;   // the numbers of the cheat words used, in order
 };
+
+// The random generator's state at the first frame of a stage started with play ticket `ticket`.
+uint64_t TicketRandom(std::string_view ticket);
+// Whether `text` has a play ticket's form (32 lower-case hexadecimal characters).
+bool IsTicket(std::string_view text);
 
 // The file's bytes.
 std::string Write(const Replay& replay);

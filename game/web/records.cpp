@@ -1,5 +1,6 @@
 #include "game/web/records.h"
 
+#include "game/replay/replay_file.h"
 #include "game/web/web_reply.h"
 #include "platform/md5.h"
 
@@ -42,6 +43,13 @@ std::string RecordQuery(const RecordUpload& r, const RecordSender& s) {
       .Add("fdg", s.machineMark)
       .Add("trk", yesNo(r.cheats))
       .Text();
+}
+
+std::string ReadPlayTicket(std::string_view reply) {
+  const size_t at = reply.find("OK&&");
+  if (at == std::string_view::npos || reply.size() < at + 4 + 33 || reply[at + 4 + 32] != '#') return {};
+  const std::string ticket(reply.substr(at + 4, 32));
+  return replay::IsTicket(ticket) ? ticket : std::string();
 }
 
 std::vector<RecordRefusal> ReadRecordRefusals(std::string_view reply) {

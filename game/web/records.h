@@ -13,6 +13,11 @@ inline constexpr int kRecordTimeoutMs = 60000;
 // 170 s): the upload waits longer.
 inline constexpr int kProvedRecordTimeoutMs = 180000;
 
+// A play ticket's request (billete.php) waits at most this long for the lobby.
+inline constexpr int kTicketTimeoutMs = 5000;
+// The ticket of billete.php's reply "OK&&<32 hexadecimal characters>#FFIINN"; empty otherwise.
+std::string ReadPlayTicket(std::string_view reply);
+
 // The local player's result of a stage, as the stage summary hands it over.
 struct RecordUpload {
   std::string stage;          // folder name

@@ -293,6 +293,34 @@ void WebService::UploadRecord(const web::RecordUpload& record) {
   UploadPending = true;
 }
 
+void WebService::RequestPlayTicket(const std::string& stage, const std::string& digest) {
+  const PerfilSettings& profile = ctx_.config.Perfil;
+  const std::string key = stage + "\n" + digest;
+  if (ticketFor_ == key || ticketRequest_.Busy() || platform::Trim(ctx_.config.Conexiones.URL).empty() ||
+      platform::Trim(profile.Nombre).empty() || PasswordDigest().empty())
+    return;
+  const std::string query = web::Query("billete.php")
+                                .Add("Jug", platform::ToLowerUtf8(profile.Nombre))
+                                .Add("Pas", PasswordDigest())
+                                .Add("Fas", stage)
+                                .Add("CRF", digest)
+                                .Text();
+  platform::HttpOptions options;
+  options.connectTimeoutMs = options.readTimeoutMs = web::kTicketTimeoutMs;
+  options.maxBodyBytes = 4096;
+  if (ticketRequest_.Start(BaseUrl() + query, options)) ticketFor_ = key;
+}
+
+std::string WebService::TakePlayTicket(const std::string& stage, const std::string& digest, int waitMs) {
+  if (ticketFor_ != stage + "\n" + digest) return {};
+  ticketFor_.clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (ticketRequest_.Busy() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (ticketRequest_.Busy()) return {};   // its reply is dropped when the next request starts
+  return web::ReadPlayTicket(ticketRequest_.Result().body);
+}
+
 void WebService::Step() {
   ReadUploadReply();
   if (!keptUpdate_ || request_.Busy() || UploadPending) return;

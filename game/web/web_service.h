@@ -124,6 +124,14 @@ public:
   // UploadPending and tells the player what the reply says (m86 and the markers' messages).
   // Another request reads a pending upload's reply first, so that reply is never lost.
   void ReadUploadReply();
+  // A play ticket (billete.php) for the offline start of `stage` whose files have `digest`, asked
+  // for without waiting when a name and a password are known (a request of its own, beside the
+  // others); a ticket already asked for the same stage is kept.
+  void RequestPlayTicket(const std::string& stage, const std::string& digest);
+  // The ticket asked for `stage`/`digest` (once: the next start asks again), waiting at most
+  // `waitMs` for its reply; empty when there is none (no lobby, no account, refused, too late).
+  std::string TakePlayTicket(const std::string& stage, const std::string& digest, int waitMs);
+
   // The frame loop's step: ReadUploadReply, then the kept listing update once nothing runs.
   void Step();
   bool UploadPending = false;
@@ -147,6 +155,8 @@ private:
   web::RecordUpload lastRecord_;
   std::string machineMark_;
   std::optional<HostedGame> keptUpdate_;
+  platform::WebRequest ticketRequest_;
+  std::string ticketFor_;   // the stage and digest the ticket request is for
 };
 
 }  // namespace game

@@ -6,11 +6,14 @@
 // bit changed plays to another outcome (other events in the 1000 frames after it). A replay whose
 // stage files changed, or a damaged one, is refused. Watched (--watch), the window plays it.
 //
-// The lobby keeps a record uploaded with its replay only when its verifier (the game, in a
-// sandboxed child) plays the replay to the uploaded score on the lobby's own stage files: kept and
-// marked verified (the replay downloads as uploaded); refused with *ERR10* for a score raised by
-// one or a replay of another stage; with *ERR11* for a garbled replay; a 100 MB body is turned
-// away and the lobby keeps serving.
+// A record uploaded with its replay is kept at once, unverified; the lobby verifies it in the
+// background only when the replay is a fresh start of the stage with its player's play ticket,
+// which the game asked the lobby for when the stage started, and its verifier (the game, in a
+// sandboxed child) plays it to the uploaded score on the lobby's own stage files: then it is
+// marked verified (the replay downloads as uploaded). Every forgery of the table (another
+// player's replay edited, a start edited, cheat words, a time limit raised, a replay too long)
+// stays unverified; a 100 MB body is turned away and the lobby keeps serving; the verifier wrote
+// nothing in the lobby's stages folder and left no folder behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <httplib.h>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ struct Flight {
   std::string stage;
   std::string folder{};
   int frames = 0;   // 0: the whole stage
+  std::string settings{};   // the flight's settings file (empty: piloto's, offline)
   e2e::RunResult run{};
   std::string Replay() const { return folder + "/flight.skr"; }
   std::string Trace() const { return folder + "/flight.trace"; }
@@ -65,7 +70,8 @@ void Fly(std::vector<Flight>& flights, const e2e::TempFolder& temp) {
     for (size_t i = first; i < std::min(flights.size(), first + 2); ++i) {
       Flight& f = flights[i];
       f.folder = temp / f.stage;
-      ASSERT_TRUE(e2e::LinkProgramFolder(f.folder, "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n"));
+      ASSERT_TRUE(e2e::LinkProgramFolder(
+          f.folder, f.settings.empty() ? "[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n" : f.settings));
       std::vector<std::string> args = {"--root",  f.folder,  "--fixed-step", std::to_string(kStepMs),
                                        "--seed",  "11",      "--trace",      f.Trace(),
                                        "--record", f.Replay(), "--play-stage", f.stage, "--autopilot",
@@ -452,13 +458,14 @@ constexpr const char* kPassword = "Rp9secret";
 class LobbyRecords : public ::testing::Test {
 protected:
   void SetUp() override {
-    lobby_ = std::make_unique<e2e::RunningProgram>(kDist + "/skarnid-lobby",
-                                                   std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db",
-                                                                            "--stages", kDist});
-    port_ = e2e::LobbyPort(*lobby_);
-    ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
-    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    http_->set_read_timeout(120);
+    // The lobby's program folder with its own copy of the stages (the rest linked to the built
+    // program's), readable by the verifier's unprivileged user, and a temporary folder of its own
+    // for the verifier's children.
+    ASSERT_TRUE(e2e::LinkProgramFolder(stages_, ""));
+    fs::remove(stages_ + "/Mapas");
+    ASSERT_EQ(std::system(("cp -r '" + kDist + "/Mapas' '" + stages_ + "/'").c_str()), 0);
+    fs::create_directories(childFolders_);
+    Restart();
     // The flights' player, and another who downloads the replay of a verified record.
     for (const char* name : {"piloto", "ace"}) {
       const httplib::Params form = {{"nombre", name}, {"clave", kPassword}, {"clave2", kPassword}, {"pais", "es"}};
@@ -470,6 +477,35 @@ protected:
   void TearDown() override {
     lobby_->Terminate();
     lobby_->Wait(10);
+  }
+  // Starts the lobby (again, on the same database); its stages named relative to its working folder.
+  void Restart() {
+    lobby_ = std::make_unique<e2e::RunningProgram>(
+        kDist + "/skarnid-lobby",
+        std::vector<std::string>{"--port", "0", "--db", temp_ / "lobby.db", "--stages", "stages", "--verifier", kGame},
+        temp_.Path(), std::vector<std::string>{"TMPDIR=" + childFolders_});
+    port_ = e2e::LobbyPort(*lobby_);
+    ASSERT_GT(port_, 0) << lobby_->OutputSoFar();
+    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    http_->set_read_timeout(120);
+  }
+  // The verifier's children running: processes whose command line names the children's folder.
+  int Children() const {
+    int running = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string command;
+      if (platform::ReadFileBytes((entry.path() / "cmdline").string(), command) &&
+          command.find(childFolders_) != std::string::npos && command.find("--replay") != std::string::npos)
+        ++running;
+    }
+    return running;
+  }
+
+  // The settings that let a flight ask this lobby for its play ticket, as piloto.
+  std::string OnlineSettings() const {
+    return "[Perfil]\r\nNombre=piloto\r\nContrasenya=" + platform::Md5Hex(kPassword) +
+           "\r\n[Pantalla]\r\nPantallaCompleta=0\r\n[Conexiones]\r\nURL=http://127.0.0.1:" + std::to_string(port_) +
+           "/skarnid/online/\r\n";
   }
 
   // `player`'s record upload of `stage` with `score`/`total` as the game sends it, posting `body`.
@@ -497,74 +533,205 @@ protected:
     const std::string path = httplib::append_query_params("/skarnid/online/actualizarrecord.php", query);
     return http_->Post(path, body, "application/octet-stream");
   }
+  // The mark the records page shows for `player`'s record of Orbita: "verificado", "pendiente" or "".
+  std::string Mark(const std::string& player) {
+    auto page = http_->Get("/skarnid/online/jugadores.php?fase=Orbita&publi=n&jugador=" + player);
+    if (!page) return "no page";
+    if (page->body.find(">verificado</a>") != std::string::npos) return "verificado";
+    return page->body.find(">pendiente<") != std::string::npos ? "pendiente" : "";
+  }
+  // The mark once nothing is pending any more (at most two minutes).
+  std::string SettledMark(const std::string& player) {
+    std::string mark = Mark(player);
+    for (int i = 0; i < 1200 && mark == "pendiente"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      mark = Mark(player);
+    }
+    return mark;
+  }
+  // The lines of the lobby's log that tell why a replay stays unverified.
+  std::vector<std::string> Unverified() const {
+    std::vector<std::string> lines;
+    std::istringstream log(lobby_->OutputSoFar());
+    for (std::string line; std::getline(log, line);)
+      if (line.find("stays unverified") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+  // Every file of the lobby's program folder (but the links to the built program's) with its
+  // content's digest.
+  std::vector<std::string> StageFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(stages_)) {
+      if (entry.is_symlink() || !entry.is_regular_file()) continue;
+      std::string bytes;
+      platform::ReadFileBytes(entry.path().string(), bytes);
+      files.push_back(entry.path().string() + " " + platform::Md5Hex(bytes));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
   e2e::TempFolder temp_{"lobby_replays"};
+  const std::string stages_ = temp_ / "stages";
+  const std::string childFolders_ = temp_ / "children";
   std::unique_ptr<e2e::RunningProgram> lobby_;
   std::unique_ptr<httplib::Client> http_;
   int port_ = 0;
 };
 
-TEST_F(LobbyRecords, ARecordWithItsReplayIsKeptVerifiedAndForgeriesAreRefused) {
-  std::vector<Flight> flights = {{"Orbita", "", 1500}, {OtherStages().front(), "", 300}};
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(LobbyRecords, OnlyTheUneditedReplayOfItsOwnPlayerVerifies) {
+  const std::vector<std::string> stagesBefore = StageFiles();
+  std::vector<Flight> flights = {{"Orbita", "", 1500, OnlineSettings()}};
   Fly(flights, temp_);
-  std::string orbita, other;
+  std::string orbita;
   ASSERT_TRUE(platform::ReadFileBytes(flights[0].Replay(), orbita));
-  ASSERT_TRUE(platform::ReadFileBytes(flights[1].Replay(), other));
   const replay::Replay played = ReadReplay(flights[0].Replay());
   ASSERT_GT(played.total, 0) << "the autopilot scored nothing in 22 s";
-
-  // A score raised by one, and another stage's replay for this stage's score: refused.
-  auto reply = Upload("Orbita", played.score + 1, played.total, orbita);
-  ASSERT_TRUE(reply);
-  EXPECT_NE(reply->body.find("*ERR10*"), std::string::npos) << reply->body;
-  reply = Upload("Orbita", played.score, played.total, other);
-  ASSERT_TRUE(reply);
-  EXPECT_NE(reply->body.find("*ERR10*"), std::string::npos) << reply->body;
-  // Garbled bytes: refused without a result.
-  std::string garbled = orbita;
-  for (size_t i = garbled.find("\n\n") + 2; i < garbled.size(); i += 3) garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
-  reply = Upload("Orbita", played.score, played.total, garbled);
-  ASSERT_TRUE(reply);
-  EXPECT_NE(reply->body.find("*ERR11*"), std::string::npos) << reply->body;
+  ASSERT_TRUE(replay::IsTicket(played.ticket)) << "the flight got no play ticket\n" << orbita.substr(0, 600);
+  const std::string timeLeft = "TimeLeft: " + std::to_string(played.timeLeftMs) + "\n";
+  const auto copy = [&](const std::string& bytes) { return Replaced(bytes, "Player: piloto\n", "Player: ace\n"); };
+  const auto rewritten = [&](auto edit) {
+    replay::Replay r = played;
+    edit(r);
+    return replay::Write(r);
+  };
+  const std::string held = "Held: " + std::to_string(played.held) + "\n";
+  // Each with why the lobby's log says it stays unverified.
+  const struct {
+    const char* what;
+    std::string player, bytes, why;
+  } forgeries[] = {
+      {"a copy", "ace", copy(orbita), "its ticket is not this player's"},
+      {"a copy, one less of the time limit", "ace", Replaced(copy(orbita), timeLeft, "TimeLeft: 299999\n"),
+       "not the stage's time limit"},
+      {"a copy, the next extra life", "ace", Replaced(copy(orbita), "next_life=100000", "next_life=99999"),
+       "not a new ship"},
+      {"a copy, options_total", "ace", Replaced(copy(orbita), "options_total=4", "options_total=5"), "cheat settings"},
+      {"a copy, one added Clock line", "ace", Replaced(copy(orbita), held, held + "Clock: 0 -1\n"),
+       "its ticket is not this player's"},
+      {"invulnerable", "piloto", Replaced(orbita, "invulnerable=0", "invulnerable=1"), "cheat settings"},
+      {"eight options", "piloto", Replaced(orbita, "options=2 options_total=4", "options=8 options_total=8"),
+       "cheat settings"},
+      {"99 lives", "piloto", Replaced(orbita, "lives=3 options", "lives=99 options"), "cheat settings"},
+      {"an armed ship", "piloto",
+       Replaced(orbita, "lives=3 next_life=100000 number=1 speed=0 missile=0 beam=1",
+                "lives=9 next_life=100000 number=1 speed=3 missile=2 beam=2"),
+       "not a new ship"},
+      {"cheat words inmortal and arsenal", "piloto",
+       Replaced(Replaced(orbita, "CheatWords: none", "CheatWords: 1 4"), held, held + "Cheat: 5 1\nCheat: 6 4\n"),
+       "cheat words"},
+      {"a time limit raised", "piloto", Replaced(orbita, timeLeft, "TimeLeft: 310000\n"), "not the stage's time limit"},
+      {"a day's time limit and 90,000 idle frames", "piloto", rewritten([](replay::Replay& r) {
+         r.timeLeftMs = 86400000;
+         r.frames.resize(r.frames.size() + 90000, {16, 0});
+       }),
+       "not the stage's time limit"},
+      {"90,000 idle frames", "piloto",
+       rewritten([](replay::Replay& r) { r.frames.resize(r.frames.size() + 90000, {16, 0}); }), "longer than its stage"},
+      {"2,000,000 frames of fire held", "piloto",
+       rewritten([](replay::Replay& r) { r.frames.assign(2000000, {16, replay::kBitFire}); }), "longer than its stage"},
+  };
+  for (const auto& f : forgeries) {
+    auto reply = Upload("Orbita", played.score, played.total, f.bytes, f.player);
+    ASSERT_TRUE(reply) << f.what;
+    EXPECT_TRUE(reply->body.starts_with("OK")) << f.what << ": " << reply->body;
+    EXPECT_EQ(SettledMark(f.player), "") << f.what;
+  }
+  const std::vector<std::string> told = Unverified();
+  ASSERT_EQ(told.size(), std::size(forgeries)) << lobby_->OutputSoFar();
+  for (size_t i = 0; i < told.size(); ++i)
+    EXPECT_NE(told[i].find(std::string(forgeries[i].player) + "'s replay of Orbita stays unverified: " + forgeries[i].why),
+              std::string::npos)
+        << forgeries[i].what << ": " << told[i];
+  EXPECT_LT(forgeries[13].bytes.size(), 2000u) << "the long replay is small";
   // 100 MB: turned away before it is read. The lobby may close while the body is still being sent:
   // the client then gets EPIPE, not the signal that would end this test program.
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
-  reply = Upload("Orbita", played.score, played.total, std::string(100u << 20, 'x'));
+  auto reply = Upload("Orbita", played.score, played.total, std::string(100u << 20, 'x'));
   sigaction(SIGPIPE, &before, nullptr);
   EXPECT_TRUE(!reply || reply->status == 413) << reply->status;
-  auto page = http_->Get("/skarnid/online/jugadores.php?publi=n");
-  ASSERT_TRUE(page) << "the lobby stopped serving";
-  EXPECT_EQ(page->body.find("<h2>Orbita</h2>"), std::string::npos) << "nothing was kept yet\n" << page->body;
 
-  // The genuine replay: kept, marked verified, downloadable as uploaded.
+  // The genuine replay, by its player: answered at once, verified in the background, downloadable
+  // as uploaded.
   reply = Upload("Orbita", played.score, played.total, orbita);
-  ASSERT_TRUE(reply);
+  ASSERT_TRUE(reply) << "the lobby stopped serving";
   EXPECT_TRUE(reply->body.starts_with("OK")) << reply->body;
-  page = http_->Get("/skarnid/online/jugadores.php?publi=n");
-  ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("<td class=\"n\">" + std::to_string(played.total) + "</td>"), std::string::npos) << page->body;
-  EXPECT_NE(page->body.find("repeticion.php?fase=Orbita&amp;jugador=piloto\">verificado</a>"), std::string::npos)
-      << page->body;
+  EXPECT_EQ(SettledMark("piloto"), "verificado") << lobby_->OutputSoFar();
   auto download = http_->Get("/skarnid/online/repeticion.php?fase=Orbita&jugador=piloto");
   ASSERT_TRUE(download);
   EXPECT_EQ(download->status, 200);
   EXPECT_TRUE(download->body == orbita) << "the replay changed on its way";
-
-  // Another player's upload of the downloaded replay, as it is and under his name: refused, and
-  // no record of his is kept.
-  std::string renamed = download->body;
-  const size_t name = renamed.find("\nPlayer: piloto\n");
-  ASSERT_NE(name, std::string::npos);
-  renamed.replace(name, 16, "\nPlayer: ace\n");
-  for (const std::string* copy : {&download->body, &renamed}) {
-    reply = Upload("Orbita", played.score, played.total, *copy, "ace");
+  // Its copy by another, after it was proved, and its second upload on the spent ticket: nothing
+  // more is verified.
+  for (const std::string& player : {"ace", "piloto"}) {
+    reply = Upload("Orbita", played.score, played.total, player == "ace" ? copy(download->body) : orbita, player);
     ASSERT_TRUE(reply);
-    EXPECT_NE(reply->body.find("*ERR10*"), std::string::npos) << reply->body;
+    EXPECT_TRUE(reply->body.starts_with("OK")) << reply->body;
   }
-  page = http_->Get("/skarnid/online/jugadores.php?jugador=ace&publi=n");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->body.find("<h2>Orbita</h2>"), std::string::npos) << page->body;
+  EXPECT_EQ(SettledMark("ace"), "");
+  EXPECT_EQ(Unverified().size(), told.size() + 2) << lobby_->OutputSoFar();
+  // The verifier wrote nothing outside its folders, which are gone.
+  EXPECT_EQ(StageFiles(), stagesBefore);
+  EXPECT_TRUE(fs::is_empty(childFolders_));
+}
+
+// A long replay within its stage's bound (the time limit and the end of play after it at 2 ms a
+// frame, fire held) is being played when the lobby gets SIGTERM: the lobby ends within two
+// seconds, its child with it, and the child's folder is gone. The next lobby plays it again;
+// killed with SIGKILL, its child dies with it, and the lobby after it removes the folder left.
+TEST_F(LobbyRecords, SigtermEndsTheVerifiersChildAndRemovesItsFolder) {
+  const std::string digest = stage::StageDigest(stages_ + "/Mapas/Orbita");
+  auto ticket = http_->Get("/skarnid/online/billete.php?Jug=piloto&Fas=Orbita&CRF=" + digest +
+                           "&Pas=" + platform::Md5Hex(kPassword));
+  ASSERT_TRUE(ticket);
+  ASSERT_TRUE(ticket->body.starts_with("OK&&")) << ticket->body;
+  replay::Replay r;
+  r.stage = "Orbita";
+  r.stageDigest = digest;
+  r.player = "piloto";
+  r.ticket = ticket->body.substr(4, 32);
+  r.random = replay::TicketRandom(r.ticket);
+  r.timeLeftMs = 300000;   // Orbita's limit
+  r.ship.playState = 4;
+  r.frames.assign((300000 + 30000) / 2, {2, replay::kBitFire});
+  auto reply = Upload("Orbita", 0, 0, replay::Write(r));
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(reply->body.starts_with("OK")) << reply->body;
+  EXPECT_EQ(Mark("piloto"), "pendiente") << lobby_->OutputSoFar();
+  for (int i = 0; i < 1000 && fs::is_empty(childFolders_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(fs::is_empty(childFolders_)) << "no child started\n" << lobby_->OutputSoFar();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the game plays
+  const auto sent = std::chrono::steady_clock::now();
+  lobby_->Terminate();
+  const e2e::RunResult ended = lobby_->Wait(10);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+  std::printf("SIGTERM to the lobby's end, its child and the child's folder gone: %.0f ms\n", ms);
+  EXPECT_EQ(ended.exitCode, 0) << ended.output;
+  EXPECT_LT(ms, 2000);
+  EXPECT_TRUE(fs::is_empty(childFolders_));
+  EXPECT_EQ(Children(), 0);
+
+  // The replay went back to the queue: the next lobby plays it. Killed (SIGKILL), it takes its
+  // child with it, and the lobby after it removes the folder left behind.
+  Restart();
+  for (int i = 0; i < 1000 && Children() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Children(), 1) << "the replay was not played again\n" << lobby_->OutputSoFar();
+  lobby_->Kill();
+  lobby_->Wait(10);
+  for (int i = 0; i < 200 && Children() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Children(), 0) << "the child outlived its lobby";
+  EXPECT_FALSE(fs::is_empty(childFolders_)) << "the killed lobby could not remove its child's folder";
+  Restart();
+  EXPECT_TRUE(fs::is_empty(childFolders_)) << "the folder a dead lobby left stays";
 }
 
 }  // namespace

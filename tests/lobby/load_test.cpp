@@ -174,4 +174,15 @@ TEST(LobbyLoad, PostgresKeptGamesAreClaimedOnMigration) {
   lobbytest::CheckKeptGamesAreClaimedOnMigration(lobby, options);
 }
 
+TEST(LobbyLoad, PostgresTicketsAndTheProofQueue) {
+  ThrowAwayPostgres server;
+  std::string why;
+  if (!server.Start(why)) GTEST_SKIP() << "no throw-away PostgreSQL: " << why;
+  lobby::StorageOptions options;
+  options.postgres = server.conninfo;
+  Lobby lobby(options);
+  lobbytest::CheckTickets(lobby);
+  lobbytest::CheckProofQueue(lobby);
+}
+
 }  // namespace

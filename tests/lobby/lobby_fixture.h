@@ -34,7 +34,7 @@ struct Lobby {
   // asking `reachable`. `verifyReplay`: what plays uploaded replays again (none: records are kept
   // without them).
   explicit Lobby(lobby::StorageOptions options = {}, lobby::ServiceSetup setup = {}, bool realProbes = false,
-                 std::function<lobby::ReplayVerdict(std::string_view)> verifyReplay = {}) {
+                 std::function<lobby::ReplayVerdict(std::string_view, int)> verifyReplay = {}) {
     if (options.postgres.empty()) {
       dbPath = TempPath("test.db");
       options.sqlitePath = dbPath;
@@ -107,5 +107,10 @@ void CheckNulIsRefused(Lobby& lobby);
 // A database of the schema before games were claimed, keeping two players' copies of one game,
 // migrates and claims what it keeps (replay_records_test.cpp). `options`: the lobby's database.
 void CheckKeptGamesAreClaimedOnMigration(Lobby& lobby, const lobby::StorageOptions& options);
+// Play tickets are the account's, for one stage, once, in time and bounded (proofs_test.cpp).
+void CheckTickets(Lobby& lobby);
+// The queue of replays to be played: one per account at a time, a claim taken over, the records'
+// pending and verified marks (proofs_test.cpp).
+void CheckProofQueue(Lobby& lobby);
 
 }  // namespace lobbytest

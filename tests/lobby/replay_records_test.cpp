@@ -167,12 +167,24 @@ TEST(ReplayRecords, WhatIdentifiesAGameIsItsPlay) {
   EXPECT_EQ(lobby::PlayDigestOf("not a replay"), platform::Md5Hex("not a replay"));
 }
 
+// `r` started with `ticket` as the game starts a stage with one: a new ship in the room, the
+// stage's whole time limit (the test stage's 300 s), the random state the ticket makes.
+replay::Replay Ticketed(replay::Replay r, const std::string& ticket) {
+  r.ticket = ticket;
+  r.random = replay::TicketRandom(ticket);
+  r.timeLeftMs = 300000;
+  r.ship.playState = 4;
+  return r;
+}
+
 // A lobby whose verifier reads the result from the replay's header (the real one plays it; the
-// e2e test LobbyRecords), counting the replays it was asked to play.
+// e2e tests VerifiedRecords and LobbyRecords), counting the replays it was asked to play. Nothing
+// plays in the background: the test plays the queue (Prove).
 struct VerifyingLobby {
   std::atomic<int> played{0};
-  lobbytest::Lobby lobby{{}, Stages(), false, [this](std::string_view bytes) {
+  lobbytest::Lobby lobby{{}, Stages(), false, [this](std::string_view bytes, int cpuSeconds) {
                            ++played;
+                           EXPECT_GT(cpuSeconds, 0);
                            replay::Replay r;
                            std::string error;
                            lobby::ReplayVerdict v;
@@ -195,6 +207,14 @@ struct VerifyingLobby {
     lobby::Request r{"registro.php", {{"nombre", name}, {"clave", "pw"}, {"clave2", "pw"}}, "127.0.0.1", true};
     ASSERT_NE(lobby.service->Handle(r).text.find("Cuenta creada"), std::string::npos) << name;
   }
+  // A play ticket of `player` for Orbita (billete.php).
+  std::string Ticket(const std::string& player, const std::string& stage = "Orbita",
+                     const std::string& digest = kDigest) {
+    const std::string text =
+        lobby.Call("billete.php", {{"Jug", player}, {"Pas", platform::Md5Hex("pw")}, {"Fas", stage}, {"CRF", digest}})
+            .text;
+    return text.starts_with("OK&&") && text.size() > 36 ? text.substr(4, 32) : text;
+  }
   // The reply's markers of `player`'s upload of `bytes` as a record of the result its header claims.
   std::string Upload(const std::string& player, const std::string& bytes, int total) {
     const std::string score = std::to_string(total / 2), all = std::to_string(total);
@@ -208,49 +228,74 @@ struct VerifyingLobby {
     const std::string text = lobby.service->Handle(r).text;
     return text.substr(0, std::min(text.find("@@"), text.find("FFIINN")));
   }
+  // Plays every queued replay; how many.
+  int Prove() {
+    int n = 0;
+    while (lobby.service->ProveNext()) ++n;
+    return n;
+  }
   std::string Kept(const std::string& player) {
     std::string bytes;
     return lobby.storage->FindReplay("Orbita", player, bytes) ? bytes : "";
   }
+  lobby::RecordRow Row(const std::string& player) {
+    std::vector<lobby::RecordRow> rows;
+    EXPECT_TRUE(lobby.storage->ListRecords("Orbita", player, 10, rows));
+    return rows.empty() ? lobby::RecordRow{} : rows[0];
+  }
 };
 
-TEST(ReplayRecords, AGameProvesOnlyItsOwnPlayersRecord) {
+TEST(ReplayRecords, AGameProvesOnlyItsOwnPlayersRecordAndItsTicketOnce) {
   VerifyingLobby v;
   ASSERT_TRUE(v.lobby.service);
   for (const char* name : {"ana", "bob"}) v.Register(name);
-  const std::string game = replay::Write(Game("Ana", 700, 42));
+  const std::string game = replay::Write(Ticketed(Game("Ana", 700, 42), v.Ticket("ana")));
+  // Answered at once, kept unverified and pending; verified once played.
   ASSERT_EQ(v.Upload("ana", game, 700), "OK");
+  EXPECT_EQ(v.played, 0);
+  EXPECT_TRUE(v.Row("ana").pending);
+  EXPECT_FALSE(v.Row("ana").verified);
+  EXPECT_EQ(v.Prove(), 1);
   EXPECT_EQ(v.Kept("ana"), game);
-  EXPECT_EQ(v.played, 1);
+  EXPECT_TRUE(v.Row("ana").verified);
+  EXPECT_FALSE(v.Row("ana").pending);
 
-  // Bob's uploads of Ana's game, downloaded from the records page: refused before they are played.
+  // Bob's uploads of Ana's game, downloaded from the records page: his record is kept, never
+  // proved, and nothing is played.
+  const std::string bobsTicket = v.Ticket("bob");
   const struct {
     const char* what;
     std::string bytes;
   } copies[] = {
       {"as it was", game},
       {"under his name", Replaced(game, "Player: Ana\n", "Player: bob\n")},
-      {"under his name, written again", replay::Write(Game("bob", 700, 42))},
+      {"under his name, written again", replay::Write(Ticketed(Game("bob", 700, 42), v.Ticket("ana")))},
+      {"with his own ticket (the random state is not the ticket's)",
+       Replaced(Replaced(game, "Player: Ana\n", "Player: bob\n"), "Ticket: ", "Ticket: " + bobsTicket + "\nX: ")},
   };
   for (const auto& c : copies) {
-    EXPECT_EQ(v.Upload("bob", c.bytes, 700), "*ERR10*") << c.what;
+    EXPECT_EQ(v.Upload("bob", c.bytes, 700), "OK") << c.what;
+    EXPECT_EQ(v.Prove(), 0) << c.what;
     EXPECT_EQ(v.Kept("bob"), "") << c.what;
+    EXPECT_FALSE(v.Row("bob").verified || v.Row("bob").pending) << c.what;
   }
-  EXPECT_EQ(v.played, 1);
-  // Bob's own game; one of his naming Ana.
-  const std::string bobs = replay::Write(Game("bob", 500, 7));
-  EXPECT_EQ(v.Upload("bob", Replaced(bobs, "Player: bob\n", "Player: ana\n"), 500), "*ERR10*");
-  EXPECT_EQ(v.Upload("bob", bobs, 500), "OK");
+  // Bob's own better game naming Ana, then as his: only his own proves, with his ticket.
+  const std::string bobs = replay::Write(Ticketed(Game("bob", 800, 7), bobsTicket));
+  EXPECT_EQ(v.Upload("bob", Replaced(bobs, "Player: bob\n", "Player: ana\n"), 800), "OK");
+  EXPECT_EQ(v.Prove(), 0);
+  EXPECT_EQ(v.Upload("bob", bobs, 800), "OK");
+  EXPECT_EQ(v.Prove(), 1);
   EXPECT_EQ(v.Kept("bob"), bobs);
 
-  // Ana's better game replaces hers; her first game stays hers all the same, and her own
-  // re-upload of it is not refused as a copy.
-  const std::string better = replay::Write(Game("ana", 900, 43));
-  EXPECT_EQ(v.Upload("ana", better, 900), "OK");
-  EXPECT_EQ(v.Kept("ana"), better);
-  EXPECT_EQ(v.Upload("bob", Replaced(game, "Player: Ana\n", "Player: bob\n"), 700), "*ERR10*");
+  // A ticket is good for one record: Ana's re-upload of her game, or another game of hers on the
+  // same ticket, is not played again; her better game on a new ticket is.
   EXPECT_EQ(v.Upload("ana", game, 700), "OK");
+  EXPECT_EQ(v.Prove(), 0);
+  const std::string better = replay::Write(Ticketed(Game("ana", 900, 43), v.Ticket("ana")));
+  EXPECT_EQ(v.Upload("ana", better, 900), "OK");
+  EXPECT_EQ(v.Prove(), 1);
   EXPECT_EQ(v.Kept("ana"), better);
+  EXPECT_EQ(v.played, 3);
   std::vector<lobby::RecordRow> rows;
   ASSERT_TRUE(v.lobby.storage->ListRecords("Orbita", "", 10, rows));
   ASSERT_EQ(rows.size(), 2u);
@@ -258,8 +303,9 @@ TEST(ReplayRecords, AGameProvesOnlyItsOwnPlayersRecord) {
   EXPECT_EQ(rows[0].total, 900);
   EXPECT_TRUE(rows[0].verified);
   EXPECT_EQ(rows[1].player, "bob");
-  EXPECT_EQ(rows[1].total, 500);
-  EXPECT_EQ(rows[1].plays, 1);
+  EXPECT_EQ(rows[1].total, 800);
+  EXPECT_TRUE(rows[1].verified);
+  EXPECT_EQ(rows[1].plays, 6);   // his copies were kept as plays, unverified
 
   // Two uploads of one game that both passed the check before either was kept: the second is
   // refused where it is kept.
@@ -304,7 +350,8 @@ void CheckKeptGamesAreClaimedOnMigration(Lobby& lobby, const lobby::StorageOptio
     ASSERT_TRUE(db) << error;
     std::string hex;
     for (unsigned char c : copy) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-    for (const char* sql : {"DROP TABLE replay_plays", "UPDATE schema_version SET version = 3",
+    for (const char* sql : {"DROP TABLE replay_plays", "DROP TABLE play_tickets", "DROP TABLE pending_proofs",
+                            "UPDATE schema_version SET version = 3",
                             "INSERT INTO records VALUES ('Orbita', 'eve', 350, 700, 1, 1, 0, 'm', 20)"})
       ASSERT_GE(db->Exec(sql, {}, &error), 0) << error;
     ASSERT_GE(db->Exec("INSERT INTO replays VALUES ('Orbita', 'eve', 700, $1)", {hex}, &error), 0) << error;

@@ -21,6 +21,7 @@ Replay Sample() {
   r.player = "piloto";
   r.date = "2026-12-13 21:30:00 UTC";
   r.random = 0xFEDCBA9876543210ull;
+  r.ticket = "00112233445566778899aabbccddeeff";
   r.from = 1234.5;
   r.timeLeftMs = 179985;
   r.settings = {5, 4, 8, true, true};
@@ -88,6 +89,7 @@ TEST(ReplayFile, WhatIsWrittenIsReadBackWhole) {
   EXPECT_EQ(back.stageVersion, r.stageVersion);
   EXPECT_EQ(back.player, r.player);
   EXPECT_EQ(back.random, r.random);
+  EXPECT_EQ(back.ticket, r.ticket);
   EXPECT_EQ(back.from, r.from);
   EXPECT_EQ(back.timeLeftMs, r.timeLeftMs);
   EXPECT_EQ(back.settings, r.settings);
@@ -178,6 +180,24 @@ TEST(ReplayFile, AMalformedOnlinePartIsRefused) {
     EXPECT_FALSE(Read(c.bytes, r, error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+}
+
+TEST(ReplayFile, APlayTicketIsReadOnlyInItsFormAndMakesItsRandomState) {
+  Replay r = Sample();
+  r.ticket.clear();
+  Replay back;
+  std::string error;
+  ASSERT_TRUE(Read(Write(r), back, error)) << error;
+  EXPECT_EQ(back.ticket, "") << "a replay without a ticket";
+  EXPECT_EQ(Write(r).find("Ticket:"), std::string::npos);
+  const std::string with = Write(Sample());
+  for (const char* bad : {"00112233445566778899AABBCCDDEEFF", "0011", "00112233445566778899aabbccddeeff0", "zz112233445566778899aabbccddeeff"}) {
+    std::string text = with;
+    text.replace(text.find("Ticket: ") + 8, 32, bad);
+    EXPECT_FALSE(Read(text, back, error)) << bad;
+  }
+  EXPECT_EQ(TicketRandom("00112233445566778899aabbccddeeff"), TicketRandom("00112233445566778899aabbccddeeff"));
+  EXPECT_NE(TicketRandom("00112233445566778899aabbccddeeff"), TicketRandom("00112233445566778899aabbccddeef0"));
 }
 
 TEST(ReplayFile, TheHeaderIsTextAPersonReads) {

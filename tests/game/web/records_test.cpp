@@ -83,4 +83,20 @@ TEST(RecordUpload, RefusalMarkersEachShowTheirMessage) {
   }
 }
 
+TEST(RecordUpload, APlayTicketIsReadFromItsReplyOnly) {
+  const struct {
+    const char* reply;
+    const char* ticket;
+  } cases[] = {
+      {"OK&&00112233445566778899aabbccddeeff#FFIINN", "00112233445566778899aabbccddeeff"},
+      {"*ERR4*FFIINN", ""},
+      {"OK&&00112233445566778899aabbccddeef#FFIINN", ""},
+      {"OK&&00112233445566778899AABBCCDDEEFF#FFIINN", ""},
+      {"OK&&00112233445566778899aabbccddeeff", ""},
+      {"<html>OK&&</html>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(game::web::ReadPlayTicket(c.reply), c.ticket) << c.reply;
+}
+
 }  // namespace
