@@ -225,7 +225,7 @@ TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
   EXPECT_FALSE(offline.web->UploadPending);
   const std::vector<std::string> shown = lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_message\"");
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("\"text\":\"error al subir la puntuación a la web\nel servidor de las partidas no responde. "
+  EXPECT_NE(shown[0].find("\"text\":\"error al subir la puntuación a la web\\nel servidor de las partidas no responde. "
                           "intentelo mas tarde.\""),
             std::string::npos)
       << shown[0];

@@ -13,7 +13,9 @@
 #include <random>
 #include <stdexcept>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/net/messages.h"
@@ -22,6 +24,7 @@
 #include "game/player/jugador.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
+#include "game/web/web_service.h"
 #include "tests/game/net/raw_guest.h"
 #include "tests/game/player/ship_fixture.h"
 #include "platform/paths.h"
@@ -499,6 +502,76 @@ TEST_F(HostSession, AGuestNotHeardForTwoSecondsIsShownUntilItSpeaksOrIsDropped) 
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"link_silent 2s", "link_silent_end", "link_silent 2s", "player_removed",
                                              "link_silent_end"}));
+}
+
+// A web service of the test on 127.0.0.1: every request is answered with `reply` and its first line
+// kept, one connection at a time.
+class TinyService {
+public:
+  explicit TinyService(std::string reply) : reply_(std::move(reply)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    serving_ = std::thread([this] {
+      for (;;) {
+        const int c = accept(listener_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buffer[2048];
+        for (ssize_t got; request.find("\r\n\r\n") == std::string::npos && (got = recv(c, buffer, sizeof buffer, 0)) > 0;)
+          request.append(buffer, static_cast<size_t>(got));
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          requests_.push_back(request.substr(0, request.find("\r\n")));
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(reply_.size()) +
+                                   "\r\nConnection: close\r\n\r\n" + reply_;
+        send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        close(c);
+      }
+    });
+  }
+  ~TinyService() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    serving_.join();
+  }
+  size_t Count(const std::string& script) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                             [&](const std::string& r) { return r.find(script) != std::string::npos; }));
+  }
+  uint16_t port = 0;
+
+private:
+  std::string reply_;
+  int listener_ = -1;
+  std::thread serving_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+TEST_F(HostSession, TheHostStaysListedThroughAStageLongerThanTheLobbyKeepsAGame) {
+  // The lobby forgets a game not updated for 15 minutes: a host in a 16-minute stage publishes
+  // again every 10 minutes of play, and of the pause or windows, as in the room.
+  TinyService lobby("OK&&127.0.0.1#FFIINN");
+  window.Config.Conexiones.URL = "http://127.0.0.1:" + std::to_string(lobby.port) + "/skarnid/online/";
+  game::WebService& web = window.Flow().Web();
+  ASSERT_TRUE(web.CreateGame(port));
+  ASSERT_TRUE(web.Published);
+  window.Frame.GameState = 6;
+  window.Frame.GameRunning = true;
+  for (int second = 0; second < 16 * 60; ++second) {
+    session().Poll(1000);
+    while (web.WebBusy()) SDL_Delay(1);
+  }
+  EXPECT_EQ(lobby.Count("actualizarpartida.php"), 1u);
 }
 
 // A copy of the game that joins a host played by the test.
