@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -197,6 +199,89 @@ TEST(OnlineHousehold, CopiesBehindOneAddressJoinTogetherAndASilentOneIsShown) {
   host.Terminate();
   for (auto& c : copies) EXPECT_EQ(c->Wait(30).exitCode, 0);
   EXPECT_EQ(host.Wait(30).exitCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The number after `"key":` in a trace line.
+int NumberOf(const std::string& line, const std::string& key) {
+  const size_t at = line.find("\"" + key + "\":");
+  return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 3);
+}
+
+TEST(OnlineOutage, EnemiesAGuestReceivesLateAfterAnOutageDoNotLiveOnWhereNobodyElseSeesThem) {
+  // A host (its autopilot flying and shooting) and a guest fly a stage; the guest's copy stops for 20 s (SIGSTOP) while the host's
+  // enemies come and go. When it goes on, what the host sent meanwhile arrives at once: no enemy
+  // the guest makes then may be one that had already died or left on the host.
+  e2e::TempFolder temp("online_outage");
+  const int port = e2e::FreePort();
+  ASSERT_GT(port, 0);
+  e2e::RunningProgram lobby(SKARNID_DIST_DIR "/skarnid-lobby",
+                            {"--port", "0", "--db", temp / "lobby.db", "--stages", SKARNID_DIST_DIR});
+  const int lobbyPort = e2e::LobbyPort(lobby);
+  ASSERT_GT(lobbyPort, 0) << lobby.OutputSoFar();
+  auto start = [&](const std::string& name, const std::string& script, bool autopilot) {
+    const std::string folder = temp / name;
+    EXPECT_TRUE(e2e::LinkProgramFolder(
+        folder, "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=" + name + "\r\nContrasenya=x\r\n[Conexiones]\r\nPuerto=" +
+                    std::to_string(port) + "\r\nMapearPuerto=0\r\nURL=http://127.0.0.1:" + std::to_string(lobbyPort) +
+                    "/skarnid/online\r\n[Configuracion]\r\nIntervalo=40\r\n"));
+    EXPECT_TRUE(platform::WriteFileBytes(temp / (name + ".script"), script));
+    std::vector<std::string> args = {"--root", folder, "--seed", "7", "--frames", "100000", "--script",
+                                     temp / (name + ".script"), "--trace", temp / (name + ".trace")};
+    if (autopilot) args.push_back("--autopilot");
+    return std::make_unique<e2e::RunningProgram>(folder + "/SkarnidOnline", args);
+  };
+  // The host creates the game, chooses the highlighted stage and plays it (ana is in by then); its
+  // autopilot flies the stage.
+  auto host = start("hugo", "at 150 key PRESS Down\nat 155 key PRESS Down\nat 160 key PRESS Space\n"
+                            "at 400 key PRESS Space\nat 700 key PRESS Space\n", true);
+  const std::string hostTrace = temp / "hugo.trace", anaTrace = temp / "ana.trace";
+  ASSERT_TRUE(WaitFor([&] { return Traced(hostTrace, {"\"event\":\"state\"", "\"to\":4"}); }, 90)) << host->OutputSoFar();
+  auto ana = start("ana", e2e::JoinByAddressScript(port), false);
+  ASSERT_TRUE(WaitFor([&] { return Traced(anaTrace, {"\"step\":\"listed\""}); }, 90)) << ana->OutputSoFar();
+  ASSERT_TRUE(WaitFor([&] { return Traced(hostTrace, {"\"step\":\"stage_chosen\""}); }, 30));
+  ASSERT_TRUE(WaitFor([&] { return Traced(anaTrace, {"\"event\":\"state\"", "\"to\":6"}); }, 60));
+  ASSERT_TRUE(WaitFor([&] { return !e2e::FindLines(e2e::ReadLines(anaTrace), {"\"event\":\"enemy_spawn\""}).empty(); }, 30));
+  ASSERT_EQ(kill(ana->Pid(), SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+  const auto hostAtResume = e2e::ReadLines(hostTrace);
+  const int hostFrameAtResume = FrameOf(hostAtResume.back());
+  const size_t anaLinesAtResume = e2e::ReadLines(anaTrace).size();
+  ASSERT_EQ(kill(ana->Pid(), SIGCONT), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  ana->Terminate();
+  host->Terminate();
+  EXPECT_EQ(ana->Wait(30).exitCode, 0);
+  EXPECT_EQ(host->Wait(30).exitCode, 0);
+
+  // The enemies that had died or left on the host before the guest went on.
+  std::vector<int> goneOnHost;
+  for (const std::string& l : hostAtResume)
+    if (l.find("\"event\":\"enemy_die\"") != std::string::npos || l.find("\"event\":\"enemy_gone\"") != std::string::npos)
+      goneOnHost.push_back(NumberOf(l, "id"));
+  int spawnedOnHost = 0;
+  for (const std::string& l : hostAtResume) spawnedOnHost += l.find("\"event\":\"enemy_spawn\"") != std::string::npos;
+  // What the guest made in the first two seconds after it went on (the late burst).
+  const auto anaLines = e2e::ReadLines(anaTrace);
+  ASSERT_GT(anaLines.size(), anaLinesAtResume);
+  const int resumeFrame = FrameOf(anaLines[anaLinesAtResume]);
+  std::vector<int> madeLate, ghosts;
+  for (size_t i = anaLinesAtResume; i < anaLines.size(); ++i) {
+    const std::string& l = anaLines[i];
+    if (l.find("\"event\":\"enemy_spawn\"") == std::string::npos || FrameOf(l) > resumeFrame + 50) continue;
+    const int id = NumberOf(l, "id");
+    madeLate.push_back(id);
+    if (std::find(goneOnHost.begin(), goneOnHost.end(), id) != goneOnHost.end()) ghosts.push_back(id);
+  }
+  const size_t dropped = e2e::FindLines(anaLines, {"\"step\":\"late_spawn_dropped\""}).size();
+  std::printf("host: %d enemies made, %zu gone by frame %d; guest after 20 s stopped: %zu late creations dropped, "
+              "%zu made in its first 2 s, %zu of them already gone on the host\n",
+              spawnedOnHost, goneOnHost.size(), hostFrameAtResume, dropped, madeLate.size(), ghosts.size());
+  EXPECT_GT(dropped, 0u);
+  EXPECT_TRUE(ghosts.empty());
 }
 
 }  // namespace
