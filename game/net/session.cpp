@@ -385,6 +385,7 @@ void NetSession::PollFailed(const std::string& what) {
 
 void NetSession::PollSteps(int elapsedMs) {
   sessionMs_ += elapsedMs;
+  heardHost_ = false;
   if (playingBack_) {
     HandPlayback();
     if (!connected_) return;
@@ -480,6 +481,7 @@ void NetSession::ReadHost() {
     Note(Input::Received, kHostIndex, f);
     LastSilence = SilenceTimer;
     SilenceTimer = 0;
+    heardHost_ = true;
     DispatchFrame(f, kHostIndex);
     if (!connected_) return;
   }
@@ -528,6 +530,7 @@ void NetSession::HandPlayback() {
         if (!hosting_) {
           LastSilence = SilenceTimer;
           SilenceTimer = 0;
+          heardHost_ = true;
           DispatchFrame(in.bytes, kHostIndex);
           break;
         }
@@ -686,7 +689,7 @@ void NetSession::WatchSilentLinks() {
   if (hosting_) {
     for (auto& p : peers_)
       if (p->silentMs >= kSilentShownMs) now.push_back({p->ship->PlayerIndex, p->ship->Nombre, p->silentMs});
-  } else if (SilenceTimer >= kSilentShownMs) {
+  } else if (!heardHost_ && SilenceTimer >= kSilentShownMs) {   // (this poll's time counts after its frames)
     const TJugador* host = w_.PlayerByIndex[kHostIndex];
     now.push_back({kHostIndex, host ? host->Nombre : std::string(), SilenceTimer});
   } else if (w_.Frame.GameState == 6) {

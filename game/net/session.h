@@ -253,6 +253,7 @@ private:
     int64_t quickest = 0, last = 0, lastAt = 0;
   } hostClock_;
   std::vector<SilentLink> silentLinks_;
+  bool heardHost_ = false;       // a guest's: a frame from the host came in this poll
   int missingEnemyCount_ = 0;
   std::string placeholderStage_;   // the stage this copy lacks, as reported once
   std::optional<net::StageInfo> lastStageInfo_;   // a guest's: the host's last announcement
