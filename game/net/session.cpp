@@ -565,8 +565,8 @@ void NetSession::AcceptNewcomers() {
   for (int i = 0; i < kAcceptsPerPoll; ++i) {
     std::optional<TcpLink> link = listener_.Accept();
     if (!link) return;
-    // One address holds only a few unnamed places, and the table only a few in all: the oldest
-    // unnamed newcomer of that address (or of all) makes room and is told that it was turned away.
+    // One address holds a bounded number of unnamed places, and the table a bounded number in all:
+    // the oldest unnamed newcomer of that address (or of all) makes room and is told why (busy).
     const std::string& address = link->Address();
     const auto sameAddress = [&](const std::unique_ptr<Pending>& p) { return p->link.Address() == address; };
     auto oldest = pending_.end();

@@ -14,10 +14,11 @@
 //
 // Peers are untrusted: a frame announced longer than 2048 bytes drops its peer, a player number
 // read from the wire is used only after it is checked against 1..8 and the sender's own number,
-// a ninth player is refused with a leave notice, and a newcomer that does not send its name within
-// a few seconds is closed without ever blocking the host. Each guest's outgoing queue is bounded
-// (a guest that stops reading is dropped), each guest's chat has a budget per second, and one
-// address holds only a few unnamed newcomers at a time.
+// a newcomer turned away (full, busy, ...) is told why, and a newcomer that does not send its name
+// within a few seconds is closed without ever blocking the host. Each guest's outgoing queue is
+// bounded (a guest that stops reading is dropped), each guest's chat has a budget per second, and
+// one address holds a bounded number of unnamed newcomers at a time (room for a household joining
+// together).
 #include <cstdint>
 #include <functional>
 #include <memory>
