@@ -166,6 +166,15 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m146", "%d ya tiene la fase."},
     {"Mensajes", "m147", "ya tienes esta fase en la carpeta \"%d\"."},
     {"Mensajes", "m148", "recibir fases de otros jugadores está desactivado (RecibirFases)."},
+    // Online: why the host turned a joining player away (m160-m164); a link not heard from
+    // (m165: %d who, %t seconds; m166 the host before its name is known).
+    {"Mensajes", "m160", "la partida está completa: ya hay ocho jugadores."},
+    {"Mensajes", "m161", "el anfitrión está admitiendo a otros jugadores que llegan a la vez.|inténtelo de nuevo en unos segundos."},
+    {"Mensajes", "m162", "el anfitrión ha cerrado la partida."},
+    {"Mensajes", "m163", "el anfitrión no acepta ese nombre de jugador."},
+    {"Mensajes", "m164", "el anfitrión no ha recibido su nombre a tiempo."},
+    {"Mensajes", "m165", "%d no responde desde hace %t s"},
+    {"Mensajes", "m166", "el anfitrión"},
     // Options window, with the label or button that shows each text (the shadow labels
     // l_Online2, l_Opciones2, l_Lenguaje2 and l_Controles2 repeat their partners' texts).
     {"Opciones", "l1", "información online"},  // l_Online1

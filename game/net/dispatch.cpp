@@ -1,5 +1,6 @@
 // The receiving side of the session: DispatchFrame and the appliers of every message.
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 #include "game/net/chat.h"
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kProtectionStart = -4000;
 constexpr int kMissingEnemyLimit = 10;
+// A creation of an enemy that left the host longer ago than this (after an outage) is not made:
+// the enemy has moved on or died there. One still alive is described again by the host, where it
+// is now, once its states keep coming (DescribeEnemyMessage after kMissingEnemyLimit unknown ones).
+constexpr int kLateSpawnMs = 2000;
 
 std::string FromWire(std::string_view bytes) { return platform::ToUtf8(bytes, "CP1252"); }
 
@@ -33,6 +38,18 @@ void ShowBlended(TF_Principal& w, TJugador& ship) {
 }  // namespace
 
 void NetSession::DispatchFrame(const std::string& payload, int sender) {
+  // A fault while handling a frame loses the rest of that frame only: the frames after it are
+  // handled, and the session goes on.
+  try {
+    Interpret(payload, sender);
+  } catch (const std::exception& e) {
+    Trace("frame_error", e.what(), sender);
+  } catch (...) {
+    Trace("frame_error", "unknown error", sender);
+  }
+}
+
+void NetSession::Interpret(const std::string& payload, int sender) {
   if (payload.empty()) return;
   if (std::optional<ControlMessage> control = SplitControl(payload)) {
     HandleControl(*control, sender);
@@ -83,8 +100,15 @@ void NetSession::HandleGame(const GameMessage& m, int sender) {
         if (auto code = ResultOfLetter(m.body[0])) ApplyRoomState(*ship, *code);
       break;
     case kMsgSpawn:
-      if (!hosting_)
-        if (auto e = ParseSpawn(m.body); e && EnemyHooks.spawn) EnemyHooks.spawn(*e);
+      if (hosting_) break;
+      if (auto e = ParseSpawn(m.body); e && EnemyHooks.spawn) {
+        // Late after an outage: that enemy lives where the host has taken it, or is gone.
+        if (const int age = FrameAgeMs(); age > kLateSpawnMs) {
+          Trace("late_spawn_dropped", std::to_string(e->Valor) + " " + std::to_string(age));
+          break;
+        }
+        EnemyHooks.spawn(*e);
+      }
       break;
     case kMsgWeapons:
       if (hosting_) w_.OutBuffer += m.raw;
@@ -253,7 +277,10 @@ void NetSession::HandleControl(const ControlMessage& m, int sender) {
     case kCtlDescribeEnemy:
       if (hosting_ && EnemyHooks.describe)
         if (auto id = ParseDescribeEnemy(m.body))
-          if (auto e = EnemyHooks.describe(*id)) SendTo(sender, SpawnMessage(kHostIndex, *e));
+          if (auto e = EnemyHooks.describe(*id)) {
+            SendTo(sender, ClockMessage(sessionMs_));
+            SendTo(sender, SpawnMessage(kHostIndex, *e));
+          }
       break;
     case kCtlAskPlayers:
       if (hosting_) SendPlayerList(sender);
@@ -293,9 +320,40 @@ void NetSession::HandleControl(const ControlMessage& m, int sender) {
     case kCtlStageHave:
       if (auto have = ParseStageHave(m.body)) ApplyStageHave(hosting_ ? sender : have->player, have->folder);
       break;
+    case kCtlRefused:
+      // Turned away before being admitted: the reason, in place of the leave notice behind it.
+      if (fromHost && !listed_)
+        if (auto why = ParseRefused(m.body)) ApplyRefused(*why);
+      break;
+    case kCtlClock:
+      if (fromHost)
+        if (auto ms = ParseClock(m.body)) ApplyClock(*ms);
+      break;
     default:
       break;   // 100, 110 and anything else
   }
+}
+
+void NetSession::ApplyRefused(Refusal why) {
+  static constexpr const char* kKeys[] = {"m160", "m161", "m162", "m163", "m164"};
+  const char* key = kKeys[static_cast<char>(why) - static_cast<char>(Refusal::Full)];
+  Trace("refused_by_host", key);
+  EndSession(Msg(key));
+}
+
+void NetSession::ApplyClock(int64_t hostMs) {
+  // The difference of the two clocks grows by how late a frame comes; its smallest value is the
+  // quickest trip. It may creep up (clocks run at slightly different rates) by 1 ms a second.
+  const int64_t difference = sessionMs_ - hostMs;
+  const int64_t creep = hostClock_.known ? (sessionMs_ - hostClock_.lastAt) / 1000 : 0;
+  hostClock_.quickest = hostClock_.known ? std::min(difference, hostClock_.quickest + creep) : difference;
+  hostClock_.known = true;
+  hostClock_.last = difference;
+  hostClock_.lastAt = sessionMs_;
+}
+
+int NetSession::FrameAgeMs() const {
+  return hostClock_.known ? static_cast<int>(std::min<int64_t>(hostClock_.last - hostClock_.quickest, INT32_MAX)) : 0;
 }
 
 void NetSession::ApplyLeave(const Leave& leave, int sender) {

@@ -254,6 +254,26 @@ std::string GameListInCodePage(std::string_view list) {
   return out;
 }
 
+std::string RefusedMessage(Refusal why) { return Control(kCtlRefused) + static_cast<char>(why); }
+
+std::optional<Refusal> ParseRefused(std::string_view body) {
+  if (body.size() != 1 || body[0] < static_cast<char>(Refusal::Full) || body[0] > static_cast<char>(Refusal::NoName))
+    return std::nullopt;
+  return static_cast<Refusal>(body[0]);
+}
+
+std::string ClockMessage(int64_t ms) { return Control(kCtlClock) + std::to_string(std::max<int64_t>(0, ms)); }
+
+std::optional<int64_t> ParseClock(std::string_view body) {
+  if (body.empty() || body.size() > 15) return std::nullopt;
+  int64_t ms = 0;
+  for (char c : body) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+  }
+  return ms;
+}
+
 std::string StartMessage(int64_t timeLimitMs) { return Control(kCtlStart) + EncodeTime3(timeLimitMs); }
 
 std::string LeaveMessage(int player, char reason) {

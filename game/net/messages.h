@@ -50,6 +50,9 @@ enum ControlCode : int {
   kCtlStageEnd = 117,      // host: every file has gone
   kCtlStageStop = 118,     // host: the transfer is stopped
   kCtlStageHave = 119,     // guest: it has the stage now
+  // Copies that do not know these ignore them too.
+  kCtlRefused = 120,       // host: a newcomer is turned away, and why (before the 102 every copy reads)
+  kCtlClock = 121,         // host: its clock in ms as the frames after it leave
 };
 
 // Reasons of message 102.
@@ -176,6 +179,16 @@ std::string GameListInCodePage(std::string_view list);
 
 std::string AskPlayersMessage();
 std::string NameTakenMessage(std::string_view name);
+
+// Why a host turns a newcomer away (120). A taken name has a message of its own (109).
+enum class Refusal : char { Full = '1', Busy = '2', Closed = '3', BadName = '4', NoName = '5' };
+std::string RefusedMessage(Refusal why);
+std::optional<Refusal> ParseRefused(std::string_view body);
+
+// The host's clock (121), in ms of its own, as decimal digits: a guest tells from it how long ago
+// the frames that follow it left the host.
+std::string ClockMessage(int64_t ms);
+std::optional<int64_t> ParseClock(std::string_view body);
 
 // ---- a stage travelling with the session ----
 

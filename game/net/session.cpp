@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <exception>
 #include <ctime>
 #include <utility>
 
@@ -24,8 +25,12 @@ using namespace net;
 
 namespace {
 
-constexpr size_t kMaxPending = 8;          // newcomers that have not named themselves yet
-constexpr size_t kPendingPerAddress = 2;   // of them from one address: a newer one pushes out the oldest
+// Newcomers that have not named themselves yet, in all and from one address (a household, a LAN
+// party or a carrier's NAT joins from one): beyond either a newer one pushes out the oldest. Real
+// copies name themselves one round trip after the host's offer of UTF-8, so eight joining at once
+// from one address all wait here together.
+constexpr size_t kMaxPending = 32;
+constexpr size_t kPendingPerAddress = 16;
 constexpr int kAcceptsPerPoll = 16;
 constexpr int kNameWaitMs = 5000;          // a newcomer's name must arrive within this time
 constexpr int kReadsPerPoll = 4;           // reads of one guest's socket in one poll, 2048 bytes each
@@ -42,6 +47,8 @@ constexpr size_t kQueueLimit = 1024 * 1024;
 constexpr int kOverBoundMs = 3000;
 
 constexpr int kFloodMs = 3000;             // lines dropped without a second's pause this long: dropped
+
+constexpr int kSilentShownMs = 2000;       // a link silent this long is shown to the players
 
 int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
 
@@ -146,11 +153,13 @@ bool NetSession::OpenSockets(bool host) {
 void NetSession::CloseSession() {
   if (connected_) {
     SendTo(0, LeaveMessage(w_.LocalPlayer() ? w_.LocalPlayer()->PlayerIndex : 0, kLeft));
+    for (auto& p : pending_) TurnAway(p->link, Refusal::Closed, kLeft, "newcomer_refused");
     // The last words leave while the links take them, for a moment at most.
     const uint32_t start = SDL_GetTicks();
     auto waiting = [&] {
       bool any = hostLink_.Queued() > 0 && hostLink_.Flush();
       for (auto& p : peers_) any = (p->link.Queued() > 0 && p->link.Flush()) || any;
+      for (auto& p : pending_) any = (p->link.Queued() > 0 && p->link.Flush()) || any;
       return any;
     };
     while (waiting() && SDL_GetTicks() - start < kClosingFlushMs) SDL_Delay(5);
@@ -162,6 +171,9 @@ void NetSession::CloseSession() {
   portMapping_->Remove();
   hostReader_ = FrameReader{};
   utf8_ = nameSent_ = false;
+  hostClock_ = {};
+  sessionMs_ = 0;
+  silentLinks_.clear();
   // A stage on its way here is dropped whole (its temporary folder goes with it).
   incoming_.reset();
   askedStage_.clear();
@@ -260,6 +272,8 @@ void NetSession::FlushOutBuffer() {
   // the player list has given it its number.
   std::string& out = w_.OutBuffer;
   if (!hosting_ && !listed_) out.clear();
+  // The host's frames go behind its clock, by which a guest tells how late they come.
+  if (hosting_ && !out.empty()) SendTo(0, ClockMessage(sessionMs_));
   if (!hosting_ && !utf8_) out = GameListInCodePage(out);
   while (!out.empty()) {
     size_t cut = 0, skip = 0;
@@ -352,12 +366,33 @@ void NetSession::Poll(int elapsedMs) {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{polling_};
+  // Nothing a peer sends escapes the poll, under a window either (which has no guard of its own).
+  // Each frame is guarded by DispatchFrame; what fails around them ends a guest's session (its only
+  // link is in doubt) and costs a host only this poll.
+  try {
+    PollSteps(elapsedMs);
+  } catch (const std::exception& e) {
+    PollFailed(e.what());
+  } catch (...) {
+    PollFailed("unknown error");
+  }
+}
+
+void NetSession::PollFailed(const std::string& what) {
+  Trace("poll_error", what);
+  if (connected_ && !hosting_) LostSession();
+}
+
+void NetSession::PollSteps(int elapsedMs) {
+  sessionMs_ += elapsedMs;
+  heardHost_ = false;
   if (playingBack_) {
     HandPlayback();
     if (!connected_) return;
   } else if (hosting_) {
-    AcceptNewcomers();
+    // The names already waiting are read before new connections take places.
     AdmitPending(elapsedMs);
+    AcceptNewcomers();
     ReadPeers();
     if (!connected_) return;
     WatchPeers(elapsedMs);
@@ -379,6 +414,8 @@ void NetSession::Poll(int elapsedMs) {
     if (!playingBack_) WatchStageTransfer(elapsedMs);
   }
   w_.Enemigos().SinceHostHeard = SilenceTimer;
+  WatchSilentLinks();
+  if (hosting_ && !playingBack_) w_.Flow().RepublishStep(elapsedMs);
   if (ResyncTimer < kResyncPeriod) ResyncTimer += elapsedMs;
   if (w_.Frame.SendTimer >= w_.Config.Conexiones.TiempoTramas) {
     QueueRoomMessages();
@@ -444,6 +481,7 @@ void NetSession::ReadHost() {
     Note(Input::Received, kHostIndex, f);
     LastSilence = SilenceTimer;
     SilenceTimer = 0;
+    heardHost_ = true;
     DispatchFrame(f, kHostIndex);
     if (!connected_) return;
   }
@@ -492,15 +530,12 @@ void NetSession::HandPlayback() {
         if (!hosting_) {
           LastSilence = SilenceTimer;
           SilenceTimer = 0;
+          heardHost_ = true;
           DispatchFrame(in.bytes, kHostIndex);
           break;
         }
         if (TJugador* ship = ValidPlayer(in.player) ? w_.PlayerByIndex[in.player] : nullptr) ship->HostSinceUpdate = 0;
-        try {
-          DispatchFrame(in.bytes, in.player);
-        } catch (...) {
-          // As from a socket: the rest of that frame is lost.
-        }
+        DispatchFrame(in.bytes, in.player);
         break;
       case Input::Removed:
         RemovePlayer(in.player, in.bytes.empty() ? kDropped : in.bytes[0]);
@@ -530,8 +565,8 @@ void NetSession::AcceptNewcomers() {
   for (int i = 0; i < kAcceptsPerPoll; ++i) {
     std::optional<TcpLink> link = listener_.Accept();
     if (!link) return;
-    // One address holds only a few unnamed places, and the table only a few in all: the oldest
-    // unnamed newcomer of that address (or of all) makes room and is told that it was turned away.
+    // One address holds a bounded number of unnamed places, and the table a bounded number in all:
+    // the oldest unnamed newcomer of that address (or of all) makes room and is told why (busy).
     const std::string& address = link->Address();
     const auto sameAddress = [&](const std::unique_ptr<Pending>& p) { return p->link.Address() == address; };
     auto oldest = pending_.end();
@@ -540,12 +575,7 @@ void NetSession::AcceptNewcomers() {
     else if (pending_.size() >= kMaxPending)
       oldest = pending_.begin();
     if (oldest != pending_.end()) {
-      std::string frame;
-      if (BuildFrame(LeaveMessage(kHostIndex, kProblems), frame)) {
-        (*oldest)->link.Queue(frame);
-        (*oldest)->link.Flush();
-      }
-      Trace("newcomer_closed", "busy");
+      TurnAway((*oldest)->link, Refusal::Busy, kProblems, "newcomer_closed");
       pending_.erase(oldest);
     }
     auto p = std::make_unique<Pending>();
@@ -580,7 +610,8 @@ void NetSession::AdmitPending(int elapsedMs) {
       continue;
     }
     if (!ok || p.age > kNameWaitMs) {
-      Trace("newcomer_closed", ok ? "no name" : "bad frame");
+      if (ok) TurnAway(p.link, Refusal::NoName, kProblems, "newcomer_closed");
+      else Trace("newcomer_closed", "bad frame");
       pending_.erase(pending_.begin() + static_cast<long>(i));
       continue;
     }
@@ -588,32 +619,41 @@ void NetSession::AdmitPending(int elapsedMs) {
   }
 }
 
+void NetSession::TurnAway(TcpLink& link, Refusal why, char leaveReason, const char* step) {
+  // Why, for the copies that know message 120 (which end their session on it), then the leave
+  // notice from the host that every copy shows (m102).
+  std::string frames, frame;
+  if (BuildFrame(RefusedMessage(why), frame)) frames += frame;
+  if (BuildFrame(LeaveMessage(kHostIndex, leaveReason), frame)) frames += frame;
+  link.Queue(frames);
+  link.Flush();
+  static constexpr const char* kWhy[] = {"full", "busy", "closed", "bad name", "no name"};
+  Trace(step, kWhy[static_cast<char>(why) - static_cast<char>(Refusal::Full)]);
+}
+
 void NetSession::Admit(Pending& pending, const std::string& wireName) {
   const bool utf8 = pending.utf8 && platform::IsValidUtf8(wireName);
   const std::string name = platform::ToLowerUtf8(platform::Trim(utf8 ? wireName : platform::ToUtf8(wireName, "CP1252")));
-  auto refuse = [&](const std::string& payload, const char* why) {
-    std::string frame;
-    if (BuildFrame(payload, frame)) {
-      pending.link.Queue(frame);
-      pending.link.Flush();
-    }
-    Trace("newcomer_refused", why);
-  };
   if (name.empty() || name.find('$') != std::string::npos) {
-    refuse(LeaveMessage(kHostIndex, kExpelled), "bad name");
+    TurnAway(pending.link, Refusal::BadName, kExpelled, "newcomer_refused");
     return;
   }
   const bool taken = std::any_of(w_.Frame.Players.begin(), w_.Frame.Players.end(),
                                  [&](PlayerState* p) { return platform::EqualsNoCaseUtf8(p->Nombre, name); });
   if (taken) {
-    refuse(NameTakenMessage(wireName), "name taken");
+    std::string frame;
+    if (BuildFrame(NameTakenMessage(wireName), frame)) {
+      pending.link.Queue(frame);
+      pending.link.Flush();
+    }
+    Trace("newcomer_refused", "name taken");
     AddChatLine(w_, "CPU", platform::ReplaceAll(Msg("m105"), "%d", name));
     return;
   }
   const int index = LowestFreeIndex();
   if (!ValidPlayer(index)) {
-    // A ninth player: told that the game is closed to it.
-    refuse(LeaveMessage(kHostIndex, kExpelled), "full");
+    // A ninth player.
+    TurnAway(pending.link, Refusal::Full, kExpelled, "newcomer_refused");
     return;
   }
   TJugador* ship = TJugador::Create(w_.Ships(), index, false, name);
@@ -641,6 +681,44 @@ void NetSession::Admit(Pending& pending, const std::string& wireName) {
   }
 }
 
+void NetSession::WatchSilentLinks() {
+  // Who has not been heard for a while: on the host each guest's link; on a guest the host's link
+  // (everything comes through it) or, while the host is heard, a ship in play whose messages
+  // stopped (the host no longer hears that guest).
+  std::vector<SilentLink> now;
+  if (hosting_) {
+    for (auto& p : peers_)
+      if (p->silentMs >= kSilentShownMs) now.push_back({p->ship->PlayerIndex, p->ship->Nombre, p->silentMs});
+  } else if (!heardHost_ && SilenceTimer >= kSilentShownMs) {   // (this poll's time counts after its frames)
+    const TJugador* host = w_.PlayerByIndex[kHostIndex];
+    now.push_back({kHostIndex, host ? host->Nombre : std::string(), SilenceTimer});
+  } else if (w_.Frame.GameState == 6) {
+    for (PlayerState* p : w_.Frame.Players) {
+      const TJugador* ship = Ship(p);
+      if (!ship->IsLocal && ship->PlayState == kPlayStatePlaying && ship->SinceUpdate >= kSilentShownMs)
+        now.push_back({ship->PlayerIndex, ship->Nombre, ship->SinceUpdate});
+    }
+  }
+  const auto in = [](const std::vector<SilentLink>& links, int player) {
+    return std::any_of(links.begin(), links.end(), [&](const SilentLink& l) { return l.player == player; });
+  };
+  for (const SilentLink& l : now)
+    if (!in(silentLinks_, l.player)) Trace("link_silent", l.name + " " + std::to_string(l.silentMs), l.player);
+  for (const SilentLink& l : silentLinks_)
+    if (!in(now, l.player)) Trace("link_silent_end", l.name, l.player);
+  silentLinks_ = std::move(now);
+}
+
+std::vector<std::string> NetSession::SilentLinkLines() const {
+  std::vector<std::string> lines;
+  for (const SilentLink& l : silentLinks_) {
+    const std::string who = l.name.empty() ? Msg("m166") : l.name;
+    lines.push_back(platform::ReplaceAll(platform::ReplaceAll(Msg("m165"), "%d", who), "%t",
+                                         std::to_string(l.silentMs / 1000)));
+  }
+  return lines;
+}
+
 NetSession::Peer* NetSession::PeerOf(int index) {
   for (auto& p : peers_)
     if (p->ship->PlayerIndex == index) return p.get();
@@ -654,18 +732,24 @@ void NetSession::ReadPeers() {
   for (int index : order) {
     Peer* peer = PeerOf(index);
     if (!peer) continue;
-    std::vector<std::string> frames;
-    const ReadResult result = ReadLink(peer->link, peer->reader, frames, kReadsPerPoll);
-    if (!frames.empty()) peer->silentMs = peer->ship->HostSinceUpdate = 0;
-    for (const std::string& f : frames) {
-      Note(Input::Received, index, f);
-      try {
+    ReadResult result = ReadResult::Open;
+    try {
+      std::vector<std::string> frames;
+      result = ReadLink(peer->link, peer->reader, frames, kReadsPerPoll);
+      if (!frames.empty()) peer->silentMs = peer->ship->HostSinceUpdate = 0;
+      for (const std::string& f : frames) {
+        Note(Input::Received, index, f);
         DispatchFrame(f, index);
-      } catch (...) {
-        // The rest of that frame is lost; the session goes on.
+        if (!connected_) return;
+        if (!PeerOf(index)) break;
       }
-      if (!connected_) return;
-      if (!PeerOf(index)) break;
+    } catch (...) {
+      // Reading this guest failed: it is dropped, and the others wait for the next poll.
+      Trace("peer_dropped", "read error", index);
+      Note(Input::Removed, index, std::string(1, kDropped));
+      RemovePlayer(index, kDropped);
+      w_.Flow().RefreshListing();
+      return;
     }
     if (!PeerOf(index) || result == ReadResult::Open) continue;
     Trace("peer_dropped", result == ReadResult::TooLong ? "frame too long" : "closed", index);

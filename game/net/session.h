@@ -14,10 +14,11 @@
 //
 // Peers are untrusted: a frame announced longer than 2048 bytes drops its peer, a player number
 // read from the wire is used only after it is checked against 1..8 and the sender's own number,
-// a ninth player is refused with a leave notice, and a newcomer that does not send its name within
-// a few seconds is closed without ever blocking the host. Each guest's outgoing queue is bounded
-// (a guest that stops reading is dropped), each guest's chat has a budget per second, and one
-// address holds only a few unnamed newcomers at a time.
+// a newcomer turned away (full, busy, ...) is told why, and a newcomer that does not send its name
+// within a few seconds is closed without ever blocking the host. Each guest's outgoing queue is
+// bounded (a guest that stops reading is dropped), each guest's chat has a budget per second, and
+// one address holds a bounded number of unnamed newcomers at a time (room for a household joining
+// together).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,10 @@ public:
   void QueuePlayback(Input input) { playback_.push_back(std::move(input)); }
   bool PlayingBack() const { return playingBack_; }
 
+  // The links not heard for two seconds or more, as lines for the HUD and the room ("ana has not
+  // answered for 4 s"), until they are heard again or dropped.
+  std::vector<std::string> SilentLinkLines() const;
+
   bool Connected() const { return connected_; }
   bool Hosting() const { return hosting_; }
   bool Listed() const { return listed_; }   // a guest has learnt its number from the player list
@@ -140,7 +145,23 @@ private:
     int elapsedMs = 0, idleMs = 0;
   };
 
+  struct SilentLink {
+    int player = 0;
+    std::string name;   // empty: the host, whose name this copy does not know yet
+    int silentMs = 0;
+  };
+
   bool OpenSockets(bool host);
+  void PollSteps(int elapsedMs);
+  // A fault around the frames of a poll (each frame has its own guard): a guest's session is lost.
+  void PollFailed(const std::string& what);
+  // Tells a newcomer why it is turned away (120, then the leave notice from the host).
+  void TurnAway(net::TcpLink& link, net::Refusal why, char leaveReason, const char* step);
+  void WatchSilentLinks();
+  // The frame being handled left the host this long ago (0 when the host sends no clock).
+  int FrameAgeMs() const;
+  // The body of DispatchFrame, which guards it.
+  void Interpret(const std::string& payload, int sender);
   void AcceptNewcomers();
   void AdmitPending(int elapsedMs);
   void Admit(Pending& pending, const std::string& name);
@@ -188,6 +209,8 @@ private:
   void ApplyStart(int64_t durationMs);
   void ApplyStageCleared();
   void ApplyLeave(const net::Leave& leave, int sender);
+  void ApplyRefused(net::Refusal why);
+  void ApplyClock(int64_t hostMs);
 
   // stage_share.cpp: the host's side of a stage transfer, and the guest's.
   void OfferStage(int sender, const std::string& folder);
@@ -222,6 +245,16 @@ private:
     int polls = 0, ms = 0, longest = 0;
   } pace_;
   int wasInRoom_ = -1;           // the local ship's room state in the last poll
+  int64_t sessionMs_ = 0;        // the session's own clock: the time its polls were given
+  // A guest's reading of the host's clock (121): the smallest difference between this copy's
+  // clock and the host's seen so far (the quickest trip), and that difference for the last clock
+  // message. Their gap is how late the frames after it came.
+  struct {
+    bool known = false;
+    int64_t quickest = 0, last = 0, lastAt = 0;
+  } hostClock_;
+  std::vector<SilentLink> silentLinks_;
+  bool heardHost_ = false;       // a guest's: a frame from the host came in this poll
   int missingEnemyCount_ = 0;
   std::string placeholderStage_;   // the stage this copy lacks, as reported once
   std::optional<net::StageInfo> lastStageInfo_;   // a guest's: the host's last announcement

@@ -393,6 +393,7 @@ bool GameFlow::OpenOnline(bool host) {
   rule.neverConnected = c.NuncaHaConectado || (c.MapearPuerto && !session.PortMapped());
   rule.lastPort = c.UltimoPuerto;
   rule.daysSinceLastGuest = c.UltimaConexion > 0 ? TodayDayNumber() - c.UltimaConexion : 0;
+  RepublishClock = 0;
   Web().PublishHostedGame(session.ListeningPort(), rule);
   session.JoinAddress = Web().JoinAddress;
   return true;
@@ -400,7 +401,14 @@ bool GameFlow::OpenOnline(bool host) {
 
 void GameFlow::RefreshListing() {
   // A game played back (a replay) is listed nowhere.
-  if (CurrentRole() == Role::Host && !w_.Session()->PlayingBack()) Web().UpdateGame(Listing());
+  if (CurrentRole() != Role::Host || w_.Session()->PlayingBack()) return;
+  RepublishClock = 0;
+  Web().UpdateGame(Listing());
+}
+
+void GameFlow::RepublishStep(int elapsedMs) {
+  RepublishClock += elapsedMs;
+  if (RepublishClock > kRepublishPeriod) RefreshListing();
 }
 
 void GameFlow::EnterOnlineRoom() {
@@ -439,7 +447,6 @@ void GameFlow::UnloadStage() {
 
 void GameFlow::EnterRoom() {
   FrameState& f = w_.Frame;
-  RepublishClock = 0;
   w_.TrimMemory();
   w_.DXSpriteEngine.Dead();
   if (f.SecondsLeft < 1) f.TimeLimitEnd = w_.Automation().GetClock().Ticks() + kTimeLimitOnEntry;
@@ -510,13 +517,6 @@ void GameFlow::Room() {
   WebStep();
   if (HighlightedStage >= static_cast<int>(Stages.size())) HighlightedStage = -1;
   w_.LocalPlayer()->PlayState = kPlayStateInRoom;
-  if (CurrentRole() == Role::Host) {
-    RepublishClock += f.MoveCount;
-    if (RepublishClock > kRepublishPeriod) {
-      RepublishClock = 0;
-      Web().UpdateGame(Listing());
-    }
-  }
   if (f.GameRunning) {   // the camera on the leading ship while the others play
     w_.DXSpriteEngine.WorldX = -f.LeadPosition;
     w_.DXSpriteEngine.WorldY = 0;
@@ -618,6 +618,7 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
         t.asking ? platform::ReplaceAll(platform::ReplaceAll(w_.Lang()->Message("m110"), "%d", folder), "%s", kb)
                  : platform::ReplaceAll(w_.Lang()->Message("m111"), "%d", folder) + " " +
                        std::to_string((t.received + 1023) / 1024) + " / " + kb + " KB";
+    v.silentLines = session->SilentLinkLines();
   }
   return v;
 }

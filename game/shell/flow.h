@@ -77,6 +77,10 @@ public:
   void ListStagesAgain();
   // Online: the host's listing on the web service shows the players and stage of now.
   void RefreshListing();
+  // The host's session, every poll whatever the state (room, play, pause, windows): the listing
+  // is published again once RepublishClock passes ten minutes, so the lobby, which forgets games
+  // after fifteen, keeps it through a long stage.
+  void RepublishStep(int elapsedMs);
   // Width in pixels of a chat text in the chat view's font.
   int ChatTextWidth(std::string_view text);
 
@@ -104,7 +108,7 @@ public:
   int PlayerLevel = 1;
   bool StartRequested = false;
   bool RoomShown = false;
-  int RepublishClock = 0;
+  int RepublishClock = 0;            // ms since the host's listing was last published
   int MenuCursor = 0;
   bool RegistrationOpen = false;     // the registration page was opened after *ERR3*
   ResultsTable Results;

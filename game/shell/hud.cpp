@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/frontend/language.h"
+#include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/shell/principal.h"
@@ -137,7 +138,10 @@ void Hud::GameFrame(int rawElapsed) {
     w_.DXPFPeques.TextOut(renderer, x0 + 575, 27, "FPS:" + std::to_string(w_.Frame.FpsAverage));
     w_.DXPFPeques.TextOut(renderer, x0 + 506, 27, "SPR:" + std::to_string(w_.DXSpriteEngine.Count()));
   }
-  if (w_.Hooks.online && w_.Hooks.online()) DrawPlayerList();
+  if (w_.Hooks.online && w_.Hooks.online()) {
+    DrawPlayerList();
+    DrawSilentLinks();
+  }
   SetSmallColour(w_, "FontsPequesAzul");
   if (w_.Config.Pantalla.Corte43) {
     SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
@@ -192,6 +196,17 @@ void Hud::DrawPlayerList() {
     const int y = height + 12 * i - 12 * n - 25;
     w_.DXPFPeques.TextOut(renderer, width - 144, y, p->Nombre.substr(0, 9));
     w_.DXPFPeques.TextOut(renderer, width - 64, y, Digits(p->TotalScore, 7));
+  }
+}
+
+void Hud::DrawSilentLinks() {
+  const NetSession* session = w_.Session();
+  if (!session) return;
+  const std::vector<std::string> lines = session->SilentLinkLines();
+  SetSmallColour(w_, "FontsPequesRojo");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int x = w_.Frame.LayoutOffset + (640 - 8 * w_.DXPFPeques.Length(lines[i])) / 2;
+    w_.DXPFPeques.TextOut(w_.DXDraw.Renderer(), x, 46 + 12 * static_cast<int>(i), lines[i]);
   }
 }
 

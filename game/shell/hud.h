@@ -51,6 +51,8 @@ private:
   void DrawChat();
   void DrawChatEdit();
   void DrawPlayerList();
+  // The links not heard from for a while (NetSession::SilentLinkLines), in red under the counters.
+  void DrawSilentLinks();
   TF_Principal& w_;
   int firstLineMs_ = 0;
   bool undrawn_ = false;   // the last frame of play was not drawn (--draw shots)

@@ -62,6 +62,7 @@ void RoomScreen::Draw(TF_Principal& window, const RoomView& view) {
     DrawChat(window, view);
   if (view.chatEditShown) DrawChatEdit(window, view);
   if (view.transferShown) DrawTransfer(window, view);
+  DrawSilentLines(window, view);
   DrawTexts(window, view);
   window.PresentFrame();
 }
@@ -278,6 +279,24 @@ void RoomScreen::DrawTransfer(TF_Principal& window, const RoomView& view) {
   SDL_RenderSetClipRect(renderer, &box);
   text_.Draw(renderer, style, box.x + 4, box.y + 1, view.transferCaption, view.transferAsking ? kYellow : kWhite);
   SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// Below the transfer's band when there is one.
+void RoomScreen::DrawSilentLines(TF_Principal& window, const RoomView& view) {
+  SDL_Renderer* renderer = window.DXDraw.Renderer();
+  const TextStyle style{"MS Sans Serif", 10, false};
+  int y = skin_.room.display.y + 1 + (view.transferShown ? 16 : 0);
+  for (const std::string& line : view.silentLines) {
+    const SDL_Rect box{window.Frame.LayoutOffset + skin_.room.display.x + 6, y, 468, 15};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer, &box);
+    SDL_SetRenderDrawColor(renderer, (kRed >> 16) & 0xFF, (kRed >> 8) & 0xFF, kRed & 0xFF, 255);
+    SDL_RenderDrawRect(renderer, &box);
+    SDL_RenderSetClipRect(renderer, &box);
+    text_.Draw(renderer, style, box.x + 4, box.y + 1, line, kRed);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    y += 16;
+  }
 }
 
 void RoomScreen::DrawResults(TF_Principal& window, const RoomView& view) {

@@ -54,6 +54,8 @@ struct RoomView {
   bool transferShown = false, transferAsking = false;
   double transferFraction = 0;   // 0..1
   std::string transferCaption;
+  // The links not heard from for a while, in red on a band over the chat panel.
+  std::vector<std::string> silentLines;
 };
 
 class RoomScreen {
@@ -67,6 +69,7 @@ public:
 
 private:
   void DrawPictures(TF_Principal& window, const RoomView& view);
+  void DrawSilentLines(TF_Principal& window, const RoomView& view);
   void DrawTexts(TF_Principal& window, const RoomView& view);
   void DrawChat(TF_Principal& window, const RoomView& view);
   void DrawResults(TF_Principal& window, const RoomView& view);

@@ -197,8 +197,9 @@ bool WebService::GameReachable(int port) {
 }
 
 bool WebService::PublishHostedGame(int port, const ReachabilityRule& rule) {
-  CreateGame(port);
-  if (!Published || !rule.Due(port)) return Published;
+  // A service that answered but did not list the game can still tell whether the port is open:
+  // the player is warned either way. One that did not answer has been named already (m38).
+  if (!CreateGame(port) || !rule.Due(port)) return Published;
   if (!GameReachable(port)) {
     CloseWait();
     Show(platform::ReplaceAll(ctx_.language.Message("m104"), "%d", std::to_string(port)), "",
@@ -346,9 +347,12 @@ void WebService::ReadUploadReply() {
   const Language& lang = ctx_.language;
   const std::string failed = lang.Message("m86");
   if (reply.empty()) {
-    // The player did not ask for this upload: a service out of reach (no lobby running) costs
-    // the record and a line in the log, not a box.
+    // The record is lost: the player is told so, with the first line of the service's silence.
     platform::LogWarning(platform::Trim(failed) + " (" + (result.error.empty() ? "no reply" : result.error) + ")");
+    const std::string m38 = lang.Message("m38");
+    std::string text = failed + "\n" + m38.substr(0, m38.find('\n'));
+    if (result.certificateRefused) text += "\n" + result.error;
+    Show(text, "", lang.Button(1), "");
     return;
   }
   if (const std::string notice = web::ReadServiceNotice(reply); !notice.empty() && ctx_.serviceNotice)

@@ -8,7 +8,7 @@
 //
 //   host opened:     web.PublishHostedGame(port, reach)     crearpartida, partidaexistente, m104
 //   after changes:   web.UpdateGame(game)                   actualizarpartida, no wait
-//   every 10 min:    web.UpdateGame(game)                   (the room's RepublishClock)
+//   every 10 min:    web.UpdateGame(game)                   (GameFlow::RepublishStep, any state)
 //   host leaves:     web.DeleteGame()                       borrarpartida
 //   joining:         TF_PartidasOnline (online_games_window.h) gives the address and port
 //   stage summary:   web.UploadRecord(record)               actualizarrecord, no wait

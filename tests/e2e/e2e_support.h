@@ -39,6 +39,7 @@ public:
   void Terminate();                  // sends SIGTERM, as a desktop logging out does
   std::string OutputSoFar() const;   // what it has written until now
   bool Killed() const { return killed_; }
+  pid_t Pid() const { return pid_; }  // to stop and continue it (SIGSTOP, SIGCONT)
 
 private:
   pid_t pid_ = 0;

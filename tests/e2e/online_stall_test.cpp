@@ -2,8 +2,8 @@
 // well-behaved guest ("ana") reads everything and notes when each frame from the host arrives;
 // meanwhile the host's player keeps a message box open for a few seconds, then other guests
 // misbehave in turn: one floods chat and never reads, one sends a private
-// line to a name nobody has, one floods 2,000-character lines, and four connections hold newcomer
-// places without a name. Through each, ana's largest gap between frames and the host's slowest
+// line to a name nobody has, one floods 2,000-character lines, and twenty connections from one
+// address hold newcomer places without a name (more than one address may hold). Through each, ana's largest gap between frames and the host's slowest
 // second of polls are printed beside their goals (250 ms, 50 polls); the test fails on a stall, a
 // gap of a second or a host below 30 polls a second, which a busy machine alone does not cause.
 // Afterwards the offender is gone and ana plays on.
@@ -246,12 +246,12 @@ TEST(OnlineStall, NoGuestHoldsUpTheHostOrTheOthers) {
          flood(line2000, 4);
        },
        {"\"step\":\"peer_dropped\"", "\"detail\":\"flood\""}},
-      {"four silent holders of newcomer places",
+      {"twenty silent holders of newcomer places",
        [&] {
          const auto end = Clock::now() + std::chrono::seconds(4);
          while (Clock::now() < end) {
            std::erase_if(holders, [](auto& h) { return h->ClosedByHost(); });
-           while (holders.size() < 4) holders.push_back(std::make_unique<RawPeer>(port, "", true));
+           while (holders.size() < 20) holders.push_back(std::make_unique<RawPeer>(port, "", true));
            std::this_thread::sleep_for(std::chrono::milliseconds(50));
          }
          // A newcomer with a name gets in while they hold on.

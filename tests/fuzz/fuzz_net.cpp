@@ -46,6 +46,8 @@ void Control(const ControlMessage& c) {
   ParseStageMissing(c.body);
   ParseVersion(c.body);
   ParseDescribeEnemy(c.body);
+  if (auto why = ParseRefused(c.body)) Check(ParseRefused(SplitControl(RefusedMessage(*why))->body) == why);
+  if (auto ms = ParseClock(c.body)) Check(ParseClock(SplitControl(ClockMessage(*ms))->body) == ms);
   for (const ListedPlayer& p : ParsePlayerList(c.body)) Check(ValidPlayer(p.index) && !p.name.empty());
   Check(DecodeTime3(c.body) >= 0 && DecodeTime3(c.body) < 3600000);
 }

@@ -214,8 +214,8 @@ TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
   while (player.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   player.web->ReadUploadReply();
   EXPECT_TRUE(player.config.Perfil.Contrasenya.empty()) << "*ERR3* forgets the password";
-  // No service at all (no lobby running): the player did not ask for the upload, so no box; the
-  // failed reply is traced (and logged).
+  // No service at all (no lobby running): the record is lost and the player is told so, m86
+  // with the first line of m38; the failed reply is traced (and logged).
   Game offline("http://127.0.0.1:1/skarnid/online/");
   options.trace = tracePath + ".offline";
   ASSERT_TRUE(offline.automation.Configure(options, error)) << error;
@@ -223,10 +223,36 @@ TEST(WebService, RecordUploadRepliesAreShownAndAGenuineOneIsKept) {
   while (offline.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   offline.web->ReadUploadReply();
   EXPECT_FALSE(offline.web->UploadPending);
-  EXPECT_TRUE(lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_message\"").empty());
+  const std::vector<std::string> shown = lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_message\"");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("\"text\":\"error al subir la puntuación a la web\\nel servidor de las partidas no responde. "
+                          "intentelo mas tarde.\""),
+            std::string::npos)
+      << shown[0];
   const std::vector<std::string> replies = lobbytest::ReadLinesWith(options.trace, "\"event\":\"web_reply\"");
   ASSERT_FALSE(replies.empty());
   EXPECT_NE(replies.back().find("\"ok\":false"), std::string::npos) << replies.back();
+}
+
+TEST(WebService, AHostTheLobbyDidNotListIsStillWarnedOfAClosedPort) {
+  Lobby lobby;
+  ASSERT_TRUE(lobby.service && lobby.Serve());
+  Game host(lobby.BaseUrl());
+  const std::string tracePath = lobbytest::TempPath("unlisted_trace");
+  platform::AutomationOptions options;
+  options.trace = tracePath;
+  std::string error;
+  ASSERT_TRUE(host.automation.Configure(options, error)) << error;
+  host.config.Perfil.Nombre.clear();   // the lobby answers ERROR: the game is not listed (m39)
+  lobby.reachable = false;
+  EXPECT_FALSE(host.web->PublishHostedGame(6502, {}));
+  EXPECT_FALSE(host.web->Published);
+  EXPECT_EQ(lobby.probed, "127.0.0.1:6502");
+  const std::vector<std::string> shown = lobbytest::ReadLinesWith(tracePath, "\"event\":\"web_message\"");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("no se puede publicar la partida en internet."), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("la partida no es accesible desde Internet."), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("puerto 6502 TCP"), std::string::npos) << shown[1];
 }
 
 }  // namespace

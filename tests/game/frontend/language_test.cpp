@@ -35,6 +35,8 @@ std::set<Key> ExpectedKeys() {
   // the service refused, the replays window.
   range("Mensajes", "m", 43, 123);
   range("Mensajes", "m", 140, 148);
+  // m160-m166: online, why a joiner was turned away, a link not heard from.
+  range("Mensajes", "m", 160, 166);
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
   range("Opciones", "b", 1, 4);

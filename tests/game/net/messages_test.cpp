@@ -220,6 +220,20 @@ TEST(Messages, ControlBodies) {
   EXPECT_EQ(ParseVersion(SplitControl(VersionMessage(44, "1.2.3.4"))->body)->address, "1.2.3.4");
   EXPECT_EQ(ParseDescribeEnemy(SplitControl(DescribeEnemyMessage(30))->body), 30);
   EXPECT_FALSE(ParseDescribeEnemy(""));
+
+  // A newcomer turned away, and the host's clock: what a copy reads of them, as tables.
+  EXPECT_EQ(SplitControl(RefusedMessage(Refusal::Busy))->code, kCtlRefused);
+  EXPECT_EQ(ParseRefused(SplitControl(RefusedMessage(Refusal::NoName))->body), Refusal::NoName);
+  for (const char* body : {"", "0", "6", "11", "x"}) EXPECT_FALSE(ParseRefused(body)) << body;
+  EXPECT_EQ(SplitControl(ClockMessage(1234567))->code, kCtlClock);
+  struct ClockCase {
+    std::string body;
+    std::optional<int64_t> ms;
+  };
+  for (const ClockCase& c : {ClockCase{SplitControl(ClockMessage(86400000123))->body, 86400000123},
+                             {"0", 0}, {"", std::nullopt}, {"12a", std::nullopt}, {"-5", std::nullopt},
+                             {std::string(16, '9'), std::nullopt}})
+    EXPECT_EQ(ParseClock(c.body), c.ms) << c.body;
 }
 
 TEST(Messages, PlayerListsKeepOnlyPlacesOfASession) {

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <stdexcept>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/net/messages.h"
@@ -19,6 +24,7 @@
 #include "game/player/jugador.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
+#include "game/web/web_service.h"
 #include "tests/game/net/raw_guest.h"
 #include "tests/game/player/ship_fixture.h"
 #include "platform/paths.h"
@@ -130,6 +136,7 @@ TEST_F(HostSession, ATakenNameInAnyCaseAndANinthPlayerAreRefused) {
   EXPECT_EQ(IndexOf("g9"), -1);
   ASSERT_EQ(ninth->Controls(kCtlLeave).size(), 1u);
   EXPECT_EQ(ParseLeave(ninth->Controls(kCtlLeave)[0])->player, kHostIndex);
+  EXPECT_EQ(ninth->Controls(kCtlRefused), std::vector<std::string>{"1"});   // full
   EXPECT_TRUE(ninth->closedByHost);
   EXPECT_EQ(window.Frame.Players.size(), 8u);
 }
@@ -233,6 +240,7 @@ TEST_F(HostSession, ANewcomerThatNeverNamesItselfIsClosedWithoutStallingTheHost)
   EXPECT_FALSE(silent.closedByHost);
   Frames(200, {&silent});   // past 5 s
   EXPECT_TRUE(silent.closedByHost);
+  EXPECT_EQ(silent.Controls(kCtlRefused), std::vector<std::string>{"5"});   // no name in time
   EXPECT_EQ(window.Frame.Players.size(), 1u);
 }
 
@@ -299,10 +307,10 @@ TEST_F(HostSession, GuestsSilentInTheRoomAreTimedOut) {
 
 TEST_F(HostSession, NewcomersWithoutANameCannotLockOthersOut) {
   // Silent connections from one address, reconnecting as they are pushed out: the oldest of them
-  // is told (a leave notice from the host, which a copy of the game shows) and closed.
+  // is told why (busy: 120, then a leave notice from the host, which every copy shows) and closed.
   std::vector<std::unique_ptr<RawGuest>> holders;
   for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 4; ++i) holders.push_back(std::make_unique<RawGuest>(port));
+    for (int i = 0; i < 8; ++i) holders.push_back(std::make_unique<RawGuest>(port));
     Frames(5);
   }
   std::vector<RawGuest*> all;
@@ -313,9 +321,10 @@ TEST_F(HostSession, NewcomersWithoutANameCannotLockOthersOut) {
     if (h->closedByHost && !h->Controls(kCtlLeave).empty()) {
       EXPECT_EQ(ParseLeave(h->Controls(kCtlLeave)[0])->player, kHostIndex);
       EXPECT_EQ(ParseLeave(h->Controls(kCtlLeave)[0])->reason, kProblems);
+      EXPECT_EQ(h->Controls(kCtlRefused), std::vector<std::string>{"2"});   // busy
       ++told;
     }
-  EXPECT_EQ(told, 10);   // two places for one address
+  EXPECT_EQ(told, 8);   // sixteen places for one address
   // A newcomer that names itself gets in while they hold on.
   auto bea = Join("bea");
   EXPECT_EQ(IndexOf("bea"), 2);
@@ -431,6 +440,140 @@ TEST_F(HostSession, NamesAndChatInAnyScriptBetweenCopiesThatAgreeOnUtf8) {
   EXPECT_EQ(bodies(*raw[3]), (std::vector<std::string>{"??????", "\xA1hola!"}));
 }
 
+TEST_F(HostSession, CopiesFromOneAddressJoiningTogetherAreAllAdmittedWhileThereIsRoom) {
+  // Eight copies behind one address connect within the same moment; like the game, each names
+  // itself only after the host's offer of UTF-8 has come back to it (a round trip later). Seven
+  // places are free: seven are admitted, the eighth is told that the game is full.
+  std::vector<std::unique_ptr<RawGuest>> copies;
+  for (int i = 0; i < 8; ++i) copies.push_back(std::make_unique<RawGuest>(port));
+  std::vector<RawGuest*> all;
+  for (auto& c : copies) all.push_back(c.get());
+  for (int i = 0; i < 20 && std::any_of(all.begin(), all.end(), [](RawGuest* c) { return c->Controls(kCtlUtf8).empty(); }); ++i)
+    Frames(1, all);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    ASSERT_FALSE(copies[i]->Controls(kCtlUtf8).empty()) << i;
+    copies[i]->Send(Utf8Message());
+    copies[i]->Send("p" + std::to_string(i));
+  }
+  Frames(10, all);
+  int admitted = 0;
+  for (size_t i = 0; i < copies.size(); ++i) admitted += IndexOf("p" + std::to_string(i)) > 0;
+  EXPECT_EQ(admitted, 7);
+  EXPECT_EQ(window.Frame.Players.size(), 8u);
+  int full = 0;
+  for (RawGuest* c : all) {
+    if (c->Controls(kCtlRefused).empty()) continue;
+    EXPECT_EQ(c->Controls(kCtlRefused), std::vector<std::string>{"1"});
+    ++full;
+  }
+  EXPECT_EQ(full, 1);
+}
+
+TEST_F(HostSession, AGuestNotHeardForTwoSecondsIsShownUntilItSpeaksOrIsDropped) {
+  window.Config.Conexiones.TiempoCaida = 6000;
+  automation.GetTrace().Close();
+  const std::string tracePath = testing::TempDir() + "/silent_links_" + std::to_string(getpid()) + ".jsonl";
+  ASSERT_TRUE(automation.GetTrace().Open(tracePath));
+  auto ana = Join("ana");
+  auto bob = Join("bob");
+  auto talk = [&](int frames, std::vector<RawGuest*> talkers) {
+    for (int i = 0; i < frames; ++i) {
+      if (i % 5 == 0)
+        for (RawGuest* g : talkers) g->Send(RoomStateMessage(IndexOf(g == ana.get() ? "ana" : "bob"), 3));
+      Frames(1, {ana.get(), bob.get()});
+    }
+  };
+  talk(50, {ana.get(), bob.get()});   // 1 s: both heard
+  EXPECT_TRUE(session().SilentLinkLines().empty());
+  talk(110, {bob.get()});             // 2.2 s of ana's silence
+  EXPECT_EQ(session().SilentLinkLines().size(), 1u);
+  talk(20, {ana.get(), bob.get()});   // ana is heard again
+  EXPECT_TRUE(session().SilentLinkLines().empty());
+  talk(350, {bob.get()});             // 7 s: ana is dropped at 6 s
+  EXPECT_EQ(IndexOf("ana"), -1);
+  EXPECT_TRUE(session().SilentLinkLines().empty());
+  automation.GetTrace().Close();
+  std::ifstream trace(tracePath);
+  std::vector<std::string> steps;
+  for (std::string line; std::getline(trace, line);) {
+    for (const char* step : {"link_silent\"", "link_silent_end\"", "player_removed\""})
+      if (line.find(std::string("\"step\":\"") + step) != std::string::npos && line.find("\"player\":2") != std::string::npos)
+        steps.push_back(std::string(step, std::strlen(step) - 1) + (line.find("\"detail\":\"ana 2") != std::string::npos ? " 2s" : ""));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"link_silent 2s", "link_silent_end", "link_silent 2s", "player_removed",
+                                             "link_silent_end"}));
+}
+
+// A web service of the test on 127.0.0.1: every request is answered with `reply` and its first line
+// kept, one connection at a time.
+class TinyService {
+public:
+  explicit TinyService(std::string reply) : reply_(std::move(reply)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    serving_ = std::thread([this] {
+      for (;;) {
+        const int c = accept(listener_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buffer[2048];
+        for (ssize_t got; request.find("\r\n\r\n") == std::string::npos && (got = recv(c, buffer, sizeof buffer, 0)) > 0;)
+          request.append(buffer, static_cast<size_t>(got));
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          requests_.push_back(request.substr(0, request.find("\r\n")));
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(reply_.size()) +
+                                   "\r\nConnection: close\r\n\r\n" + reply_;
+        send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        close(c);
+      }
+    });
+  }
+  ~TinyService() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    serving_.join();
+  }
+  size_t Count(const std::string& script) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                             [&](const std::string& r) { return r.find(script) != std::string::npos; }));
+  }
+  uint16_t port = 0;
+
+private:
+  std::string reply_;
+  int listener_ = -1;
+  std::thread serving_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+TEST_F(HostSession, TheHostStaysListedThroughAStageLongerThanTheLobbyKeepsAGame) {
+  // The lobby forgets a game not updated for 15 minutes: a host in a 16-minute stage publishes
+  // again every 10 minutes of play, and of the pause or windows, as in the room.
+  TinyService lobby("OK&&127.0.0.1#FFIINN");
+  window.Config.Conexiones.URL = "http://127.0.0.1:" + std::to_string(lobby.port) + "/skarnid/online/";
+  game::WebService& web = window.Flow().Web();
+  ASSERT_TRUE(web.CreateGame(port));
+  ASSERT_TRUE(web.Published);
+  window.Frame.GameState = 6;
+  window.Frame.GameRunning = true;
+  for (int second = 0; second < 16 * 60; ++second) {
+    session().Poll(1000);
+    while (web.WebBusy()) SDL_Delay(1);
+  }
+  EXPECT_EQ(lobby.Count("actualizarpartida.php"), 1u);
+}
+
 // A copy of the game that joins a host played by the test.
 class GuestSession : public player_test::ShipTest {
 protected:
@@ -526,6 +669,166 @@ TEST_F(GuestSession, AConnectionToTheHostThatEndsEndsTheSessionAtOnce) {
     ASSERT_TRUE(session().OpenSession(false));
     host_ = accept(listener_, nullptr, nullptr);
   }
+}
+
+// What a guest's trace says of it (the notices it showed, ...): the given step's details.
+std::vector<std::string> TracedDetails(const std::string& path, const std::string& step) {
+  std::vector<std::string> out;
+  std::ifstream trace(path);
+  const std::string mark = "\"step\":\"" + step + "\"";
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find(mark) == std::string::npos) continue;
+    const size_t at = line.find("\"detail\":\"");
+    if (at != std::string::npos) out.push_back(line.substr(at + 10, line.find('"', at + 10) - at - 10));
+  }
+  return out;
+}
+
+// A guest that the test's host turned away, or whose frames come late, or fail.
+class GuestTraced : public GuestSession {
+protected:
+  void SetUp() override {
+    GuestSession::SetUp();
+    automation.GetTrace().Close();
+    tracePath = testing::TempDir() + "/guest_" + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
+    ASSERT_TRUE(automation.GetTrace().Open(tracePath));
+    ship->Nombre = "bea";
+  }
+  void TearDown() override {
+    GuestSession::TearDown();
+    automation.GetTrace().Close();
+  }
+  void Send(const std::string& payload) {
+    std::string frame;
+    ASSERT_TRUE(BuildFrame(payload, frame));
+    ASSERT_EQ(::send(host_, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  }
+  void Polls(int n, int ms = 20) {
+    for (int i = 0; i < n && session().Connected(); ++i) {
+      SDL_Delay(2);
+      window.Frame.SendTimer = 1000;
+      session().Poll(ms);
+    }
+  }
+  void Rejoin() {
+    session().CloseSession();
+    if (host_ >= 0) close(host_);
+    window.Frame.GameState = 4;
+    ASSERT_TRUE(session().OpenSession(false));
+    host_ = accept(listener_, nullptr, nullptr);
+  }
+  std::string tracePath;
+};
+
+TEST_F(GuestTraced, AJoinerTurnedAwayIsToldWhy) {
+  struct Case {
+    std::string refusal;   // 120's body, before the leave notice; empty: an older host's notice alone
+    const char* shown;
+  };
+  const Case cases[] = {{"1", "m160"}, {"2", "m161"}, {"3", "m162"}, {"4", "m163"}, {"5", "m164"}, {"", "m102"}};
+  for (const Case& c : cases) {
+    Polls(60);   // its name leaves
+    if (!c.refusal.empty()) Send(std::string(1, static_cast<char>(kCtlRefused)) + c.refusal);
+    Send(LeaveMessage(kHostIndex, kExpelled));
+    Polls(5);
+    EXPECT_FALSE(session().Connected()) << c.shown;
+    EXPECT_EQ(window.Frame.GameState, 1) << c.shown;
+    const auto notices = TracedDetails(tracePath, "notice");
+    ASSERT_FALSE(notices.empty()) << c.shown;
+    EXPECT_EQ(notices.back(), c.shown);
+    Rejoin();
+  }
+}
+
+TEST_F(GuestTraced, AFrameThatFailsCostsOnlyItselfAndAFaultAroundTheFramesEndsTheSession) {
+  std::vector<int> made;
+  session().EnemyHooks.spawn = [&](const stage::TEvento& e) {
+    if (e.Valor == 13) throw std::runtime_error("enemy 13 cannot be made");
+    made.push_back(e.Valor);
+  };
+  stage::TEvento e;
+  e.Clase = 'A';
+  e.Numero = 1;
+  Polls(60);
+  Send(PlayerListMessage({{1, "host"}, {2, "bea"}}));
+  Polls(3);
+  ASSERT_TRUE(session().Listed());
+  // In one poll: a creation that fails, a chat line and another creation; then the same under a
+  // window (which has no guard of its own).
+  for (int under = 0; under < 2; ++under) {
+    e.Valor = 13;
+    Send(SpawnMessage(kHostIndex, e));
+    Send(ChatMessage(kHostIndex, "linea " + std::to_string(under)));
+    e.Valor = 20 + under;
+    Send(SpawnMessage(kHostIndex, e));
+    SDL_Delay(20);
+    if (under) EXPECT_NO_THROW(session().PollUnderWindow());
+    else EXPECT_NO_THROW(session().Poll(20));
+  }
+  EXPECT_EQ(made, (std::vector<int>{20, 21}));
+  EXPECT_TRUE(std::any_of(window.ChatLog.begin(), window.ChatLog.end(),
+                          [](const std::string& l) { return l.find("linea 1") != std::string::npos; }));
+  EXPECT_EQ(TracedDetails(tracePath, "frame_error").size(), 2u);
+  EXPECT_TRUE(session().Connected());
+  // A fault while the host's frames are read (here: keeping them for the replay) loses the
+  // session: m44, and back to the menu.
+  session().OnInput = [](const game::NetSession::Input&) { throw std::runtime_error("the disk is full"); };
+  Send(ChatMessage(kHostIndex, "otra"));
+  SDL_Delay(20);
+  EXPECT_NO_THROW(session().PollUnderWindow());
+  session().OnInput = nullptr;
+  EXPECT_FALSE(session().Connected());
+  EXPECT_EQ(window.Frame.GameState, 1);
+  EXPECT_EQ(TracedDetails(tracePath, "notice"), std::vector<std::string>{"m44"});
+}
+
+TEST_F(GuestTraced, EnemiesMadeLongAgoOnTheHostAreNotMadeLateAfterAnOutage) {
+  std::vector<int> made;
+  session().EnemyHooks.spawn = [&](const stage::TEvento& e) { made.push_back(e.Valor); };
+  session().EnemyHooks.apply = [&](const EnemyState& state, bool) {
+    return std::find(made.begin(), made.end(), state.id) != made.end();
+  };
+  stage::TEvento e;
+  e.Clase = 'A';
+  e.Numero = 1;
+  auto spawn = [&](int64_t hostMs, int id) {
+    Send(ClockMessage(hostMs));
+    e.Valor = id;
+    Send(SpawnMessage(kHostIndex, e));
+  };
+  Polls(60);
+  Send(PlayerListMessage({{1, "host"}, {2, "bea"}}));
+  Polls(3);
+  spawn(5000, 1);
+  Polls(3);
+  // The host goes on while nothing reaches this copy for 20 s; the line shows the host's silence.
+  Polls(20, 1000);
+  ASSERT_TRUE(session().Connected());
+  EXPECT_EQ(session().SilentLinkLines().size(), 1u);
+  // Then what it sent arrives at once: the creations of 20 and 10 s ago are not made, the last
+  // ones are; an enemy of the lost ones that still lives there is asked for when its states come.
+  spawn(5100, 2);
+  spawn(15000, 3);
+  spawn(24000, 4);
+  spawn(25000, 5);
+  EnemyState state;
+  state.id = 2;
+  for (int i = 0; i < 11; ++i) Send(EnemyStateMessage(kHostIndex, state));
+  Polls(3);
+  EXPECT_EQ(made, (std::vector<int>{1, 4, 5}));
+  EXPECT_EQ(TracedDetails(tracePath, "late_spawn_dropped").size(), 2u);
+  EXPECT_TRUE(session().SilentLinkLines().empty());
+  char buffer[4096];
+  const ssize_t n = recv(host_, buffer, sizeof buffer, MSG_DONTWAIT);
+  ASSERT_GT(n, 0);
+  FrameReader reader;
+  reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  std::string payload;
+  bool asked = false;
+  while (reader.Next(payload) == FrameStatus::Frame)
+    if (auto m = SplitControl(payload); m && m->code == kCtlDescribeEnemy) asked = ParseDescribeEnemy(m->body) == 2;
+  EXPECT_TRUE(asked);
 }
 
 // ---- a stage sent to guests ----
