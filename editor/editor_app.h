@@ -5,7 +5,8 @@
 // the view's timer (a frame every 30 ms), hands the mouse over the map and the keys to the view,
 // and runs the panel's actions after each frame, where message boxes may open.
 //
-// At start the editor reads [Editor] VelocidadScroll and MarcoScroll and [Pantalla]
+// At start the editor reads [Editor] VelocidadScroll, MarcoScroll and AutosaveSeconds (how long
+// unsaved work may wait before it is kept in a recovery file; 60, 0 never) and [Pantalla]
 // AceleracionHardware and doWaitVBlank from "Mapwright.ini" in the program folder and looks for the game program beside it ("SkarnidOnline", or "Skarnid.exe");
 // when it is missing the panel says so. It never starts the game. At close it asks when the
 // stage is not saved, empties Temp and writes the two settings back.
@@ -25,9 +26,10 @@
 
 namespace editor {
 
-// Window layout (pixels).
+// Window layout (pixels): the view and the panel with its footer, the status line under them.
+constexpr int kStatusHeight = kStatusLineHeight;
 constexpr int kWindowWidth = kViewWidth + kPanelWidth;
-constexpr int kWindowHeight = kViewHeight + kFooterHeight;
+constexpr int kWindowHeight = kViewHeight + kFooterHeight + kStatusHeight;
 
 class EditorApp {
 public:
@@ -49,6 +51,8 @@ private:
   // After a modal window: Ctrl as it is held now (the window took its release, if any).
   void ResyncModifiers();
   void DrawView();
+  // The status line in the window's area `area` (inside an ImGui frame).
+  void DrawStatusLine(const SDL_Rect& area);
   void SaveSettings();
 
   platform::Automation& automation_;

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string kMapwright = SKARNID_DIST_DIR "/Mapwright";
+const std::string kMapwright = e2e::DistDir() + "/Mapwright";
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -65,7 +65,7 @@ TEST(MapwrightE2E, PanelEditsMapViewAndSettings) {
     e2e::Picture shot;
     ASSERT_TRUE(shot.Load(root / "shot.png"));
     ASSERT_EQ(shot.Width(), 1120);
-    ASSERT_EQ(shot.Height(), 640);
+    ASSERT_EQ(shot.Height(), 662);  // the status line under the footer
     EXPECT_EQ(shot.Pixel(105, 55), 0x101830u) << "map view background";
     EXPECT_EQ(shot.Pixel(96, 55), 0x26304cu) << "grid line every 24 pixels";
     EXPECT_EQ(shot.Pixel(100, 60), 0x26304cu) << "grid line every 20 pixels down";

@@ -55,7 +55,7 @@ at 58 mouse click 316 497
 TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
   e2e::TempFolder temp("mapwright_navigation");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", kScript));
   const std::string shot = temp / "selection.png";
@@ -109,7 +109,7 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
 TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
   e2e::TempFolder temp("mapwright_test_play");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   std::string before;
   ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/eventos.pme", before));
@@ -150,7 +150,7 @@ TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
 TEST(MapwrightFixes, AnImpossibleDateIsSaidSo) {
   e2e::TempFolder temp("mapwright_date");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
                                        "at 3 mouse click 948 38\n"
@@ -177,7 +177,7 @@ TEST(MapwrightFixes, AnImpossibleDateIsSaidSo) {
 TEST(MapwrightFixes, ABossCoreTakesASharedPicture) {
   e2e::TempFolder temp("mapwright_core");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
                                        "at 3 mouse click 948 38\n"
@@ -210,7 +210,7 @@ TEST(MapwrightFixes, ABossCoreTakesASharedPicture) {
 TEST(MapwrightFixes, TheInfoTabShowsThePreview) {
   e2e::TempFolder temp("mapwright_preview");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", "at 3 mouse click 948 38\nat 8 mouse click 870 96\n"));
   const std::string shot = temp / "info.png";
@@ -237,7 +237,7 @@ TEST(MapwrightFixes, TheInfoTabShowsThePreview) {
 TEST(MapwrightFixes, EnteringADialogRowShowsItsPicture) {
   e2e::TempFolder temp("mapwright_row_picture");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
                                        "at 3 mouse click 948 38\nat 8 mouse click 776 122\n"

@@ -71,7 +71,7 @@ std::string ObjectWith(const std::string& json, const std::string& needle, size_
 TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   e2e::TempFolder temp("mapwright_panel");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   const std::string stageDir = dist + "/Mapas/Orbita";
   e2e::KeepOnlyStage(dist, "Orbita");   // the first of the editor's list
   ASSERT_TRUE(platform::CreateDirectories(stageDir + "/Enemigos"));
