@@ -49,7 +49,9 @@ step "editor end-to-end suites under ASan + UBSan"
 # binary runs the editor's suites on that copy (SKARNID_E2E_DIST).
 if [ -d build/asan ] && cmake --build build/asan -j "$JOBS" --target Mapwright; then
   rm -rf build/asan-dist && cp -r build/dist build/asan-dist && cp build/asan/editor/Mapwright build/asan-dist/Mapwright &&
-  SKARNID_E2E_DIST="$PWD/build/asan-dist" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+  # Address and undefined-behaviour errors end the editor with an error code the tests see; leaks
+  # at exit (SDL's and X's own) are left to the unit suites above.
+  SKARNID_E2E_DIST="$PWD/build/asan-dist" ASAN_OPTIONS=detect_leaks=0 \
     ctest --test-dir build/release -R '^e2e\.Mapwright' --output-on-failure -j "$JOBS" ||
     failed+=("editor suites under ASan")
 else

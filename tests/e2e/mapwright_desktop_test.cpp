@@ -196,7 +196,8 @@ TEST_F(MapwrightDesktop, PaletteClicksWithAndWithoutASelection) {
   ASSERT_TRUE(WaitFor({"\"event\":\"stage_saved\"", "\"ok\":true"}));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(XDo("getwindowname " + window), "Mapwright for Skarnid Online - " + name + "\n");
-  XDo("key --window " + window + " alt+F4");
+  // (xdotool may fail to see the window after the key: the editor closes at once.)
+  std::system(("DISPLAY=" + display->Name() + " xdotool key --window " + window + " alt+F4").c_str());
   const e2e::RunResult run = editor.Wait(20);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   std::string map;
