@@ -235,4 +235,27 @@ TEST_F(MapwrightSafety, KeysTypedOnTheMapGoToTheActiveField) {
   EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"field\"", "\"name\":\"en_XObjeto\"", "\"value\":777"}).size(), 1u);
 }
 
+// A background picture of 1024 pixels or more is refused with a message and the layer's choice
+// cleared, not kept showing one picture while the layer has another.
+TEST_F(MapwrightSafety, ARefusedBackgroundClearsTheLayer) {
+  // A picture 1030 pixels wide, last in the stage's list.
+  std::string bmp = "BM";
+  const int w = 1030, h = 8, row = (w * 3 + 3) / 4 * 4;
+  const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF); };
+  u32(54 + row * h); u32(0); u32(54); u32(40); u32(w); u32(h); u32(1 | 24 << 16); u32(0); u32(row * h);
+  u32(0); u32(0); u32(0); u32(0);
+  bmp += std::string(static_cast<size_t>(row * h), '\x40');
+  ASSERT_TRUE(platform::WriteFileBytes(stageDir + "/Graficos/zz_ancho.bmp", bmp));
+  // Backgrounds tab, layer 1's list, its last entry; the message answered; Ctrl+S.
+  const auto t = Run("background", "at 3 mouse click 948 38\nat 8 mouse click 968 99\nat 12 mouse click 800 152\n"
+                                   "at 16 mouse click 800 446\nat 20 key PRESS Return\n"
+                                   "at 24 key DOWN Left Ctrl\nat 25 key PRESS S\nat 26 key UP Left Ctrl\n", 32);
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"field\"", "\"name\":\"Fondo1\"", "zz_ancho.bmp"}).size(), 1u);
+  EXPECT_EQ(e2e::FindLines(t, {"\"event\":\"message_box\"", "Image can be min of 1024 pixels."}).size(), 1u);
+  ASSERT_EQ(e2e::FindLines(t, {"\"event\":\"stage_saved\"", "\"ok\":true"}).size(), 1u);
+  const platform::IniFile config(stageDir + "/Config.ini");
+  EXPECT_EQ(config.ReadString("Fondo1", "Grafico", "?"), "") << "the layer has no picture now";
+  EXPECT_EQ(config.ReadString("Fondo2", "Grafico", ""), "fondo_aurora.bmp") << "the other layers as they were";
+}
+
 }  // namespace
