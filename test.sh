@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, then runs every test headless: the Release suites (unit and end-to-end), the unit
-# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, the editor's end-to-end
+# suites with the editor sanitized likewise, the fuzzers for a
 # bounded time, and the benchmarks (figures printed, never pass/fail; SKARNID_BENCH=0 skips them).
 # Each step prints the seconds it took.
 set -uo pipefail
@@ -33,7 +34,7 @@ step "unit suites under ASan + UBSan"
 # The enemy suites read the shipped enemy data that the Release build laid out in build/dist.
 if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
          -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DSKARNID_PROGRAMS=ON -DSKARNID_ASSETS=OFF \
-         -DSKARNID_DIST_DIR="$PWD/build/dist" "${LAUNCHER[@]}" >/dev/null &&
+         -DSKARNID_DIST_DIR="$PWD/build/dist" -DSKARNID_EDITOR_DIR="$PWD/build/asan/editor" "${LAUNCHER[@]}" >/dev/null &&
    cmake --build build/asan -j "$JOBS" --target core_tests stageformat_tests platform_tests game_tests editor_tests lobby_tests; then
   # The lobby's load test measures the Release build only (a sanitized server is far slower).
   GTEST_FILTER='-LobbyLoad.*' LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
@@ -41,6 +42,20 @@ if cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_
     failed+=("sanitizer suites")
 else
   failed+=("sanitizer build")
+fi
+
+step "editor end-to-end suites under ASan + UBSan"
+# Mapwright sanitized, put into a copy of the Release program folder; the Release end-to-end
+# binary runs the editor's suites on that copy (SKARNID_E2E_DIST).
+if [ -d build/asan ] && cmake --build build/asan -j "$JOBS" --target Mapwright; then
+  rm -rf build/asan-dist && cp -r build/dist build/asan-dist && cp build/asan/editor/Mapwright build/asan-dist/Mapwright &&
+  # Address and undefined-behaviour errors end the editor with an error code the tests see; leaks
+  # at exit (SDL's and X's own) are left to the unit suites above.
+  SKARNID_E2E_DIST="$PWD/build/asan-dist" ASAN_OPTIONS=detect_leaks=0 \
+    ctest --test-dir build/release -R '^e2e\.Mapwright' --output-on-failure -j "$JOBS" ||
+    failed+=("editor suites under ASan")
+else
+  failed+=("editor sanitizer build")
 fi
 
 step "fuzzers (libFuzzer, clang; ${SKARNID_FUZZ_SECONDS:-20} s each, $JOBS at a time)"

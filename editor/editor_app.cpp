@@ -73,6 +73,7 @@ bool EditorApp::Open(std::string& error) {
   platform::IniFile settings(platform::ResolvePath(folder_, kSettingsFile));
   controls_.scrollSpeed = settings.ReadInteger("Editor", "VelocidadScroll", 16);
   controls_.scrollBand = settings.ReadInteger("Editor", "MarcoScroll", 20);
+  const int autosaveSeconds = std::clamp(settings.ReadInteger("Editor", "AutosaveSeconds", 60), 0, 24 * 3600);
   // The display options that SDL has: hardware acceleration and waiting for the vertical blank.
   Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE;
   rendererFlags |= settings.ReadBool("Pantalla", "AceleracionHardware", true) ? SDL_RENDERER_ACCELERATED
@@ -101,6 +102,7 @@ bool EditorApp::Open(std::string& error) {
   if (!ui_.Init(window_, renderer_, platform::kFallbackFontPath, 15.0f, &error)) return false;
   dialogs_ = std::make_unique<Dialogs>(ui_, automation_, [this] { DrawView(); });
   view_ = std::make_unique<TF_Mapa>(automation_, *dialogs_, controls_, folder_);
+  view_->SetAutosavePeriod(static_cast<uint32_t>(autosaveSeconds) * 1000);
   panel_ = std::make_unique<TF_Controles>(automation_, ui_, *dialogs_, *view_, controls_, folder_, gameFound_);
   automation_.TraceEvent("start", {{"root", folder_}, {"game_found", gameFound_},
                                    {"scroll_speed", controls_.scrollSpeed}, {"scroll_band", controls_.scrollBand}});
@@ -126,13 +128,28 @@ int EditorApp::Run() {
     ui_.NewFrame(static_cast<float>(start - last) / 1000.0f);
     last = start;
     DrawView();
-    panel_->Draw(layout_.view.w, layout_.panelHeight);
+    {
+      // The panel's lists and hints open within the window above the status line (a list may
+      // not cover it).
+      ImGuiViewport* screen = ImGui::GetMainViewport();
+      const ImVec2 whole = screen->Size, work = screen->WorkSize;
+      screen->Size.y = screen->WorkSize.y = static_cast<float>(layout_.panelHeight);
+      panel_->Draw(layout_.view.w, layout_.panelHeight);
+      screen->Size = whole;
+      screen->WorkSize = work;
+    }
+    DrawStatusLine(layout_.status);
     ui_.Render();
     const bool more = automation_.FinishFrame(renderer_);
     SDL_RenderPresent(renderer_);
     if (!more) break;
     if (panel_->RunPending()) ResyncModifiers();
-    if (view_->Doc()) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + view_->Doc()->Folder()).c_str());
+    view_->Autosave(clock.Ticks());
+    if (const TMapa* doc = view_->Doc()) {  // the stage's name, else its folder's
+      const std::string& name = doc->Stage().info.Nombre.empty() ? doc->Folder() : doc->Stage().info.Nombre;
+      const std::string title = std::string(kTitle) + " - " + name + (doc->Saved() ? "" : " *");
+      if (title != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, title.c_str());
+    }
     if (panel_->TakeExitAsked()) {
       if (view_->ConfirmClose()) break;
       ResyncModifiers();
@@ -171,6 +188,18 @@ void EditorApp::DrawView() {
   view_->Draw(renderer_, layout_.view);
 }
 
+void EditorApp::DrawStatusLine(const SDL_Rect& area) {
+  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(area.x), static_cast<float>(area.y)));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(area.w), static_cast<float>(area.h)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 3));
+  ImGui::Begin("##status", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::TextUnformatted(dialogs_->StatusText().c_str());
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
 void EditorApp::HandleEvent(const SDL_Event& event) {
   ui_.HandleEvent(event);
   switch (event.type) {
@@ -205,6 +234,8 @@ void EditorApp::HandleEvent(const SDL_Event& event) {
     }
     case SDL_TEXTINPUT:
       automation_.TraceEvent("text", {{"text", event.text.text}});
+      // Typed over the map (Space moves it): into the panel's active field.
+      if (!ui_.WantsKeyboard() && std::string_view(event.text.text) != " ") panel_->TypeIntoActiveField(event.text.text);
       break;
     case SDL_MOUSEMOTION:
       if (panFrom_) {

@@ -5,7 +5,8 @@
 // the view's timer (a frame every 30 ms), hands the mouse over the map and the keys to the view,
 // and runs the panel's actions after each frame, where message boxes may open.
 //
-// At start the editor reads [Editor] VelocidadScroll and MarcoScroll and [Pantalla]
+// At start the editor reads [Editor] VelocidadScroll, MarcoScroll and AutosaveSeconds (how long
+// unsaved work may wait before it is kept in a recovery file; 60, 0 never) and [Pantalla]
 // AceleracionHardware and doWaitVBlank from "Mapwright.ini" in the program folder and looks for the game program beside it ("SkarnidOnline", or "Skarnid.exe");
 // when it is missing the panel says so. It never starts the game. At close it asks when the
 // stage is not saved, empties Temp and writes the two settings back.
@@ -28,7 +29,7 @@ namespace editor {
 // Window layout (pixels). The window opens at its smallest size that shows the view at 720 x 480
 // and grows (resized or maximised): the panel keeps its width and the footer its height, the
 // map view takes the rest, and a one-line status strip runs along the bottom.
-inline constexpr int kStatusHeight = 22;
+inline constexpr int kStatusHeight = kStatusLineHeight;
 inline constexpr int kWindowWidth = kViewWidth + kPanelWidth;
 inline constexpr int kWindowHeight = kViewHeight + kFooterHeight + kStatusHeight;
 inline constexpr int kSmallestWidth = 1120, kSmallestHeight = 640;
@@ -64,6 +65,8 @@ private:
   // The layout for the window's size now; the view is told its size.
   void UpdateLayout();
   bool OverView(int x, int y) const;
+  // The status line in the window's area `area` (inside an ImGui frame).
+  void DrawStatusLine(const SDL_Rect& area);
   void SaveSettings();
 
   platform::Automation& automation_;

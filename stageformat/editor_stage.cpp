@@ -30,9 +30,8 @@ EditorOpenResult Fail(UserMessage message, const IssueLog& log) {
 // The files in the order of FormatEditorStage.
 constexpr std::string_view kSavedFiles[6] = {kMapFile, kEventsFile, kConfigIni, kEnemigosIni, kGraficosIni, kInfoIni};
 
-MapImages EditorImages(const StageLocation& where) {
+MapImages EditorImages(const StageLocation& where, const platform::IniFile& graficos) {
   MapImages images;
-  const platform::IniFile graficos(where.File(kGraficosIni));
   for (const std::string& name : platform::ListFiles(where.File("Graficos"), ".bmp"))
     images.Add(name, ReadGraphicSettings(graficos, name, IssueScope{}).Frames());
   return images;
@@ -40,14 +39,29 @@ MapImages EditorImages(const StageLocation& where) {
 
 }  // namespace
 
-EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log) {
+EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log,
+                                 const StageFiles* files) {
   IssueLog own;
   IssueLog& issues = log ? *log : own;
   const IssueScope scope{&issues, Rules::Editor, ""};
   auto fail = [&](std::string_view text) { return Fail(EditorMessage(text), issues); };
+  // The files come from the folder, or all from `files` (an absent name is a missing file).
+  const auto read = [&](std::string_view name, std::string& bytes) {
+    if (!files) return platform::ReadFileBytes(where.File(name), bytes);
+    const auto it = files->find(std::string(name));
+    if (it == files->end()) return false;
+    bytes = it->second;
+    return true;
+  };
+  const auto ini = [&](std::string_view name) {
+    platform::IniFile file(where.File(name));
+    std::string bytes;
+    if (files) file.LoadFromString(read(name, bytes) ? platform::ToUtf8(bytes, "CP1252") : std::string());
+    return file;
+  };
   try {
     std::string notice, why;
-    switch (RecoverInterruptedSave(where.dir, &why)) {
+    switch (files ? Recovery::Nothing : RecoverInterruptedSave(where.dir, &why)) {
       case Recovery::Finished: notice = "The last save of this stage was cut short; it has been completed."; break;
       case Recovery::RolledBack:
         notice = "The last save of this stage was cut short; the stage is as it was before that save.";
@@ -58,12 +72,13 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
     auto doc = std::make_unique<EditorStage>();
     doc->where = where;
     doc->fresh = !readMapAndEvents;
-    if (!platform::FileExists(where.File(kConfigIni))) {
+    std::string configBytes;
+    if (!read(kConfigIni, configBytes)) {
       scope.For(std::string(kConfigIni)).Note(Outcome::StageRefused, 0, "the file is missing");
       return fail(editor_text::kLoadError);
     }
-    doc->config = ReadConfigIni(platform::IniFile(where.File(kConfigIni)), scope.For(std::string(kConfigIni)));
-    doc->info = ReadInfoIni(platform::IniFile(where.File(kInfoIni)), doc->config.VersionEditor, today,
+    doc->config = ReadConfigIni(ini(kConfigIni), scope.For(std::string(kConfigIni)));
+    doc->info = ReadInfoIni(ini(kInfoIni), doc->config.VersionEditor, today,
                             scope.For(std::string(kInfoIni)));
     const int version = doc->config.VersionEditor;
     if (version < kOldestEditorVersion || version > kEditorVersion) {
@@ -73,22 +88,28 @@ EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEven
                     std::to_string(kOldestEditorVersion) + " to " + std::to_string(kEditorVersion));
       return fail(version < kOldestEditorVersion ? editor_text::kTooOld : editor_text::kTooNew);
     }
-    doc->digest = StageDigest(where.dir);
-    doc->enemigosIni = platform::IniFile(where.File(kEnemigosIni));
-    doc->graficosIni = platform::IniFile(where.File(kGraficosIni));
+    if (files) {
+      std::string five[5];
+      for (size_t i = 0; i < 5; ++i) read(kSavedFiles[i], five[i]);
+      doc->digest = StageDigestOf(five[0], five[1], five[2], five[3], five[4]);
+    } else {
+      doc->digest = StageDigest(where.dir);
+    }
+    doc->enemigosIni = ini(kEnemigosIni);
+    doc->graficosIni = ini(kGraficosIni);
     if (readMapAndEvents) {
       const IssueScope mapScope = scope.For(std::string(kMapFile));
       std::string bytes;
-      if (!platform::ReadFileBytes(where.File(kMapFile), bytes)) {
+      if (!read(kMapFile, bytes)) {
         mapScope.Note(Outcome::StageRefused, 0, "the file cannot be opened");
         return fail(editor_text::kLoadError);
       }
-      MapImages images = EditorImages(where);
+      MapImages images = EditorImages(where, doc->graficosIni);
       MapReadResult map = ParseMap(bytes, Rules::Editor, version, &images, mapScope);
       if (!map.ok) return Fail(map.error, issues);
       doc->objects = std::move(map.objects);
       bytes.clear();
-      if (platform::ReadFileBytes(where.File(kEventsFile), bytes)) {
+      if (read(kEventsFile, bytes)) {
         platform::IniFile shared(where.SharedEnemiesIni());
         EventLists events = ParseEvents(bytes, Rules::Editor, &shared, scope.For(std::string(kEventsFile)));
         doc->enemyEvents = std::move(events.enemyEvents);
@@ -146,6 +167,13 @@ std::vector<FileContent> FormatEditorStage(const EditorStage& doc, std::string* 
 
 namespace {
 
+// The digest that the bytes of an Info.ini hold.
+std::string StoredCrc(const std::string& bytes) {
+  platform::IniFile info;
+  info.LoadFromString(platform::ToUtf8(bytes, "CP1252"));
+  return info.ReadString("Configuracion", "CRC", "");
+}
+
 std::vector<FileContent> FormatFiles(const EditorStage& doc, std::string* digest, bool wholeWhenOld) {
   const StageLocation& w = doc.where;
   auto bytesOf = [](const platform::IniFile& ini) { return platform::FromUtf8(ini.ToString(), "CP1252"); };
@@ -187,7 +215,8 @@ std::vector<FileContent> FormatFiles(const EditorStage& doc, std::string* digest
   const std::vector<FileContent> fresh = files;
   for (size_t i = 0; i < files.size(); ++i) keepOwnBytes(files[i], i);
   files.push_back(infoFile());
-  keepOwnBytes(files[5], 5);
+  // Info.ini keeps its bytes only while they hold the digest (a stage just created has none).
+  if (!doc.opened[5].present || StoredCrc(doc.opened[5].bytes) == *digest) keepOwnBytes(files[5], 5);
   if (wholeWhenOld && doc.config.VersionEditor < kEditorVersion) {
     bool changed = !doc.remembered;
     for (size_t i = 0; i < files.size(); ++i)
@@ -223,6 +252,42 @@ bool SaveEditorStage(EditorStage* doc, UserMessage* message, std::string* error,
     if (error) *error = e.what();
     return done(false);
   }
+}
+
+std::vector<std::string> ChangedOnDisk(const EditorStage& doc) {
+  std::vector<std::string> changed;
+  if (!doc.remembered) return changed;
+  for (size_t i = 0; i < doc.opened.size(); ++i) {
+    std::string bytes;
+    const bool present = platform::ReadFileBytes(doc.where.File(kSavedFiles[i]), bytes);
+    if (present != doc.opened[i].present || (present && bytes != doc.opened[i].bytes))
+      changed.emplace_back(kSavedFiles[i]);
+  }
+  return changed;
+}
+
+StageFiles FormatStageFiles(const EditorStage& doc) {
+  std::string digest;
+  EditorStage whole = doc;
+  whole.remembered = false;  // every file as a save writes it anew
+  const std::vector<FileContent> files = FormatEditorStage(whole, &digest);
+  StageFiles named;
+  for (size_t i = 0; i < files.size() && i < 6; ++i) named[std::string(kSavedFiles[i])] = files[i].bytes;
+  return named;
+}
+
+std::vector<std::string> CharactersOutsideCodePage(std::string_view text) {
+  std::vector<std::string> outside;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string c(text.substr(i, length));
+    i += length;
+    if (length == 1 && lead < 0x80) continue;
+    const std::string back = platform::ToUtf8(platform::FromUtf8(c, "CP1252"), "CP1252");
+    if (back != c && std::find(outside.begin(), outside.end(), c) == outside.end()) outside.push_back(c);
+  }
+  return outside;
 }
 
 }  // namespace stage

@@ -2,8 +2,10 @@
 // The stage files as the editor opens and saves them. The editor's own work (pictures, the Temp
 // folder, sprites, the panel) builds on this record.
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ini.h"
@@ -53,11 +55,27 @@ struct EditorOpenResult {
   std::string notice;
 };
 
+// The six files of a stage by name ("mapa.pmg", ..., "Info.ini"), their bytes as on the disk.
+using StageFiles = std::map<std::string, std::string>;
+
 // Opens a stage folder by the editor's rules; `readMapAndEvents` false skips mapa.pmg and
 // eventos.pme (right after a stage is created). A missing eventos.pme opens with no events.
 // First finishes or rolls back a save of the folder that was cut short. A stage that cannot be
-// opened gets an error that names the file (and the line) at fault.
-EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log);
+// opened gets an error that names the file (and the line) at fault. With `files` the six files
+// are read from there instead (work kept in a recovery file), the pictures still from the folder.
+EditorOpenResult OpenEditorStage(const StageLocation& where, bool readMapAndEvents, int today, IssueLog* log,
+                                 const StageFiles* files = nullptr);
+
+// The files of the six whose bytes on the disk are no longer those opened or last saved (another
+// window or program wrote them), by name; empty when none changed.
+std::vector<std::string> ChangedOnDisk(const EditorStage& stage);
+
+// The six files as a save would write them, every one whole (for a recovery file).
+StageFiles FormatStageFiles(const EditorStage& stage);
+
+// The characters of UTF-8 `text` that the stage files' code page (Windows-1252) cannot hold,
+// each once, in the order they come; empty when the files can hold all of it.
+std::vector<std::string> CharactersOutsideCodePage(std::string_view text);
 
 // Remembers the files as they are now on the disk and what a save would write of the stage as
 // it is now in memory (call when the document is complete after opening).

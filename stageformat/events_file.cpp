@@ -170,8 +170,13 @@ void RenumberIds(std::vector<TEvento>* enemyEvents, std::vector<TEvento>* stageE
     }
     e.Valor = next++;
   }
+  // A stop that names no enemy keeps its value plus 50000, an Id no renumbered enemy gets (never
+  // 0: every enemy a base or boss releases has the Id 0, so a stop naming 0 would freeze the
+  // scroll whenever one lives); one already at 50000 or above stays, so a second save leaves it.
+  constexpr int kOrphanStopOffset = 50000;
   for (auto& [id, events] : stops)
-    for (TEvento* s : events) s->Valor = 0;
+    for (TEvento* s : events)
+      if (s->Valor < kOrphanStopOffset) s->Valor += kOrphanStopOffset;
 }
 
 std::string FormatEvents(const std::vector<TEvento>& enemyEvents, const std::vector<TEvento>& stageEvents,

@@ -78,8 +78,9 @@ void SortEvents(std::vector<TEvento>* events);
 // The editor's Id renumbering on save: enemy events sorted by class (bosses, bases, normal
 // enemies, then any other letter) and by old Id get the Ids 1, 2, ...; each "Stop scroll until
 // kill enemy Id" event (Tipo 9) that named an old Id names the new one. A Tipo 9 event that
-// names no enemy is set to 0, an Id no enemy gets, so that it never names a renumbered enemy
-// and a second save leaves it alone.
+// names no enemy keeps its value plus 50000, an Id no renumbered enemy gets (one already at
+// 50000 or above stays, so a second save leaves it alone); never 0, the Id of every enemy a base
+// or boss releases.
 void RenumberIds(std::vector<TEvento>* enemyEvents, std::vector<TEvento>* stageEvents);
 
 // The file the editor writes: all events sorted by PosInicial then Orden, all 21 fields; then

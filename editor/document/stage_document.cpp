@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "platform/paths.h"
@@ -63,31 +64,127 @@ TMapa::OpenResult TMapa::Open(const std::string& programDir, const std::string& 
   return result;
 }
 
-std::string TMapa::Create(const std::string& programDir, const std::string& id, std::string* folder) {
-  std::string name;
+namespace {
+
+// The folder name of a new stage (blanks removed) and where it goes; the refusal when it cannot
+// be: empty, not a plain folder name, characters the files cannot hold, or a stage of that name.
+std::string NewStagePlace(const std::string& programDir, const std::string& id, std::string* name,
+                          std::optional<stage::StageLocation>* where) {
+  name->clear();
   for (char c : id)
-    if (c != ' ' && c != '\t') name += c;
-  if (name.empty()) return document_text::kNoIdentifier;
-  const std::optional<stage::StageLocation> where = stage::LocateStage(programDir, name);
-  if (!where) return document_text::kBadIdentifier;
+    if (c != ' ' && c != '\t') *name += c;
+  if (name->empty()) return document_text::kNoIdentifier;
+  const std::string refusal = CodePageRefusal(*name);
+  if (!refusal.empty()) return refusal;
+  *where = stage::LocateStage(programDir, *name);
+  if (!*where) return document_text::kBadIdentifier;
   const std::string mapas = platform::ResolvePath(programDir, "Mapas");
   for (const std::string& existing : platform::ListDirectories(mapas))
-    if (platform::ToLowerUtf8(existing) == platform::ToLowerUtf8(name)) return document_text::kAlreadyExists;
-  if (platform::DirectoryExists(where->dir) || platform::FileExists(where->dir)) return document_text::kAlreadyExists;
+    if (platform::ToLowerUtf8(existing) == platform::ToLowerUtf8(*name)) return document_text::kAlreadyExists;
+  if (platform::DirectoryExists((*where)->dir) || platform::FileExists((*where)->dir))
+    return document_text::kAlreadyExists;
+  return {};
+}
+
+std::string Bytes(const platform::IniFile& ini) { return platform::FromUtf8(ini.ToString(), "CP1252"); }
+
+}  // namespace
+
+std::string CodePageRefusal(const std::string& text) {
+  const std::vector<std::string> outside = stage::CharactersOutsideCodePage(text);
+  if (outside.empty()) return {};
+  std::string list;
+  for (const std::string& c : outside) list += (list.empty() ? "" : " ") + c;
+  return std::string(document_text::kCodePage) + list + "\nThe text is kept as it was.";
+}
+
+std::string TMapa::Create(const std::string& programDir, const std::string& id, std::string* folder, int today) {
+  std::string name;
+  std::optional<stage::StageLocation> where;
+  const std::string refusal = NewStagePlace(programDir, id, &name, &where);
+  if (!refusal.empty()) return refusal;
   bool ok = platform::CreateDirectories(where->dir);
   for (const char* sub : kStageFolders) ok = ok && platform::CreateDirectories(where->File(sub));
-  platform::IniFile config(where->File(stage::kConfigIni));
+  // Config.ini and Info.ini made in memory, then all six files written in one step: the folder
+  // is a whole stage (listed, opened, checked clean, played) from the start.
+  platform::IniFile config, info;
   config.WriteInteger("Configuracion", "VersionEditor", stage::kEditorVersion);
-  platform::IniFile info(where->File(stage::kInfoIni));
   info.WriteString("Datos", "Nombre", name);
   info.WriteString("Datos", "Mapa", "mapa.pmg");
   // A grid to place on from the start (the view's own default), not every pixel.
   info.WriteInteger("Configuracion", "XGrid", kNewStageGrid);
   info.WriteInteger("Configuracion", "YGrid", kNewStageGrid);
-  ok = ok && config.Save() && info.Save();
+  const stage::StageFiles files = {{std::string(stage::kConfigIni), Bytes(config)},
+                                   {std::string(stage::kInfoIni), Bytes(info)}};
+  stage::EditorOpenResult made = stage::OpenEditorStage(*where, false, today, nullptr, &files);
+  stage::UserMessage message;
+  ok = ok && made.stage && stage::SaveEditorStage(made.stage.get(), &message);
   if (!ok) return std::string(stage::editor_text::kSaveError);
   *folder = name;
   return {};
+}
+
+std::string TMapa::SaveAs(const std::string& programDir, const std::string& id, stage::UserMessage* message,
+                          std::string* error) {
+  std::string name;
+  std::optional<stage::StageLocation> where;
+  const std::string refusal = NewStagePlace(programDir, id, &name, &where);
+  if (!refusal.empty()) return refusal;
+  // The pictures, music and everything else of the folder go with it; the six files are saved.
+  std::error_code failed;
+  std::filesystem::copy(stage_.where.dir, where->dir, std::filesystem::copy_options::recursive, failed);
+  const stage::StageLocation before = stage_.where;
+  const bool wasRemembered = stage_.remembered;
+  stage_.where = *where;
+  stage_.remembered = false;  // every file written anew
+  if (failed || !Save(message, error)) {
+    if (failed && error) *error = where->dir + ": " + failed.message();
+    stage_.where = before;
+    stage_.remembered = wasRemembered;
+    std::filesystem::remove_all(where->dir, failed);
+    return std::string(stage::editor_text::kSaveError);
+  }
+  return {};
+}
+
+bool TMapa::Recover(const stage::StageFiles& files, int today) {
+  stage::EditorOpenResult r = stage::OpenEditorStage(stage_.where, true, today, nullptr, &files);
+  if (!r.stage) return false;
+  const stage::EditorStage& got = *r.stage;
+  Command c;
+  c.name = "recovered work";
+  for (size_t i = stage_.objects.size(); i-- > 0;) c.objects.push_back({i, stage_.objects[i], std::nullopt});
+  for (size_t i = 0; i < got.objects.size(); ++i) c.objects.push_back({i, std::nullopt, got.objects[i]});
+  const auto replace = [&](EventList list, const std::vector<stage::TEvento>& now,
+                           const std::vector<stage::TEvento>& then) {
+    for (size_t i = now.size(); i-- > 0;) {
+      EventChange e;
+      e.list = list;
+      e.index = i;
+      e.before = now[i];
+      c.events.push_back(e);
+    }
+    for (size_t i = 0; i < then.size(); ++i) {
+      EventChange e;
+      e.list = list;
+      e.index = i;
+      e.after = then[i];
+      c.events.push_back(e);
+    }
+  };
+  replace(EventList::Enemy, stage_.enemyEvents, got.enemyEvents);
+  replace(EventList::Stage, stage_.stageEvents, got.stageEvents);
+  c.infoBefore = stage_.info;
+  c.infoAfter = got.info;
+  c.infoAfter->CRC = stage_.info.CRC;
+  c.configBefore = stage_.config;
+  c.configAfter = got.config;
+  c.enemigosBefore = stage_.enemigosIni;
+  c.enemigosAfter = got.enemigosIni;
+  c.graficosBefore = stage_.graficosIni;
+  c.graficosAfter = got.graficosIni;
+  Do(std::move(c));
+  return true;
 }
 
 void TMapa::ClearMissingEnemyPictures() {

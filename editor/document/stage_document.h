@@ -29,7 +29,12 @@ inline constexpr const char* kNoIdentifier = "It is necessary to indicate the id
 inline constexpr const char* kBadIdentifier = "The identifier of stage can not be used as a folder name.";
 inline constexpr const char* kAlreadyExists = "There is already a stage with the same name.";
 inline constexpr const char* kNothingOpen = "First you have to load a stage.";
+inline constexpr const char* kCodePage = "The stage files cannot hold these characters: ";
 }  // namespace document_text
+
+// The refusal of text that the stage files cannot hold, naming the characters; empty when they
+// can hold all of it.
+std::string CodePageRefusal(const std::string& text);
 
 // The defaults of an enemy kind and variant as the panel shows them: the stage section
 // [<kind><variant>], else the shared section [<kind>], else the built-in value.
@@ -53,9 +58,10 @@ public:
   // Musicas folders when missing and clears each enemy section's Grafico that names no file.
   // The caller completes the document (pictures scanned) and then calls RememberOpened.
   static OpenResult Open(const std::string& programDir, const std::string& folder, bool readMapAndEvents, int today);
-  // Creates Mapas\<id>\ (blanks removed from `id`) with its folders, Config.ini and Info.ini.
-  // Empty message and `folder` set on success; else the text to show.
-  static std::string Create(const std::string& programDir, const std::string& id, std::string* folder);
+  // Creates Mapas\<id>\ (blanks removed from `id`) with its folders and the six files of an
+  // empty stage, written in one step. Empty message and `folder` set on success; else the text
+  // to show (also for an identifier with characters the files cannot hold).
+  static std::string Create(const std::string& programDir, const std::string& id, std::string* folder, int today);
 
   // The document as it is now is the one opened: files whose contents a save would not change
   // keep their bytes.
@@ -131,6 +137,16 @@ public:
   // Saves the stage's six files in one step (see stage::SaveEditorStage). The Ids are renumbered
   // in the files; the document keeps its own, so the history stays true.
   bool Save(stage::UserMessage* message, std::string* error = nullptr);
+  // Saves the document as a new stage Mapas\<id>\ (the folder's pictures, music and other files
+  // copied with it), which it is from then on. Empty on success; else the text to show (the
+  // identifier refused as for Create, or the save's error, `error` with its reason).
+  std::string SaveAs(const std::string& programDir, const std::string& id, stage::UserMessage* message,
+                     std::string* error = nullptr);
+  // The stage files that another window or program changed since the opening or the last save.
+  std::vector<std::string> ChangedOnDisk() const { return stage::ChangedOnDisk(stage_); }
+  // Makes the document the work kept in a recovery file (the six files as a save writes them):
+  // one undoable edit, unsaved. False when those files cannot be read.
+  bool Recover(const stage::StageFiles& files, int today);
 
 private:
   explicit TMapa(stage::EditorStage stage, platform::IniFile shared);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "editor/document/field_rules.h"
 #include "editor/view/panel_widgets.h"
@@ -28,6 +30,18 @@ std::string Entry(size_t index, const std::string& name) {
   char text[32];
   std::snprintf(text, sizeof text, "%04zu-", index);
   return text + name;
+}
+
+// Whether the BMP file at `path` is at most `most` pixels wide and high (read from its header).
+bool BmpFits(const std::string& path, int most) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char h[26] = {};
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') return false;
+  const auto i32 = [&](int at) { return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | h[at + 3] << 24); };
+  const bool core = i32(14) == 12;  // the oldest header: 16-bit sizes
+  const int w = core ? (h[18] | h[19] << 8) : i32(18);
+  const int hh = core ? (h[20] | h[21] << 8) : i32(22);
+  return w > 0 && w <= most && std::abs(hh) <= most && hh != 0;
 }
 
 std::string EnemyName(const stage::TEvento& e) {
@@ -55,6 +69,7 @@ void TF_Controles::EditSelectedEnemy(int field, int value) {
   const EnemyField f = static_cast<EnemyField>(field);
   // The question runs after the frame; the edit is made from the state of then.
   Queue([this, i, f, value] {
+    if (!view_.Doc()) return;
     TMapa& doc = *view_.Doc();
     const auto& enemies = doc.Stage().enemyEvents;
     if (i >= static_cast<int>(enemies.size())) return;
@@ -116,6 +131,7 @@ void TF_Controles::DrawObjectsTab() {
     c_.defaultTipo = tipo;
     Traced("Tipo", tipo);
     Queue([this, picture, tipo] {
+      if (!view_.Doc()) return;
       TMapa& d = *view_.Doc();
       d.EditIni(TMapa::IniId::Graficos, [&](platform::IniFile& ini) { ini.WriteInteger(picture, "Tipo", tipo); },
                 "default type");
@@ -135,6 +151,7 @@ void TF_Controles::DrawObjectsTab() {
     c_.defaultAnimSpeed = v;
     Traced("AnimSpeed", v);
     Queue([this, picture, v] {
+      if (!view_.Doc()) return;
       TMapa& d = *view_.Doc();
       d.EditIni(TMapa::IniId::Graficos, [&](platform::IniFile& ini) { ini.WriteInteger(picture, "AnimSpeed", v); },
                 "default animation speed");
@@ -168,12 +185,17 @@ void TF_Controles::DrawObjectsTab() {
     c_.selectedObject = sel;
     Queue([this] { view_.EndModes(); });
   }
-  const bool selected = c_.selectedObject >= 0 && c_.selectedObject < static_cast<int>(st.objects.size());
+  const auto objectSelected = [&] {
+    return c_.selectedObject >= 0 && c_.selectedObject < static_cast<int>(st.objects.size());
+  };
+  const bool selected = objectSelected();
   if (Button(236, y + 8, "Delete", 70, "Delete", selected)) {
     const int index = c_.selectedObject;
     const std::string entry = entries[index];
     Queue([this, index, entry] {
-      if (dialogs_.Ask("Delete object \"" + entry + "\" ?")) view_.Doc()->DeleteObject(index);
+      // Asked after the frame: the list may have changed since (an edit queued before this one).
+      if (!view_.Doc() || index >= static_cast<int>(view_.Doc()->Stage().objects.size())) return;
+      if (dialogs_.Ask("Delete object \"" + entry + "\" ?") && view_.Doc()) view_.Doc()->DeleteObject(index);
     });
   }
   if (Button(312, y + 8, "Move", 70, "Move", selected)) Queue([this] { view_.StartMovingSelected(); });
@@ -194,10 +216,13 @@ void TF_Controles::DrawObjectsTab() {
       ChoosePicture(pictures[clicked]);
       c_.selectedObject = -1;
       Traced("object_picture", pictures[clicked]);
+      automation_.TraceEvent("palette", {{"what", "object"}, {"picture", pictures[clicked]},
+                                         {"selected", c_.selectedObject}, {"objects", st.objects.size()}});
       Queue([this] { view_.StartAddingObject(); });
     }
   }
-  if (!selected) return;
+  // A palette click above has just cleared the selection: the fields follow it now.
+  if (!objectSelected()) return;
   // While the object is being moved its fields follow the cursor.
   stage::MapObject o = st.objects[c_.selectedObject];
   if (const auto moving = view_.MovingNow(); moving && !moving->enemy && moving->index == c_.selectedObject) {
@@ -316,7 +341,8 @@ void TF_Controles::DrawEnemiesTab() {
                              clase_ == 'M' ? "boss cores and lasers" : "base parts");
     });
   std::vector<std::string> aux = {""};
-  for (const std::string& f : FilesOf("Enemigos", {".bmp"})) aux.push_back(f);
+  for (const std::string& f : FilesOf("Enemigos", {".bmp"}))  // only pictures the game takes (up to 1023 pixels)
+    if (BmpFits(doc.Where().File("Enemigos/" + f), 1023)) aux.push_back(f);
   auxPick_ = std::min<int>(auxPick_, static_cast<int>(aux.size()) - 1);
   Combo(kX, kTop + 56, "", "Available graphs to change enemy graph", "cb_GraficoEnemigoAux", aux, auxPick_, &auxPick_,
         200);
@@ -434,14 +460,20 @@ void TF_Controles::DrawEnemiesTab() {
       view_.ScrollTo(x);
     });
   }
-  const bool selected = c_.selectedEnemy >= 0 && c_.selectedEnemy < static_cast<int>(st.enemyEvents.size());
+  const auto enemySelected = [&] {
+    return c_.selectedEnemy >= 0 && c_.selectedEnemy < static_cast<int>(st.enemyEvents.size());
+  };
+  const bool selected = enemySelected();
   if (Button(236, y + 8, "Delete", 70, "Delete", selected)) {
     const int index = c_.selectedEnemy;
     const std::string entry = entries[index];
     Queue([this, index, entry] {
-      if (!dialogs_.Ask("Delete enemy \"" + entry + "\" ?")) return;
+      const auto present = [&] {
+        return view_.Doc() && index < static_cast<int>(view_.Doc()->Stage().enemyEvents.size());
+      };
+      if (!present() || !dialogs_.Ask("Delete enemy \"" + entry + "\" ?") || !present()) return;
       const bool group = view_.Doc()->Stage().enemyEvents[index].Grupo != 0 && dialogs_.Ask("Delete all group?");
-      view_.Doc()->DeleteEnemy(index, group);
+      if (present()) view_.Doc()->DeleteEnemy(index, group);
     });
   }
   if (Button(312, y + 8, "Move", 70, "Move", selected)) Queue([this] { view_.StartMovingSelected(); });
@@ -464,9 +496,12 @@ void TF_Controles::DrawEnemiesTab() {
       c_.selectedEnemy = -1;
       ChooseKind();
       Traced("enemy_kind", c_.enemyKind + c_.variant);
+      automation_.TraceEvent("palette", {{"what", "enemy"}, {"kind", c_.enemyKind + c_.variant},
+                                         {"selected", c_.selectedEnemy}, {"enemies", st.enemyEvents.size()}});
     }
   }
-  if (!selected) return;
+  // A palette click above has just cleared the selection: the fields follow it now.
+  if (!enemySelected()) return;
   stage::TEvento e = st.enemyEvents[c_.selectedEnemy];
   if (const auto moving = view_.MovingNow(); moving && moving->enemy && moving->index == c_.selectedEnemy) {
     e.X = moving->x;

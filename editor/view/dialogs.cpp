@@ -9,7 +9,7 @@ constexpr float kBoxWidth = 420;
 
 void CentreNextWindow() {
   const ImVec2 size = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowPos(ImVec2(size.x / 2, (size.y - kStatusLineHeight) / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(kBoxWidth, 0));
 }
 
@@ -88,6 +88,11 @@ bool Dialogs::Input(std::string_view title, std::string_view prompt, std::string
   if (ok) *value = buffer;
   automation_.TraceEvent("input_box", {{"title", title}, {"value", std::string(buffer)}, {"ok", ok}});
   return ok;
+}
+
+void Dialogs::Status(std::string text) {
+  automation_.TraceEvent("status", {{"text", text}});
+  status_ = std::move(text);
 }
 
 }  // namespace editor

@@ -2,7 +2,7 @@
 // Mapwright's message and input boxes: modal windows over the editor (its frame keeps being
 // drawn underneath), answered with the mouse or the keys: Enter presses the first button,
 // Escape the last. Each answer is traced ("message_box" with the text and the button,
-// "input_box" with the title, the value and whether it was accepted).
+// "input_box" with the title, the value and whether it was accepted). Also the status line's text.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +13,10 @@
 #include "platform/ui.h"
 
 namespace editor {
+
+// The status line at the bottom of the window is this high; boxes and dialogs are centred on the
+// window above it.
+inline constexpr int kStatusLineHeight = 22;
 
 class Dialogs {
 public:
@@ -26,6 +30,10 @@ public:
   // An input box; true with `value` when accepted (OK or Enter), false when cancelled.
   bool Input(std::string_view title, std::string_view prompt, std::string* value);
   bool Closing() const { return closing_; }
+  // The status line at the bottom of the window: news that needs no answer ("saved"). Traced as
+  // "status" (text).
+  void Status(std::string text);
+  const std::string& StatusText() const { return status_; }
   // How many boxes have been shown: a box takes the keys released while it is open.
   uint64_t Shown() const { return shown_; }
 
@@ -34,6 +42,7 @@ private:
   platform::Automation& automation_;
   std::function<void()> drawUnderneath_;
   bool closing_ = false;
+  std::string status_;
   uint64_t shown_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "editor/view/dialogs.h"
 #include "editor/view/panel_widgets.h"
 #include "platform/image_list.h"
 #include "platform/paths.h"
@@ -290,7 +291,7 @@ std::optional<std::string> RunImportDialog(platform::Ui& ui, platform::Automatio
     int answer = 0;  // 1 import, 2 cancel
     const platform::ModalResult result = platform::RunModal(ui, automation, [&] {
       const ImVec2 display = ImGui::GetIO().DisplaySize;
-      ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+      ImGui::SetNextWindowPos(ImVec2(display.x / 2, (display.y - kStatusLineHeight) / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
       ImGui::SetNextWindowSize(ImVec2(720, 560));
       ImGui::Begin("Import a picture into the stage", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
@@ -72,6 +73,13 @@ TF_Controles::TF_Controles(platform::Automation& automation, platform::Ui& ui, D
       programDir_(std::move(programDir)), gameFound_(gameFound) {
   c_.tab = PanelTab::Stage;  // the only tab before a stage is open
   RefreshStages();
+  // Work that a killed or crashed editor kept is offered back after the first frame.
+  Queue([this] {
+    if (view_.OfferRecovery()) {
+      RefreshStages(view_.Doc()->Folder());
+      StageOpened();
+    }
+  });
 }
 
 // ---- fields ----
@@ -93,24 +101,42 @@ bool TF_Controles::Text(float x, float y, const char* caption, const char* hint,
   } else {
     At(x, y);
   }
+  const bool typedHere = enabled && !typeInto_.empty() && typeInto_ == name;  // keys typed on the map
+  if (typedHere && !typeAhead_.empty()) {
+    // A number is replaced by what is typed, text goes on after what it holds.
+    const bool number = NumberOr(shown, INT_MIN) != INT_MIN;
+    const auto held = editing_.find(name);
+    editing_[name] = (number ? std::string() : held != editing_.end() ? held->second : shown) + typeAhead_;
+    typeAhead_.clear();
+  }
   auto it = editing_.find(name);
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, "%s", (it != editing_.end() ? it->second : shown).c_str());
   ImGui::SetNextItemWidth(width);
   if (!enabled) ImGui::BeginDisabled();
+  if (typedHere && !focusAsked_) ImGui::SetKeyboardFocusHere();
+  focusAsked_ = focusAsked_ || typedHere;
   // Tab leaves the field (storing it) instead of cycling the panel's fields, which on a tab of
-  // one field kept the keyboard there.
+  // one field kept the keyboard there; a key typed over the map lands after the field's text.
   bool tab = false;
   const bool changed = ImGui::InputText(
-      (std::string("##") + name).c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_CallbackCompletion,
+      (std::string("##") + name).c_str(), buffer, sizeof buffer,
+      ImGuiInputTextFlags_CallbackCompletion | (typedHere ? ImGuiInputTextFlags_CallbackAlways : 0),
       [](ImGuiInputTextCallbackData* data) {
-        *static_cast<bool*>(data->UserData) = true;
+        if (data->EventFlag == ImGuiInputTextFlags_CallbackCompletion)
+          *static_cast<bool*>(data->UserData) = true;
+        else
+          data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
         return 0;
       },
       &tab);
   if (tab) ImGui::SetWindowFocus(nullptr);
   if (!enabled) ImGui::EndDisabled();
   Hint(hint);
+  if (ImGui::IsItemActive()) {
+    activeField_ = name;
+    if (typedHere) typeInto_.clear(), focusAsked_ = false;
+  }
   if (changed) editing_[name] = buffer;
   if (ImGui::IsItemDeactivated()) {
     const auto edited = editing_.find(name);
@@ -122,6 +148,14 @@ bool TF_Controles::Text(float x, float y, const char* caption, const char* hint,
     return enabled;
   }
   return false;
+}
+
+void TF_Controles::TypeIntoActiveField(const std::string& text) {
+  if (activeField_.empty() || !view_.Doc()) return;
+  if (typeInto_ != activeField_) focusAsked_ = false;
+  typeInto_ = activeField_;
+  typeAhead_ += text;
+  automation_.TraceEvent("typed_into", {{"field", activeField_}, {"text", text}});
 }
 
 bool TF_Controles::Int(float x, float y, const char* caption, const char* hint, const char* name, int shown,
@@ -369,7 +403,12 @@ void TF_Controles::DrawHeader() {
   } else {
     stageSearch_.clear();
   }
-  if (Button(280, 28, "Play", 70, "Test play from the view's position (F5)")) Queue([this] { view_.TestPlay(); });
+  if (Button(280, 28, "Play", 60, "Test play from the view's position (F5)")) Queue([this] { view_.TestPlay(); });
+  if (Button(344, 28, "Save as", 52, "Save the stage under a new identifier (Ctrl+Shift+S)"))
+    Queue([this] { view_.SaveStageAs(); });
+  // A stage saved under a new name (here or by Ctrl+Shift+S on the view) joins the list.
+  if (view_.Doc() && std::find(stages_.begin(), stages_.end(), view_.Doc()->Folder()) == stages_.end())
+    RefreshStages(view_.Doc()->Folder());
   if (Button(186, 28, "Load", 84))
     Queue([this] {
       if (!ChosenStage().empty() && view_.OpenStage(ChosenStage())) StageOpened();
@@ -403,6 +442,9 @@ void TF_Controles::DrawHeader() {
     }
     c_.tab = tab;
     editing_.clear();
+    activeField_.clear();
+    typeInto_.clear();
+    typeAhead_.clear();
     Queue([this] { view_.EndModes(); });
   }
 }
@@ -529,6 +571,7 @@ void TF_Controles::DrawFooter(int height) {
           editingHelp_ = false;
           std::string joined = help_;
           std::replace(joined.begin(), joined.end(), '\n', '|');
+          if (const std::string refusal = CodePageRefusal(joined); !refusal.empty()) return dialogs_.Message(refusal), void();
           platform::IniFile shared(platform::ResolvePath(programDir_, "Enemigos/Enemigos.ini"));
           shared.Load();
           shared.WriteString(c_.enemyKind, "Help", joined);
@@ -555,7 +598,7 @@ void TF_Controles::DrawStageTab() {
     ImGui::Text("Objects: %zu   Enemies: %zu   Events: %zu", st.objects.size(), st.enemyEvents.size(),
                 st.stageEvents.size());
   } else {
-    ImGui::TextUnformatted("Choose a stage and press \"Load\", or type an identifier on the Info tab and press \"New\".");
+    ImGui::TextUnformatted("Choose a stage and press \"Load\", or press \"New\" and type the new stage's identifier.");
   }
   ImGui::PopTextWrapPos();
 }
@@ -577,6 +620,11 @@ void TF_Controles::DrawInfoTab() {
   const auto textField = [&](const std::string& shown, bool enabled = true) {
     stored = Text(kX, y, "", kItems[infoItem_].c_str(), "info_value", shown, &text, 370, enabled);
     if (stored) Traced(kItems[infoItem_].c_str(), text);
+    // Text the stage files cannot hold is refused here, not saved as "???".
+    if (const std::string refusal = stored ? CodePageRefusal(text) : std::string(); !refusal.empty()) {
+      stored = false;
+      Queue([this, refusal] { dialogs_.Message(refusal); });
+    }
   };
   // The plain text items of Info.ini: the field and the name of its edit.
   const auto infoText = [&](std::string stage::StageInfo::*field, const char* edit) {
@@ -698,10 +746,16 @@ void TF_Controles::DrawBackgroundsTab() {
       const std::string name = pictures[pick];
       Traced(("Fondo" + n).c_str(), name);
       platform::Picture* picture = name.empty() ? nullptr : view_.MapPictures().Find(name);
-      if (picture && (picture->FrameWidth() >= 1024 || picture->FrameHeight() >= 1024))
-        Queue([this] { dialogs_.Message("Image can be min of 1024 pixels."); });
-      else
-        EditConfig([&](stage::StageConfig& c) { c.Fondo[k].Grafico = name; }, "background picture");
+      // A picture too large is refused and the layer's choice cleared, so that the list does not
+      // show one picture while the layer keeps another.
+      const bool tooLarge = picture && (picture->FrameWidth() >= 1024 || picture->FrameHeight() >= 1024);
+      if (tooLarge)
+        Queue([this, name] {
+          dialogs_.Message("Image can be min of 1024 pixels.\n\n\"" + name +
+                           "\" is 1024 pixels or more; the layer has no picture now.");
+        });
+      EditConfig([&](stage::StageConfig& c) { c.Fondo[k].Grafico = tooLarge ? std::string() : name; },
+                 "background picture");
     }
     int v = 0;
     const auto field = [&](float x, float yy, const char* caption, const char* hint, const char* key, int shown,

@@ -42,6 +42,10 @@ public:
   // Whether the author asked to close the editor ("Exit").
   // Whether "Exit" was pressed since the last call.
   bool TakeExitAsked() { return std::exchange(exitAsked_, false); }
+  // A key typed while the map has the keyboard: the panel's active field (the last one used on
+  // the tab shown) takes the focus and the text (a number is replaced, text added to). Trace
+  // "typed_into" (field, text).
+  void TypeIntoActiveField(const std::string& text);
 
 private:
   using Later = std::function<void()>;
@@ -101,6 +105,9 @@ private:
   bool gameFound_;
   std::vector<Later> pending_;
   std::map<std::string, std::string> editing_;  // text of the fields being typed in
+  std::string activeField_;                     // the field used last on the tab shown
+  std::string typeInto_, typeAhead_;            // a field to focus and what was typed for it
+  bool focusAsked_ = false;
   std::vector<std::string> stages_;
   int stage_ = 0;
   std::string stageSearch_;    // typed into the open stage list

@@ -187,7 +187,8 @@ bool RunDialog(platform::Ui& ui, platform::Automation& automation, Dialogs& dial
     int answer = 0;
     const platform::ModalResult result = platform::RunModal(ui, automation, [&] {
       const ImVec2 display = ImGui::GetIO().DisplaySize;
-      ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+      ImGui::SetNextWindowPos(ImVec2(display.x / 2, (display.y - kStatusLineHeight) / 2), ImGuiCond_Always,
+                              ImVec2(0.5f, 0.5f));
       ImGui::SetNextWindowSize(size);
       ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
       answer = body();
@@ -309,11 +310,11 @@ std::optional<IniValues> EditBoss(platform::Ui& ui, platform::Automation& automa
       ImGui::Text("Boss Gfx %s", i.c_str());
       if (!aux[n].enabled) ImGui::EndDisabled();
       if (FileCombo(250, y, "Image of auxiliar body of boss", "ag" + i, d, &aux[n].file, aux[n].enabled))
-        CheckImage(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
+        CheckImage(view, d, aux[n], "Bos" + i + "_" + nn, "Boss Gfx " + i);
       IntAt(410, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
       bool entered = ImGui::IsItemActivated();
       IntAt(500, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
-      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bos" + i + "_" + nn, "Image " + i + " of Boss");
+      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bos" + i + "_" + nn, "Boss Gfx " + i);
     }
     At(620, 30);
     ImGui::TextUnformatted("Lasers");
@@ -439,11 +440,11 @@ std::optional<IniValues> EditBase(platform::Ui& ui, platform::Automation& automa
       ImGui::Text("Base Gfx %s", i.c_str());
       if (!aux[n].enabled) ImGui::EndDisabled();
       if (FileCombo(100, y, "Image of auxiliar body of base", "ag" + i, d, &aux[n].file, aux[n].enabled))
-        CheckImage(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
+        CheckImage(view, d, aux[n], "Bas" + i + "_" + nn, "Base Gfx " + i);
       IntAt(260, y, "Fra.H", "Frames of image in horizontal", "afh" + i, &aux[n].framesH, aux[n].enabled, 36);
       bool entered = ImGui::IsItemActivated();
       IntAt(350, y, "Fra.V", "Frames of image in vertical", "afv" + i, &aux[n].framesV, aux[n].enabled, 36);
-      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bas" + i + "_" + nn, "Image " + i + " of Base");
+      if (entered || ImGui::IsItemActivated()) ShowRow(view, d, aux[n], "Bas" + i + "_" + nn, "Base Gfx " + i);
     }
     DrawPreview(ui, d, 10, 306, 426, 80);
     if (At(250, 416), ImGui::Button("Ok", ImVec2(90, 0))) return 1;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
+#include <unistd.h>
+
+#include "editor/document/recovery.h"
 #include "editor/view/pictures.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -40,7 +45,11 @@ bool Inside(const platform::Sprite& s, double x, double y) {
 }  // namespace
 
 TF_Mapa::TF_Mapa(platform::Automation& automation, Dialogs& dialogs, ViewControls& controls, std::string programDir)
-    : automation_(automation), dialogs_(dialogs), c_(controls), programDir_(std::move(programDir)) {}
+    : automation_(automation), dialogs_(dialogs), c_(controls), programDir_(std::move(programDir)) {
+  // Copies a killed editor's test play left behind (the game's room would list them).
+  for (const std::string& copy : RemoveLeftoverTestCopies(programDir_, kTestPlaySuffix))
+    automation_.TraceEvent("test_copy_removed", {{"stage", copy}});
+}
 
 TF_Mapa::~TF_Mapa() {
   game_.Stop();
@@ -56,6 +65,7 @@ TF_Mapa::~TF_Mapa() {
 // ---- the stage ----
 
 void TF_Mapa::CloseStage() {
+  DropRecovery();  // the author closed it: the work was saved or given up
   ClearSelection();
   sharedPictures_.clear();
   clipObjects_.clear();
@@ -130,14 +140,14 @@ bool TF_Mapa::NewStage() {
   std::string id;
   if (!dialogs_.Input("Name folder of Stage", "ID of Stage:", &id)) return false;
   std::string folder;
-  const std::string refusal = TMapa::Create(programDir_, id, &folder);
+  const std::string refusal = TMapa::Create(programDir_, id, &folder, stage::TodayDayNumber());
   if (!refusal.empty()) {
     Tell(refusal);
     return false;
   }
   automation_.TraceEvent("stage_created", {{"stage", folder}});
   CloseStage();  // the author already agreed to lose its changes
-  if (!OpenStage(folder, false)) return false;
+  if (!OpenStage(folder)) return false;
   Tell(kPutGraphs);
   return true;
 }
@@ -147,18 +157,134 @@ bool TF_Mapa::SaveStage() {
     Tell(document_text::kNothingOpen);
     return false;
   }
+  // Another window or program wrote the files since they were opened or saved here: nothing is
+  // overwritten without the author's answer (Enter saves under a new name, Escape cancels).
+  if (const std::vector<std::string> changed = doc_->ChangedOnDisk(); !changed.empty()) {
+    std::string files;
+    for (const std::string& f : changed) files += (files.empty() ? "" : ", ") + f;
+    automation_.TraceEvent("changed_on_disk", {{"stage", doc_->Folder()}, {"files", files}});
+    const int answer = dialogs_.Message(
+        "The files of stage \"" + doc_->Folder() + "\" were changed on the disk by another window or program since "
+        "they were opened or saved here (" + files + ").\n\nSave as: keep both, yours under a new name.\n"
+        "Reload: open the stage as it is on the disk (the changes made here are lost).\n"
+        "Overwrite: save the changes made here over theirs.",
+        {"Save as", "Reload", "Overwrite", "Cancel"});
+    if (answer == 1) return SaveStageAs();
+    if (answer == 2) {
+      const std::string folder = doc_->Folder();
+      CloseStage();
+      return OpenStage(folder);
+    }
+    if (answer != 3) return false;
+  }
   stage::UserMessage message;
   std::string error;
   const std::string temp = platform::ResolvePath(programDir_, "Temp");
   const bool ok = CopySharedPictures(*doc_, sharedPictures_, temp, doc_->Where(), &error) && doc_->Save(&message, &error);
   if (!ok) platform::LogWarning("the stage could not be saved: " + error);
   automation_.TraceEvent("stage_saved", {{"stage", doc_->Folder()}, {"ok", ok}, {"digest", doc_->Stage().digest}});
-  Tell(ok || error.empty() ? message.text
-                           : message.text + "\n\n" + error + "\nThe stage's files are as they were.");
-  return ok;
+  if (!ok) {
+    Tell(error.empty() ? message.text : message.text + "\n\n" + error + "\nThe stage's files are as they were.");
+    return false;
+  }
+  DropRecovery();
+  dialogs_.Status("Stage \"" + doc_->Folder() + "\" saved.");
+  return true;
 }
 
-bool TF_Mapa::ConfirmClose() { return !doc_ || doc_->Saved() || dialogs_.Ask(kExitUnsaved); }
+bool TF_Mapa::SaveStageAs() {
+  if (!doc_) {
+    Tell(document_text::kNothingOpen);
+    return false;
+  }
+  std::string id;
+  if (!dialogs_.Input("Save stage as", "ID of the new stage:", &id)) return false;
+  const std::string from = doc_->Folder();
+  stage::UserMessage message;
+  std::string error;
+  const std::string refusal = doc_->SaveAs(programDir_, id, &message, &error);
+  automation_.TraceEvent("stage_saved_as", {{"stage", from}, {"as", doc_->Folder()}, {"ok", refusal.empty()}});
+  if (!refusal.empty()) {
+    Tell(error.empty() ? refusal : refusal + "\n\n" + error);
+    return false;
+  }
+  DropRecovery();
+  dialogs_.Status("Stage \"" + from + "\" saved as \"" + doc_->Folder() + "\".");
+  return true;
+}
+
+bool TF_Mapa::ConfirmClose() {
+  if (!doc_ || doc_->Saved()) return true;
+  const int answer = dialogs_.Message(kExitUnsaved, {"Yes", "Save and exit", "No"});
+  if (answer == 2) return SaveStage() && doc_ && doc_->Saved();
+  return answer == 1;
+}
+
+// ---- work kept against a crash ----
+
+void TF_Mapa::DropRecovery() {
+  if (!recoveryPath_.empty()) std::remove(recoveryPath_.c_str());
+  recoveryPath_.clear();
+  autosavedRevision_ = 0;
+  dirtySince_.reset();
+}
+
+void TF_Mapa::Autosave(uint32_t now) {
+  if (!doc_ || autosaveMs_ == 0) return;
+  if (doc_->Saved()) {
+    DropRecovery();
+    return;
+  }
+  if (doc_->Revision() == autosavedRevision_) return;
+  if (!dirtySince_) dirtySince_ = now;
+  if (now - *dirtySince_ < autosaveMs_) return;
+  const int pid = static_cast<int>(getpid());
+  const std::string path = RecoveryPath(doc_->Where(), pid);
+  const bool ok = WriteRecovery(path, doc_->Folder(), pid, stage::FormatStageFiles(doc_->Stage()),
+                                static_cast<long long>(std::time(nullptr)));
+  dirtySince_ = now;  // a failed write is tried again a period later
+  if (ok) {
+    if (!recoveryPath_.empty() && recoveryPath_ != path) std::remove(recoveryPath_.c_str());
+    recoveryPath_ = path;
+    autosavedRevision_ = doc_->Revision();
+    dirtySince_.reset();
+  } else {
+    platform::LogWarning("cannot keep the unsaved work in " + path);
+  }
+  automation_.TraceEvent("autosaved", {{"stage", doc_->Folder()}, {"ok", ok}, {"path", path},
+                                       {"objects", doc_->Stage().objects.size()},
+                                       {"enemies", doc_->Stage().enemyEvents.size()}});
+}
+
+bool TF_Mapa::OfferRecovery() {
+  for (RecoveryFile& r : AbandonedRecoveries(programDir_)) {
+    char when[32] = "";
+    const std::time_t written = static_cast<std::time_t>(r.written);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", std::localtime(&written));
+    const int answer = dialogs_.Message(
+        "Mapwright was closed without saving stage \"" + r.stage + "\". Its unsaved work of " + when +
+            " was kept.\n\nRecover: open the stage with that work (then save it).\nDiscard: delete the kept work.\n"
+            "Later: ask again at the next start.",
+        {"Recover", "Discard", "Later"});
+    automation_.TraceEvent("recovery_offered", {{"stage", r.stage}, {"answer", answer}});
+    if (answer == 2) std::remove(r.path.c_str());
+    if (answer != 1 || !OpenStage(r.stage)) continue;
+    if (!doc_->Recover(r.files, stage::TodayDayNumber())) {
+      Tell("The kept work of stage \"" + r.stage + "\" cannot be read; it stays in " + r.path + ".");
+      continue;
+    }
+    // The kept work is this editor's now; it keeps it up to date until it is saved.
+    const int pid = static_cast<int>(getpid());
+    recoveryPath_ = RecoveryPath(doc_->Where(), pid);
+    std::rename(r.path.c_str(), recoveryPath_.c_str());
+    autosavedRevision_ = doc_->Revision();
+    automation_.TraceEvent("recovered", {{"stage", r.stage}, {"objects", doc_->Stage().objects.size()},
+                                         {"enemies", doc_->Stage().enemyEvents.size()}});
+    dialogs_.Status("The unsaved work on stage \"" + r.stage + "\" is back; save it to keep it.");
+    return true;
+  }
+  return false;
+}
 
 void TF_Mapa::TestPlay() {
   if (!doc_) {
@@ -260,6 +386,11 @@ void TF_Mapa::RecutPictures() {
     cut(p.get(), g.FramesH, g.FramesV);
     p->SetTransparent(g.Transparent);
   }
+  // A laser picture of the stage's own is cut by the Lasers tab's frames (the shipped ones keep
+  // theirs), at once when a frames field changes.
+  for (size_t i = 0; i < st.config.Laser.size(); ++i)
+    if (platform::Picture* p = enemyPictures_.Find("Laser" + std::to_string(i + 1)); p && !st.config.Laser[i].Grafico.empty())
+      cut(p, st.config.Laser[i].FramesH, st.config.Laser[i].FramesV);
   for (const auto& p : enemyPictures_) {
     const std::string& name = p->Name();
     if (!st.enemigosIni.SectionExists(name)) continue;
@@ -374,7 +505,9 @@ void TF_Mapa::EndModes() {
 void TF_Mapa::StartMovingSelected() {
   if (!doc_) return;
   EndModes();
-  if (c_.tab == PanelTab::Objects && c_.selectedObject >= 0 && c_.selectedObject < static_cast<int>(objects_.size())) {
+  // The sprites may not follow the document yet (an edit earlier in the same frame).
+  if (c_.tab == PanelTab::Objects && c_.selectedObject >= 0 && c_.selectedObject < static_cast<int>(objects_.size()) &&
+      c_.selectedObject < static_cast<int>(doc_->Stage().objects.size())) {
     const stage::MapObject& o = doc_->Stage().objects[c_.selectedObject];
     mode_ = EditMode::MoveObject;
     moving_ = c_.selectedObject;
@@ -834,7 +967,8 @@ void TF_Mapa::PlaceEnemy() {
 // ---- keys ----
 
 void TF_Mapa::KeyDown(SDL_Keycode key, bool ctrl, bool shift) {
-  if (ctrl && key == SDLK_s) SaveStage();  // refused with a message when no stage is open
+  if (ctrl && shift && key == SDLK_s) SaveStageAs();
+  else if (ctrl && key == SDLK_s) SaveStage();  // refused with a message when no stage is open
   if (key == SDLK_F5) TestPlay();
   if (!doc_) return;
   const bool several = !selObjects_.empty() || !selEnemies_.empty();

@@ -10,7 +10,9 @@
 // Trace events: "stage_opened" (stage, objects, enemies, events), "stage_saved" (stage, ok,
 // digest), "object_added" (index, picture, x, y, columns, rows), "enemy_added" (picture, id, x,
 // y, count), "selected" (what, index: when a click picks another one), "moved" (what, index, x, y),
-// "undo" and "redo" (edit), "stage_created" (stage).
+// "undo" and "redo" (edit), "stage_created" (stage), "changed_on_disk" (stage, files),
+// "stage_saved_as" (stage, as, ok), "autosaved" (stage, ok, path, objects, enemies),
+// "recovery_offered" (stage, answer), "recovered" (stage, objects, enemies), "test_copy_removed".
 #include <SDL2/SDL.h>
 
 #include <array>
@@ -50,7 +52,18 @@ public:
   bool OpenStage(const std::string& folder, bool readMapAndEvents = true);
   // Asks for the identifier, creates the stage and opens it.
   bool NewStage();
+  // Saves; asks first when another window or program changed the files (Save as, Reload,
+  // Overwrite, Cancel). A save is told on the status line; a failure in a message.
   bool SaveStage();
+  // Asks for a new identifier and saves the document as that stage (Save As).
+  bool SaveStageAs();
+  // Unsaved work kept in Mapas\<stage>~<pid>.recovery once `periodMs` passed after an edit not
+  // yet kept (0: never); removed when saved or given up. Called every frame with the clock.
+  void SetAutosavePeriod(uint32_t periodMs) { autosaveMs_ = periodMs; }
+  void Autosave(uint32_t nowMs);
+  // At start: offers back, one by one, the work kept by editors that were killed or crashed;
+  // true when a stage was opened with it.
+  bool OfferRecovery();
   void Undo();
   void Redo();
   // Enters the adding modes with the controls' picture or enemy kind.
@@ -73,7 +86,8 @@ public:
   void StartMovingSelected();
   // The picture of an enemy kind and variant ("Enemy07B"), else variant A's; nullptr without frames.
   platform::Picture* EnemyPicture(const std::string& name) const;
-  // Whether the editor may close now (asks when the stage is not saved).
+  // Whether the editor may close now (asks when the stage is not saved: "Yes", "Save and exit",
+  // "No").
   bool ConfirmClose();
   // Test play (F5, "Play"): the document as it is now saved into the stage folder
   // Mapas\<stage>~test (a copy; the stage's own files are not touched), then the game started
@@ -141,6 +155,7 @@ public:
 
 private:
   void CloseStage();
+  void DropRecovery();  // removes this editor's recovery file
   // A new zoom factor with the map point under window point (x, y) kept in place.
   void SetZoom(double zoom, int x, int y);
   void SetZoom(double zoom) { SetZoom(zoom, viewW_ / 2, viewH_ / 2); }
@@ -200,6 +215,10 @@ private:
   // What Ctrl+C or Ctrl+X took: objects, enemies, and the bosses' stop events.
   std::vector<stage::MapObject> clipObjects_;
   std::vector<stage::TEvento> clipEnemies_, clipStops_;
+  uint32_t autosaveMs_ = 60000;
+  std::string recoveryPath_;          // this editor's recovery file, when written
+  uint64_t autosavedRevision_ = 0;    // the document's revision it holds
+  std::optional<uint32_t> dirtySince_;  // when an edit not yet kept was first seen
   SDL_Texture* surface_ = nullptr;   // the display surface: view size x zoom
   SDL_Renderer* surfaceRenderer_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0;

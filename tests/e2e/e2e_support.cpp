@@ -26,6 +26,12 @@ extern char** environ;
 
 namespace e2e {
 
+std::string DistDir() {
+  const char* own = std::getenv("SKARNID_E2E_DIST");
+  return own && *own ? own : SKARNID_DIST_DIR;
+}
+
+
 void CopyGameSounds(const std::string& root) {
   namespace fs = std::filesystem;
   const fs::path dist = SKARNID_DIST_DIR;

@@ -18,6 +18,10 @@ struct RunResult {
   std::string output;      // standard output and error together
 };
 
+// The program folder the tests copy and run: $SKARNID_E2E_DIST when set (the same folder with
+// programs built otherwise, e.g. the editor under AddressSanitizer), else the build's own.
+std::string DistDir();
+
 // Runs `program` with `args` in `workDir` (empty: the current folder) with the dummy video and
 // audio drivers and the software renderer, and waits for it; after `timeoutSeconds` it is killed.
 // `environment` ("NAME=value"; "NAME=" removes it) replaces any of these and adds variables.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/x_display.h"
@@ -28,7 +29,7 @@ protected:
     display = std::make_unique<e2e::XDisplay>();
     ASSERT_FALSE(display->Name().empty()) << display->Missing();
     dist = temp / "dist";
-    ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
     e2e::KeepOnlyStage(dist, "Orbita");
   }
 
@@ -76,14 +77,20 @@ TEST_F(MapwrightDesktop, QuickKeysCtrlSaveThenAddAndAltF4Asks) {
   XDo("windowactivate --sync " + window);
   std::this_thread::sleep_for(300ms);
 
-  // Ctrl+S, then Enter on the "saved" box: both taps far shorter than the editor's frame.
+  // Ctrl+S says so on the status line, no box to answer.
   XDo("key --window " + window + " ctrl+s");
+  ASSERT_TRUE(WaitFor({"\"event\":\"status\"", "saved."}));
+  ASSERT_TRUE(WaitFor({"\"event\":\"stage_saved\"", "\"ok\":true"}));
+  EXPECT_TRUE(e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"message_box\""}).empty());
+
+  // "Scan" asks; a quick Enter (far shorter than the editor's frame) answers the box.
+  Click(window, 1012, 152);
   std::this_thread::sleep_for(500ms);
   XDo("key --window " + window + " Return");
-  ASSERT_TRUE(WaitFor({"\"event\":\"message_box\"", "The stage have been saved.", "\"button\":1"}))
+  ASSERT_TRUE(WaitFor({"\"event\":\"message_box\"", "Scan for new graphs", "\"button\":1"}))
       << "a quick Enter answers the message box";
 
-  // The box took the Ctrl release: a click in add mode still places the object.
+  // After the box, a click in add mode still places the object.
   const size_t before = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"object_added\""}).size();
   Click(window, 300, 300);
   EXPECT_TRUE(WaitFor({"\"event\":\"object_added\""}, before + 1)) << "the click after Ctrl+S placed nothing";
@@ -200,6 +207,85 @@ TEST_F(MapwrightDesktop, WindowGrowsTheMapTakesTheRoomThePanelStaysWhole) {
     // The footer under the view, its last row of controls ("Exit") whole.
     EXPECT_GT(picture.Count(270, shot.viewH + 130, 330, shot.viewH + 152, light), 10) << "the Exit button";
   }
+}
+
+// A palette thumbnail clicked while an object or enemy is selected clears the selection (the
+// click starts adding); the panel must not then read the list at the cleared index. Real X
+// clicks, ten in a row per case: with a selection made before each click (an object or enemy
+// placed on the map selects it), and one click after another; the editor stays alive, every
+// click leaves no selection, every placement selects the new one, and the stage saves whole.
+TEST_F(MapwrightDesktop, PaletteClicksWithAndWithoutASelection) {
+  trace = temp / "palette.trace";
+  const std::string script = temp / "load.script";
+  ASSERT_TRUE(platform::WriteFileBytes(script, "at 3 mouse click 948 38\n"));
+  e2e::RunningProgram editor(dist + "/Mapwright", {"--root", dist, "--script", script, "--trace", trace}, "",
+                             {"DISPLAY=" + display->Name(), "SDL_VIDEODRIVER=x11"});
+  ASSERT_TRUE(WaitFor({"\"event\":\"stage_opened\"", "\"stage\":\"Orbita\""})) << editor.OutputSoFar();
+  std::string window = XDo("search --sync --name \"Mapwright for Skarnid Online\"");
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty());
+  XDo("windowactivate --sync " + window);
+  std::this_thread::sleep_for(300ms);
+
+  struct Case {
+    const char* name;
+    bool enemies;        // the enemies tab, else the objects tab
+    bool placeBetween;   // an object or enemy placed (and so selected) before every palette click
+  } cases[] = {
+      {"objects, a selection before each click", false, true},
+      {"objects, one click after another", false, false},
+      {"enemies, a selection before each click", true, true},
+      {"enemies, one click after another", true, false},
+  };
+  size_t palette = 0, placed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.enemies) Click(window, 776, 125);   // the tabs
+    else Click(window, 1064, 99);
+    std::this_thread::sleep_for(200ms);
+    // The palette's first two thumbnails (the objects' below the object fields, the enemies'
+    // below the enemy fields); a kind already chosen is not chosen again, so they alternate.
+    const int thumbnailY = c.enemies ? 514 : 444;
+    for (int i = 0; i < 10; ++i) {
+      Click(window, (i % 2 == 0) ? 824 : 764, thumbnailY);
+      ASSERT_TRUE(WaitFor({"\"event\":\"palette\""}, ++palette)) << "click " << i << ": the editor is gone\n"
+                                                                   << editor.OutputSoFar();
+      const auto picks = e2e::FindLines(e2e::ReadLines(trace), {"\"event\":\"palette\""});
+      EXPECT_NE(picks.back().find("\"selected\":-1"), std::string::npos) << picks.back();
+      if (!c.placeBetween) continue;
+      if (c.enemies) Click(window, 870, 180);   // "Add"
+      Click(window, 80 + 60 * i, c.enemies ? 120 : 330);
+      const char* event = c.enemies ? "\"event\":\"enemy_added\"" : "\"event\":\"object_added\"";
+      ASSERT_TRUE(WaitFor({event}, c.enemies ? i + 1 : ++placed)) << "placing " << i;
+    }
+  }
+  // Every object placed was selected as the last one of the list.
+  const auto lines = e2e::ReadLines(trace);
+  const auto opened = e2e::FindLines(lines, {"\"event\":\"stage_opened\""});
+  const std::string count = "\"objects\":";
+  const int before = std::atoi(opened[0].c_str() + opened[0].find(count) + count.size());
+  const auto objects = e2e::FindLines(lines, {"\"event\":\"object_added\""});
+  ASSERT_EQ(objects.size(), 10u);
+  for (size_t i = 0; i < objects.size(); ++i)
+    EXPECT_NE(objects[i].find("\"index\":" + std::to_string(before + static_cast<int>(i)) + ","), std::string::npos)
+        << objects[i];
+  // The caption names the stage (Info.ini's name), marked while unsaved.
+  const std::string name = platform::IniFile(dist + "/Mapas/Orbita/Info.ini").ReadString("Datos", "Nombre", "Orbita");
+  EXPECT_EQ(XDo("getwindowname " + window), "Mapwright for Skarnid Online - " + name + " *\n");
+  // The stage saves, and the editor closes without a question.
+  XDo("key --window " + window + " ctrl+s");
+  ASSERT_TRUE(WaitFor({"\"event\":\"stage_saved\"", "\"ok\":true"}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(XDo("getwindowname " + window), "Mapwright for Skarnid Online - " + name + "\n");
+  // (xdotool may fail to see the window after the key: the editor closes at once.)
+  std::system(("DISPLAY=" + display->Name() + " xdotool key --window " + window + " alt+F4").c_str());
+  const e2e::RunResult run = editor.Wait(20);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::string map;
+  ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/mapa.pmg", map));
+  int rows = 0;
+  for (size_t at = map.find(','); at != std::string::npos; at = map.find('\n', at), at = map.find(',', at)) ++rows;
+  EXPECT_EQ(rows, before + 10) << "every object placed was saved";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string kMapwright = SKARNID_DIST_DIR "/Mapwright";
+const std::string kMapwright = e2e::DistDir() + "/Mapwright";
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 

@@ -19,7 +19,7 @@ namespace {
 
 // Window positions (1120 x 662: the panel at x 720; the import dialog 720 x 560 in the middle,
 // its corner at 200, 51).
-constexpr int kDialogX = 200, kDialogY = 51;
+constexpr int kDialogX = 200, kDialogY = 40;
 
 std::string At(int frame, const std::string& event) { return "at " + std::to_string(frame) + " " + event + "\n"; }
 
@@ -60,7 +60,7 @@ uint32_t Pixel(SDL_Surface* s, int x, int y) {
 TEST(MapwrightImport, PngAndJpegFromAnyFolderBecomeStagePictures) {
   e2e::TempFolder temp("mapwright_import");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   const std::string stageDir = dist + "/Mapas/Orbita";
   ASSERT_TRUE(platform::CreateDirectories(temp / "drawings"));

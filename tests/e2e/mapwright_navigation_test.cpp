@@ -59,7 +59,7 @@ at 58 mouse click 316 497
 TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
   e2e::TempFolder temp("mapwright_navigation");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", kScript));
   const std::string shot = temp / "selection.png";
@@ -113,7 +113,7 @@ TEST(MapwrightNavigation, SelectCopyNudgePanPasteCut) {
 TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
   e2e::TempFolder temp("mapwright_test_play");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   std::string before;
   ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/eventos.pme", before));
@@ -154,7 +154,7 @@ TEST(MapwrightTestPlay, StartsTheGameFromTheView) {
 TEST(MapwrightFixes, AnImpossibleDateIsSaidSo) {
   e2e::TempFolder temp("mapwright_date");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
                                        "at 3 mouse click 948 38\n"
@@ -184,7 +184,7 @@ TEST(MapwrightFixes, ABossCoreTakesASharedPictureCopiedAtTheSave) {
     SCOPED_TRACE(undo ? "undone" : "kept");
     e2e::TempFolder temp("mapwright_core");
     const std::string dist = temp / "dist";
-    ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
     e2e::KeepOnlyStage(dist, "Orbita");
     const std::string enemigos = dist + "/Mapas/Orbita/Enemigos/";
     const auto bossFiles = [&] {
@@ -199,9 +199,9 @@ TEST(MapwrightFixes, ABossCoreTakesASharedPictureCopiedAtTheSave) {
                                                      "at 8 mouse click 776 122\n"     // the Enemies tab
                                                      "at 11 mouse click 883 155\n"    // Boss
                                                      "at 14 mouse click 937 180\n"    // Edit B.
-                                                     "at 22 mouse click 340 167\n"    // core 1's picture list
-                                                     "at 25 mouse click 300 214\n"    // the first shared picture
-                                                     "at 28 mouse click 938 576\n") + // Ok
+                                                     "at 22 mouse click 340 156\n"    // core 1's picture list
+                                                     "at 25 mouse click 300 203\n"    // the first shared picture
+                                                     "at 28 mouse click 938 565\n") + // Ok
                                              (undo ? "at 30 key DOWN Left Ctrl\nat 31 key PRESS Z\nat 32 key UP Left Ctrl\n"
                                                    : "") +
                                              "at 32 key DOWN Left Ctrl\nat 33 key PRESS S\nat 35 key UP Left Ctrl\n"
@@ -234,7 +234,7 @@ TEST(MapwrightFixes, ABossCoreTakesASharedPictureCopiedAtTheSave) {
 TEST(MapwrightFixes, TheInfoTabShowsThePreview) {
   e2e::TempFolder temp("mapwright_preview");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script", "at 3 mouse click 948 38\nat 8 mouse click 870 96\n"));
   const std::string shot = temp / "info.png";
@@ -261,12 +261,12 @@ TEST(MapwrightFixes, TheInfoTabShowsThePreview) {
 TEST(MapwrightFixes, EnteringADialogRowShowsItsPicture) {
   e2e::TempFolder temp("mapwright_row_picture");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   ASSERT_TRUE(platform::WriteFileBytes(temp / "run.script",
                                        "at 3 mouse click 948 38\nat 8 mouse click 776 122\n"
                                        "at 11 mouse click 883 155\nat 14 mouse click 937 180\n"
-                                       "at 22 mouse click 145 195\n"));  // core 2's X field
+                                       "at 22 mouse click 145 184\n"));  // core 2's X field
   const std::string before = temp / "before.png", after = temp / "after.png";
   const e2e::RunResult run = e2e::RunProgram(
       dist + "/Mapwright", {"--root", dist, "--fixed-step", "30", "--frames", "28", "--script", temp / "run.script",
@@ -289,7 +289,7 @@ TEST(MapwrightFixes, EnteringADialogRowShowsItsPicture) {
 TEST(MapwrightFixes, TypeToFindEnterStaysTabLeavesF1Lists) {
   e2e::TempFolder temp("mapwright_keys");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   const auto type = [](int frame, const std::string& text, const std::string& last) {
     const auto at = [&](int f) { return "at " + std::to_string(frame + f) + " "; };
     return at(0) + "mouse click 900 181\n" + at(2) + "key DOWN Left Ctrl\n" + at(3) + "key PRESS A\n" + at(4) +
@@ -343,7 +343,7 @@ std::vector<std::vector<std::string>> MapObjects(const std::string& path) {
 TEST(MapwrightFixes, DepthFollowsThePictureAndKeepsTheObjectInPlace) {
   e2e::TempFolder temp("mapwright_depth");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   e2e::KeepOnlyStage(dist, "Orbita");
   const std::string map = dist + "/Mapas/Orbita/mapa.pmg";
   const auto before = MapObjects(map);

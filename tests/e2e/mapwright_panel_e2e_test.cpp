@@ -54,8 +54,7 @@ private:
 };
 
 // Window positions of the panel (1120 x 662: view 720 x 480, panel right, footer below, the
-// status strip under it); the dialogs are centred, 11 pixels lower than in a 640-pixel window.
-constexpr int kDialogY = 11;
+// status strip under it); the dialogs are centred above the status strip.
 constexpr int kTabY[] = {96, 96, 96, 96, 122, 122, 122, 122};
 constexpr int kTabX[] = {776, 872, 968, 1064, 776, 872, 968, 1064};
 enum Tab { kStage, kInfo, kBackgrounds, kObjects, kEnemies, kLasers, kMusic, kEvents };
@@ -73,7 +72,7 @@ std::string ObjectWith(const std::string& json, const std::string& needle, size_
 TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   e2e::TempFolder temp("mapwright_panel");
   const std::string dist = temp / "dist";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
   const std::string stageDir = dist + "/Mapas/Orbita";
   e2e::KeepOnlyStage(dist, "Orbita");   // the first of the editor's list
   ASSERT_TRUE(platform::CreateDirectories(stageDir + "/Enemigos"));
@@ -124,18 +123,18 @@ TEST(MapwrightPanel, EveryTabAndDialogReachesTheSavedStage) {
   // The boss: core 4 on at x 90 with 4 frames across and a 90-pixel-wide picture (a warning, the
   // picture kept), laser 3 off (lasers 4...10 follow) and on again, laser 1 width.
   s.Click(883, 155).Click(937, 180, 5).Shot("dialog_boss_before.png");
-  s.Click(35, 240 + kDialogY);
-  s.Type(145, 240 + kDialogY, "90");
-  s.Type(485, 240 + kDialogY, "4");
-  s.Click(340, 240 + kDialogY).Click(300, 287 + kDialogY, 5).Key("Return");
-  s.Click(644, 158 + kDialogY).Click(644, 158 + kDialogY);
-  s.Type(708, 412 + kDialogY, "170").Shot("dialog_boss.png");
-  s.Click(938, 565 + kDialogY, 5);
+  s.Click(35, 240);
+  s.Type(145, 240, "90");
+  s.Type(485, 240, "4");
+  s.Click(340, 240).Click(300, 287, 5).Key("Return");
+  s.Click(644, 158).Click(644, 158);
+  s.Type(708, 412, "170").Shot("dialog_boss.png");
+  s.Click(938, 565, 5);
   // The base: normal shots on, collision x1 10.
   s.Click(830, 155).Click(937, 180, 5);
-  s.Click(354, 154 + kDialogY);
-  s.Type(394, 211 + kDialogY, "10").Shot("dialog_base.png");
-  s.Click(628, 518 + kDialogY, 5);
+  s.Click(354, 154);
+  s.Type(394, 211, "10").Shot("dialog_base.png");
+  s.Click(628, 518, 5);
   // A stage event of each kind at 3000 + kind.
   s.Click(kTabX[kEvents], kTabY[kEvents]);
   const int values[20] = {40, 16, 16, 16, 16, 16, 16, 16, 1, 5, 50, 0, 0, 0, 0, 0, -3, 16, 16, 16};

@@ -135,7 +135,7 @@ class MapwrightStage : public ::testing::Test {
 protected:
   void SetUp() override {
     dist = temp / "dist";
-    ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + dist + "'").c_str()), 0);
     e2e::KeepOnlyStage(dist, "Orbita");   // so the new stage "Nueva" comes first in the editor's list
     stageDir = dist + "/Mapas/Nueva";
   }
@@ -343,7 +343,8 @@ at 29 quit
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("Exit without saving the stage ?"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find("If you load another stage you will lose the changes"), std::string::npos) << boxes[1];
-  for (const std::string& b : boxes) EXPECT_EQ(Number(b, "button"), 2) << "answered no";
+  EXPECT_EQ(Number(boxes[0], "button"), 3) << "answered no (Yes, Save and exit, No)";
+  EXPECT_EQ(Number(boxes[1], "button"), 2) << "answered no";
   const auto undo = e2e::FindLines(t, {"\"event\":\"undo\"", "\"edit\":\"delete object\"", "\"saved\":true"});
   EXPECT_EQ(undo.size(), 1u);
   const auto quit = e2e::FindLines(t, {"\"event\":\"quit\""});
@@ -352,7 +353,7 @@ at 29 quit
   std::string map;
   ASSERT_TRUE(platform::ReadFileBytes(dist + "/Mapas/Orbita/mapa.pmg", map));
   std::string shipped;
-  ASSERT_TRUE(platform::ReadFileBytes(SKARNID_DIST_DIR "/Mapas/Orbita/mapa.pmg", shipped));
+  ASSERT_TRUE(platform::ReadFileBytes(e2e::DistDir() + "/Mapas/Orbita/mapa.pmg", shipped));
   EXPECT_EQ(map, shipped) << "nothing was saved";
 }
 
@@ -374,7 +375,7 @@ void ReadFolder(const std::string& dir, const std::string& prefix, std::map<std:
 // of its files, and the stage tool finds it as it was.
 TEST_F(MapwrightStage, OpenAndSaveOfEveryShippedStageChangesNoByte) {
   const std::string all = temp / "all";
-  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + all + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("cp -r '" + e2e::DistDir() + "' '" + all + "'").c_str()), 0);
   const std::vector<std::string> stages = platform::ListDirectories(all + "/Mapas");
   ASSERT_GE(stages.size(), 6u);
   for (const std::string& stageName : stages) {

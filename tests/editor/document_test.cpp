@@ -2,6 +2,7 @@
 // and saves that fail half-way leaving the stage as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <functional>
@@ -13,6 +14,10 @@
 #include "editor/document/field_rules.h"
 #include "editor/document/level_defaults.h"
 #include "editor/document/stage_document.h"
+#include "platform/paths.h"
+#include "stageformat/digest.h"
+#include "stageformat/stage_list.h"
+#include "stageformat/stage_report.h"
 
 using editor::TMapa;
 using stage_test::TempProgram;
@@ -351,15 +356,115 @@ TEST(StageDocument, CreatingAStage) {
   };
   for (const Case& c : cases) {
     std::string folder;
-    EXPECT_EQ(TMapa::Create(p.Root(), c.id, &folder), c.refusal) << c.id;
+    EXPECT_EQ(TMapa::Create(p.Root(), c.id, &folder, kToday), c.refusal) << c.id;
   }
+  // An identifier the files cannot hold is refused, naming its characters; nothing is made.
+  std::string folder;
+  const std::string refusal = TMapa::Create(p.Root(), "Мир2", &folder, kToday);
+  EXPECT_EQ(refusal.rfind(editor::document_text::kCodePage, 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("М и р"), std::string::npos) << refusal;
+  EXPECT_FALSE(platform::DirectoryExists(p.Root() + "/Mapas/Мир2"));
+
+  // The new stage is whole at once, before any save: all six files, listed by the editor and the
+  // game, clean for the stage tool, its digest stored.
   const std::string dir = p.Root() + "/Mapas/NuevaFase";
   for (const char* sub : {"Enemigos", "Graficos", "Lasers", "Musicas"}) EXPECT_TRUE(platform::DirectoryExists(dir + "/" + sub));
-  TMapa::OpenResult r = TMapa::Open(p.Root(), "NuevaFase", false, kToday);
+  for (const char* file : {"mapa.pmg", "eventos.pme", "Config.ini", "Enemigos.ini", "Graficos.ini", "Info.ini"})
+    EXPECT_TRUE(platform::FileExists(dir + "/" + file)) << file;
+  const auto listed = stage::ListEditorStages(p.Root());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "NuevaFase"), listed.end());
+  bool inGame = false;
+  for (const stage::StageListing& l : stage::ListStages(p.Root())) inGame = inGame || l.folder == "NuevaFase";
+  EXPECT_TRUE(inGame);
+  const stage::StageCheck check = stage::CheckStage(*stage::LocateStage(p.Root(), "NuevaFase"), kToday);
+  EXPECT_TRUE(check.entries.empty()) << stage::FormatCheck(check);
+  EXPECT_FALSE(check.gameRefuses || check.editorRefuses) << stage::FormatCheck(check);
+  TMapa::OpenResult r = TMapa::Open(p.Root(), "NuevaFase", true, kToday);
   ASSERT_TRUE(r.doc) << r.error.text;
   EXPECT_EQ(r.doc->Stage().config.VersionEditor, 12);
   EXPECT_EQ(r.doc->Stage().info.Nombre, "NuevaFase");
+  EXPECT_EQ(r.doc->Stage().info.CRC, stage::StageDigest(dir));
   EXPECT_FALSE(platform::DirectoryExists(p.Root() + "/fuera"));
+}
+
+// A stage whose Info.ini lacks the digest (made by hand, or by an older editor's New) gets it
+// with a save, even without an edit; one that holds the right digest keeps its bytes.
+TEST(StageDocument, SaveWithoutEditsStoresAMissingDigest) {
+  TempProgram p;
+  MakeEditorStage(p);
+  p.Put("Info.ini", "[Datos]\r\nNombre=Test1\r\n");
+  std::unique_ptr<TMapa> doc = OpenDoc(p);
+  doc->RememberOpened();
+  stage::UserMessage message;
+  ASSERT_TRUE(doc->Save(&message)) << message.text;
+  const std::string digest = stage::StageDigest(p.StageDir());
+  EXPECT_EQ(platform::IniFile(p.StageDir() + "/Info.ini").ReadString("Configuracion", "CRC", ""), digest);
+  std::string before, after;
+  ASSERT_TRUE(platform::ReadFileBytes(p.StageDir() + "/Info.ini", before));
+  std::unique_ptr<TMapa> again = OpenDoc(p);
+  again->RememberOpened();
+  ASSERT_TRUE(again->Save(&message));
+  ASSERT_TRUE(platform::ReadFileBytes(p.StageDir() + "/Info.ini", after));
+  EXPECT_EQ(after, before);
+}
+
+// Work kept in a recovery file comes back whole as one undoable, unsaved edit; files changed by
+// another window are noticed; Save As makes a new stage with the pictures and leaves the old.
+TEST(StageDocument, RecoverChangedOnDiskAndSaveAs) {
+  TempProgram p;
+  MakeEditorStage(p);
+  p.Put("Graficos/roca.bmp", "not read here");
+  std::unique_ptr<TMapa> doc = OpenDoc(p);
+  doc->RememberOpened();
+  stage::MapObject o = doc->Stage().objects[0];
+  o.X = 777;
+  doc->AddObject(o);
+  doc->DeleteEnemy(0, false);
+  stage::StageInfo info = doc->Stage().info;
+  info.AutorNombre = "Ana";
+  doc->SetInfo(info);
+  const stage::StageFiles kept = stage::FormatStageFiles(doc->Stage());
+  const std::string keptEvents = kept.at("eventos.pme");
+
+  std::unique_ptr<TMapa> fresh = OpenDoc(p);
+  fresh->RememberOpened();
+  ASSERT_TRUE(fresh->Recover(kept, kToday));
+  EXPECT_FALSE(fresh->Saved());
+  EXPECT_EQ(stage::FormatStageFiles(fresh->Stage()), kept) << "the recovered work is whole";
+  EXPECT_EQ(fresh->Stage().objects.size(), 2u);
+  EXPECT_EQ(fresh->Stage().info.AutorNombre, "Ana");
+  ASSERT_TRUE(fresh->Undo());
+  EXPECT_TRUE(fresh->Saved()) << "undoing the recovery gives the stage as on the disk";
+  ASSERT_TRUE(fresh->Redo());
+  stage::StageFiles broken = kept;
+  broken.erase("Config.ini");
+  EXPECT_FALSE(fresh->Recover(broken, kToday));
+
+  // Another window saves: both notice it; the one that saved does not.
+  EXPECT_TRUE(doc->ChangedOnDisk().empty());
+  stage::UserMessage message;
+  ASSERT_TRUE(fresh->Save(&message)) << message.text;
+  EXPECT_TRUE(fresh->ChangedOnDisk().empty());
+  const std::vector<std::string> changed = doc->ChangedOnDisk();
+  EXPECT_EQ(changed, (std::vector<std::string>{"mapa.pmg", "eventos.pme", "Info.ini"}));
+
+  // Save As: a new folder with the pictures; the old stage's files as they were.
+  std::string oldEvents;
+  ASSERT_TRUE(platform::ReadFileBytes(p.StageDir() + "/eventos.pme", oldEvents));
+  EXPECT_EQ(doc->SaveAs(p.Root(), "Test1", &message), editor::document_text::kAlreadyExists);
+  EXPECT_EQ(doc->SaveAs(p.Root(), "Copia", &message), "") << message.text;
+  EXPECT_EQ(doc->Folder(), "Copia");
+  EXPECT_TRUE(doc->Saved());
+  EXPECT_TRUE(doc->ChangedOnDisk().empty());
+  const std::string copy = p.Root() + "/Mapas/Copia";
+  EXPECT_TRUE(platform::FileExists(copy + "/Graficos/roca.bmp"));
+  std::string events;
+  ASSERT_TRUE(platform::ReadFileBytes(copy + "/eventos.pme", events));
+  EXPECT_EQ(events, keptEvents);
+  EXPECT_EQ(platform::IniFile(copy + "/Info.ini").ReadString("Configuracion", "CRC", ""), stage::StageDigest(copy));
+  std::string still;
+  ASSERT_TRUE(platform::ReadFileBytes(p.StageDir() + "/eventos.pme", still));
+  EXPECT_EQ(still, oldEvents);
 }
 
 // Opening and saving without an edit changes no byte of any file and no digest, whatever odd but
@@ -405,6 +510,10 @@ TEST(StageDocument, UntouchedContentSavesByteIdentical) {
     SCOPED_TRACE(c.name);
     TempProgram p;
     c.make(p);
+    // With its digest in Info.ini, as saved (a stage without one gets it: the test above).
+    std::string info;
+    platform::ReadFileBytes(p.StageDir() + "/Info.ini", info);
+    p.Put("Info.ini", info + "[Configuracion]\r\nCRC=" + stage::StageDigest(p.StageDir()) + "\r\n");
     std::map<std::string, std::string> before, after;
     ReadTree(p.StageDir(), "", &before);
     auto doc = OpenDoc(p);

@@ -123,7 +123,7 @@ TEST(EditorStage, SaveRenumbersAndRoundTrips) {
             "100,0,500,50,7,-10,20,1,0,2,1,100,0,0,0,B,N,7,0,8,0,\r\n"
             "900,0,1000,100,2,0,30,0,1,1,0,900,0,0,0,A,M,7,0,0,0,\r\n"
             "900,9,0,0,0,0,0,0,0,1,0,900,0,0,0,A,N,7,0,0,0,\r\n"
-            "950,9,0,0,0,0,0,0,0,0,0,950,0,0,0,A,N,7,0,0,0,\r\n");  // named no enemy
+            "950,9,0,0,0,0,0,0,0,50077,0,950,0,0,0,A,N,7,0,0,0,\r\n");  // named no enemy: 77 + 50000
   // The map keeps the format it was opened with; Config.ini says 12 from now on.
   EXPECT_EQ(p.Get("mapa.pmg"), "11\r\n\r\n10,20,3,1,0,roca.bmp,0,0,0,255,0,\r\n400,50,2,2,-1,roca.bmp,1,0,2,128,1,\r\n");
   platform::IniFile config(p.StageDir() + "/Config.ini");

@@ -200,7 +200,7 @@ TEST(EventsFile, RenumberingOnSave) {
   EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"M", 1}, {"M", 2}, {"B", 3}, {"N", 4}}));
   EXPECT_EQ(stages[0].Valor, 2);   // old boss 9 is now 2
   EXPECT_EQ(stages[1].Valor, 4);   // old normal 1 is now 4
-  EXPECT_EQ(stages[2].Valor, 0);   // names nobody: 0, which no enemy is given
+  EXPECT_EQ(stages[2].Valor, 50077);  // names nobody: its value plus 50000, never 0 (released enemies' Id)
   EXPECT_EQ(stages[3].Valor, 2);
 
   // A second renumbering changes nothing.
@@ -208,6 +208,14 @@ TEST(EventsFile, RenumberingOnSave) {
   stage::RenumberIds(&enemies2, &stages2);
   EXPECT_EQ(enemies2, enemies);
   EXPECT_EQ(stages2, stages);
+
+  // Orphan stops of 0 (written so by older saves) and of 3 move up once; one above stays.
+  std::vector<TEvento> none;
+  std::vector<TEvento> orphans = {stop(0), stop(3), stop(50003)};
+  stage::RenumberIds(&none, &orphans);
+  EXPECT_EQ(orphans[0].Valor, 50000);
+  EXPECT_EQ(orphans[1].Valor, 50003);
+  EXPECT_EQ(orphans[2].Valor, 50003);
 
   // A single boss of Id 12 and its stop both become 1.
   std::vector<TEvento> one = {enemy('M', 12)}, oneStop = {stop(12)};
