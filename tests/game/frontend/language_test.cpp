@@ -35,6 +35,7 @@ std::set<Key> ExpectedKeys() {
   // the service refused, the replays window.
   range("Mensajes", "m", 43, 123);
   range("Mensajes", "m", 140, 148);
+  range("Textos", "t", 1, 27);   // the F2 help, a replay's label and keys, the room's preview marks
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
   range("Opciones", "b", 1, 4);
