@@ -70,10 +70,9 @@ TEST(FrontendMessage, TranslucentWindowsLetFifteenPerCentOfTheGameThrough) {
   std::vector<e2e::Picture> before(2), during(2);
   for (int translucent = 0; translucent < 2; ++translucent) {
     const std::string root = temp / ("program" + std::to_string(translucent));
-    MakeProgramFolder(root, "");
-    ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
-                                         "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\nVTransparentes=" +
-                                             std::to_string(translucent) + "\r\n[Perfil]\r\nNombre=pilot\r\n"));
+    // The whole program folder: the menu's picture.
+    ASSERT_TRUE(e2e::LinkProgramFolder(root, "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\nVTransparentes=" +
+                                                 std::to_string(translucent) + "\r\n[Perfil]\r\nNombre=pilot\r\n"));
     // Frames of 100 ms: the menu's lit picture from 5 s; the closing question over it at 6 s.
     const std::string tag = temp / std::to_string(translucent);
     ASSERT_TRUE(platform::WriteFileBytes(tag + ".script", "at 60 quit\nat 66 key PRESS Escape\n"));

@@ -217,8 +217,9 @@ TEST(Replays, WatchedAtItsOwnPaceWithAPauseAndFourTimesTheSpeedItEndsTheSame) {
   EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos);
 }
 
-// Two playbacks of one replay, watched, show the same picture at a late frame: the sky (stars and
-// nebula) too, whose start comes from the replay's random state, not from each run's own.
+// Two playbacks of one replay, watched (each frame plays the replay's own time, whatever the real
+// clock does), show the same picture at a late frame: the sky (stars and nebula) too, whose start
+// comes from the replay's random state, not from each run's own.
 TEST(Replays, TwoPlaybacksOfAReplayArePixelIdentical) {
   e2e::TempFolder temp("replays_same_picture");
   std::vector<Flight> flights = {{"Orbita", "", 1300}};
@@ -228,8 +229,8 @@ TEST(Replays, TwoPlaybacksOfAReplayArePixelIdentical) {
   for (size_t i = 0; i < shots.size(); ++i) {
     const std::string shot = temp / ("playback" + std::to_string(i) + ".png");
     const e2e::RunResult run =
-        e2e::RunProgram(kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--fixed-step", "15", "--frames",
-                                "1180", "--screenshot", "1174:" + shot},
+        e2e::RunProgram(kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--frames", "1180", "--screenshot",
+                                "1174:" + shot},
                         "", 240);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(shots[i].Load(shot));
