@@ -122,11 +122,12 @@ TEST(FlowOffline, PauseResumeGiveUpToTheStagesMusicAndEndWhilePaused) {
                                        "at 150 key PRESS F1\n"       // pause
                                        "at 160 key PRESS F1\n"       // resume
                                        "at 170 key PRESS Escape\n"   // give up: back in the room
-                                       "at 180 key PRESS Space\n"    // play again
-                                       "at 210 key PRESS F1\n"));    // pause until the end
+                                       "at 180 key PRESS Space\n"    // the results are read first: nothing
+                                       "at 195 key PRESS Space\n"    // play again
+                                       "at 225 key PRESS F1\n"));    // pause until the end
   const e2e::RunResult run = e2e::RunProgram(
       dist + "/SkarnidOnline",
-      {"--root", dist, "--fixed-step", "100", "--frames", "225", "--script", temp / "pause.script", "--trace",
+      {"--root", dist, "--fixed-step", "100", "--frames", "240", "--script", temp / "pause.script", "--trace",
        temp / "run.trace"},
       "", 90);
   ASSERT_FALSE(run.timedOut) << "the paused run hung";
