@@ -694,6 +694,7 @@ void GameFlow::RoomInput(const std::array<int, 4>& states, const PlayButton& pla
       } else if (in.WentDown(InputState::Left)) {
         RoomButton = kButtonLeave;
         HighlightedStage = ChosenStage.empty() ? -1 : StageIndex(ChosenStage);
+        if (InputCommands* commands = w_.Commands()) commands->StageSearch.clear();   // a new search next time
       } else if (in.WentDown(InputState::Button1) && HighlightedStage >= 0 &&
                  (ChosenStage.empty() || StageIndex(ChosenStage) != HighlightedStage)) {
         const stage::TInfoMapa& info = Stages[HighlightedStage].info;
