@@ -14,11 +14,14 @@ namespace {
 using namespace palette;
 
 // The default character orders of the small and big fonts (the settings file may override
-// them with texts of the same characters).
+// them with texts of the same characters), then the Latin-1 letters (the big font's capitals
+// only), so that stage and player names with accents are drawn.
 constexpr const char* kSmallAlphabet =
-    "0123456789 ?!\u00A9'_-=.,:;()<>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    "0123456789 ?!\u00A9'_-=.,:;()<>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    "\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C7\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00CE\u00CF\u00D1\u00D2\u00D3\u00D4\u00D5\u00D6\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00DF\u00E0\u00E1\u00E2\u00E3\u00E4\u00E5\u00E7\u00E8\u00E9\u00EA\u00EB\u00EC\u00ED\u00EE\u00EF\u00F1\u00F2\u00F3\u00F4\u00F5\u00F6\u00F8\u00F9\u00FA\u00FB\u00FC\u00FD\u00FF\u00A1";
 constexpr const char* kBigAlphabet =
-    "0123456789?!\u00A9\u00AE[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      \u00BF_-=.,:;()<>{}#*";
+    "0123456789?!\u00A9\u00AE[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      \u00BF_-=.,:;()<>{}#*"
+    "\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C7\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00CE\u00CF\u00D1\u00D2\u00D3\u00D4\u00D5\u00D6\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00A1";
 
 uint32_t Argb(Rgb c) {
   return 0xff000000u | (static_cast<uint32_t>(c.r * 255 + 0.5) << 16) |

@@ -8,8 +8,52 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
+// The Latin-1 letters, made from their base letters: a small letter takes its mark in its two
+// empty top rows, a capital gets one row of mark above it (eight rows), a cedilla a row below.
+void AddLatinLetters(std::map<char32_t, Rows>& font) {
+  enum Mark { Grave, Acute, Circumflex, Tilde, Diaeresis, Ring, Cedilla };
+  static const Rows kSmallMarks[] = {{".X...", "..X.."}, {"...X.", "..X.."}, {"..X..", ".X.X."},
+                                     {".X.X.", "X.X.."}, {".....", ".X.X."}, {"..X..", ".X.X."}};
+  static const char* const kCapitalMarks[] = {".X...", "...X.", ".X.X.", ".XXXX", ".X.X.", "..X.."};
+  struct Letter { char32_t letter, base; Mark mark; };
+  static const Letter kLetters[] = {
+      {U'\u00C0', U'A', Grave}, {U'\u00C1', U'A', Acute}, {U'\u00C2', U'A', Circumflex}, {U'\u00C3', U'A', Tilde},
+      {U'\u00C4', U'A', Diaeresis}, {U'\u00C5', U'A', Ring}, {U'\u00C7', U'C', Cedilla}, {U'\u00C8', U'E', Grave},
+      {U'\u00C9', U'E', Acute}, {U'\u00CA', U'E', Circumflex}, {U'\u00CB', U'E', Diaeresis}, {U'\u00CC', U'I', Grave},
+      {U'\u00CD', U'I', Acute}, {U'\u00CE', U'I', Circumflex}, {U'\u00CF', U'I', Diaeresis}, {U'\u00D1', U'N', Tilde},
+      {U'\u00D2', U'O', Grave}, {U'\u00D3', U'O', Acute}, {U'\u00D4', U'O', Circumflex}, {U'\u00D5', U'O', Tilde},
+      {U'\u00D6', U'O', Diaeresis}, {U'\u00D9', U'U', Grave}, {U'\u00DA', U'U', Acute}, {U'\u00DB', U'U', Circumflex},
+      {U'\u00DC', U'U', Diaeresis}, {U'\u00DD', U'Y', Acute},
+      {U'\u00E0', U'a', Grave}, {U'\u00E1', U'a', Acute}, {U'\u00E2', U'a', Circumflex}, {U'\u00E3', U'a', Tilde},
+      {U'\u00E4', U'a', Diaeresis}, {U'\u00E5', U'a', Ring}, {U'\u00E7', U'c', Cedilla}, {U'\u00E8', U'e', Grave},
+      {U'\u00E9', U'e', Acute}, {U'\u00EA', U'e', Circumflex}, {U'\u00EB', U'e', Diaeresis}, {U'\u00EC', U'i', Grave},
+      {U'\u00ED', U'i', Acute}, {U'\u00EE', U'i', Circumflex}, {U'\u00EF', U'i', Diaeresis}, {U'\u00F1', U'n', Tilde},
+      {U'\u00F2', U'o', Grave}, {U'\u00F3', U'o', Acute}, {U'\u00F4', U'o', Circumflex}, {U'\u00F5', U'o', Tilde},
+      {U'\u00F6', U'o', Diaeresis}, {U'\u00F9', U'u', Grave}, {U'\u00FA', U'u', Acute}, {U'\u00FB', U'u', Circumflex},
+      {U'\u00FC', U'u', Diaeresis}, {U'\u00FD', U'y', Acute}, {U'\u00FF', U'y', Diaeresis},
+  };
+  for (const Letter& l : kLetters) {
+    Rows rows = font.at(l.base);
+    const bool capital = l.base < U'a';
+    if (l.mark == Cedilla) {
+      rows.push_back("..X..");
+    } else if (capital) {
+      rows.insert(rows.begin(), kCapitalMarks[l.mark]);
+    } else {
+      // The dot of an i or j gives way to the mark.
+      rows[0] = kSmallMarks[l.mark][0];
+      rows[1] = kSmallMarks[l.mark][1];
+    }
+    font.emplace(l.letter, std::move(rows));
+  }
+  font.emplace(U'\u00A1', Rows{"..X..", ".....", "..X..", "..X..", "..X..", "..X..", "..X.."});   // inverted !
+  font.emplace(U'\u00DF', Rows{".XX..", "X..X.", "X..X.", "XXX..", "X..X.", "X..X.", "XXX..", "X...."});   // sharp s
+  font.emplace(U'\u00D8', Rows{".XXXX", "X..XX", "X.X.X", "X.X.X", "X.X.X", "XX..X", "XXXX."});
+  font.emplace(U'\u00F8', Rows{".....", ".....", ".XXXX", "X..XX", "X.X.X", "XX..X", "XXXX."});
+}
+
 const std::map<char32_t, Rows>& Font5x7() {
-  static const std::map<char32_t, Rows> font = {
+  static std::map<char32_t, Rows> font = {
       {U'0', {".XXX.", "X...X", "X..XX", "X.X.X", "XX..X", "X...X", ".XXX."}},
       {U'1', {"..X..", ".XX..", "..X..", "..X..", "..X..", "..X..", ".XXX."}},
       {U'2', {".XXX.", "X...X", "....X", "...X.", "..X..", ".X...", "XXXXX"}},
@@ -97,6 +141,11 @@ const std::map<char32_t, Rows>& Font5x7() {
       {U'y', {".....", ".....", "X...X", "X...X", "X...X", ".XXXX", "....X", ".XXX."}},
       {U'z', {".....", ".....", "XXXXX", "...X.", "..X..", ".X...", "XXXXX"}},
   };
+  static const bool accented = [] {
+    AddLatinLetters(font);
+    return true;
+  }();
+  (void)accented;
   return font;
 }
 

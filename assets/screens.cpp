@@ -119,8 +119,8 @@ void DrawDefaultPreview(Canvas& f) {
   cairo_stroke(cr);
 }
 
-// A slanted banner across the preview with a word in pixel capitals.
-void Banner(Canvas& f, const char* word, Rgb color) {
+// A slanted banner across the preview. The game writes the word on it in the player's language.
+void Banner(Canvas& f, Rgb color) {
   cairo_t* cr = f.Cr();
   cairo_save(cr);
   cairo_translate(cr, f.Width() / 2.0, f.Height() / 2.0);
@@ -132,21 +132,9 @@ void Banner(Canvas& f, const char* word, Rgb color) {
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
   cairo_restore(cr);
-  // The word, upright, in 2x pixel letters.
-  const auto chars = DecodeUtf8(word);
-  const int w = static_cast<int>(chars.size()) * 12 - 2;
-  int x = (f.Width() - w) / 2;
-  const int y = f.Height() / 2 - 7;
-  for (char32_t c : chars) {
-    if (const auto* g = Glyph5x7(c)) {
-      DrawGlyph(f, *g, x + 1, y + 1, 2, 0xff000000u | kOutline);
-      DrawGlyph(f, *g, x, y, 2, Argb(Lighten(color, 0.55)));
-    }
-    x += 12;
-  }
 }
 
-void DrawPassOverlay(Canvas& f) { Banner(f, "CLEAR", C(kGreen)); }
+void DrawPassOverlay(Canvas& f) { Banner(f, C(kGreen)); }
 
 void DrawDeniedOverlay(Canvas& f) {
   cairo_t* cr = f.Cr();
@@ -162,7 +150,7 @@ void DrawDeniedOverlay(Canvas& f) {
   cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
   cairo_restore(cr);
-  Banner(f, "LOCKED", C(kRed));
+  Banner(f, C(kRed));
 }
 
 void DrawNoStage(Canvas& f) {
@@ -173,16 +161,6 @@ void DrawNoStage(Canvas& f) {
       const double v = (0.05 + 0.13 * rng.Uniform()) * scan;
       f.Set(x, y, Argb({v * 0.8, v * 0.9, v * 1.2}));
     }
-  }
-  const char* word = "NO STAGE";
-  const auto chars = DecodeUtf8(word);
-  int x = (f.Width() - (static_cast<int>(chars.size()) * 6 - 1)) / 2;
-  for (char32_t c : chars) {
-    if (const auto* g = Glyph5x7(c)) {
-      DrawGlyph(f, *g, x + 1, 45, 1, 0xff000000u);
-      DrawGlyph(f, *g, x, 44, 1, Argb(C(kHighlight)));
-    }
-    x += 6;
   }
   cairo_rectangle(f.Cr(), 0.5, 0.5, f.Width() - 1, f.Height() - 1);
   SetColor(f.Cr(), C(kPanelLight));

@@ -66,9 +66,22 @@ int BitmapFont::Length(std::string_view utf8) const {
 }
 
 int BitmapFont::FrameOf(char32_t character) const {
-  if (character < latin_.size()) return latin_[character];
+  if (character < latin_.size()) {
+    // A small letter the alphabet lacks is drawn as its capital (the big font has capitals only).
+    const bool small =
+        (character >= U'a' && character <= U'z') || (character >= 0xE0 && character <= 0xFE && character != 0xF7);
+    return latin_[character] < 0 && small ? latin_[character - 32] : latin_[character];
+  }
   const auto it = others_.find(character);
   return it == others_.end() ? -1 : it->second;
+}
+
+bool BitmapFont::CanDraw(std::string_view utf8) const {
+  for (size_t pos = 0; pos < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, pos);
+    if (c != U' ' && FrameOf(c) < 0) return false;
+  }
+  return true;
 }
 
 int BitmapFont::TextOut(SDL_Renderer* renderer, int x, int y, std::string_view utf8,

@@ -32,8 +32,11 @@ class BitmapFont {
   int CellHeight() const;
   int Length(std::string_view utf8) const;   // characters (code points) in the text
   int TextWidth(std::string_view utf8) const { return Length(utf8) * CellWidth(); }
-  // The frame of a character, -1 when it is not in the alphabet.
+  // The frame of a character, -1 when it is not in the alphabet. A small letter that is not
+  // there takes its capital's frame.
   int FrameOf(char32_t character) const;
+  // Every character of the text has a frame (a blank needs none).
+  bool CanDraw(std::string_view utf8) const;
 
   // Draws the text with its top-left corner at (x, y). Returns the pen's x after the text.
   int TextOut(SDL_Renderer* renderer, int x, int y, std::string_view utf8,

@@ -63,6 +63,24 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
   return out;
 }
 
+// The lower case of a letter written in two UTF-8 bytes (U+0080..U+07FF), which stays two bytes.
+unsigned LowerTwoByte(unsigned cp) {
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;                 // Latin-1
+  if (cp == 0x178) return 0xFF;                                                // Ÿ
+  if ((cp >= 0x100 && cp <= 0x137 && cp != 0x130) || (cp >= 0x14A && cp <= 0x177))
+    return cp % 2 == 0 ? cp + 1 : cp;                                          // Latin Extended-A pairs
+  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return cp % 2 == 1 ? cp + 1 : cp;
+  if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 0x20;             // Greek Α-Ω, Ϊ, Ϋ
+  if (cp == 0x386) return 0x3AC;                                               // Ά
+  if (cp >= 0x388 && cp <= 0x38A) return cp + 0x25;                            // Έ Ή Ί
+  if (cp == 0x38C) return 0x3CC;                                               // Ό
+  if (cp == 0x38E || cp == 0x38F) return cp + 0x3F;                            // Ύ Ώ
+  if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;                            // Cyrillic А-Я
+  if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;                            // Ѐ-Џ
+  if ((cp >= 0x460 && cp <= 0x481) || (cp >= 0x48A && cp <= 0x4BF)) return cp % 2 == 0 ? cp + 1 : cp;   // Ѡ..., Ґ...
+  return cp;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -172,9 +190,7 @@ size_t LowerUtf8At(std::string_view s, size_t i, char out[2]) {
   }
   if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
     unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-    if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) cp += 0x20;               // Latin-1
-    else if (cp >= 0x410 && cp <= 0x42F) cp += 0x20;                        // Cyrillic А-Я
-    else if (cp >= 0x400 && cp <= 0x40F) cp += 0x50;                        // Ѐ-Џ
+    cp = LowerTwoByte(cp);
     out[0] = static_cast<char>(0xC0 | (cp >> 6));
     out[1] = static_cast<char>(0x80 | (cp & 0x3F));
     return 2;

@@ -23,7 +23,8 @@ std::string ToLowerAscii(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);   // ASCII case-insensitive
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
-// Lower-case of UTF-8 text covering Latin-1 and Cyrillic letters (file names like "Español").
+// Lower-case of UTF-8 text covering the Latin-1, Latin Extended-A, Greek and Cyrillic letters
+// (file names like "Español", player names).
 std::string ToLowerUtf8(std::string_view s);
 // One step of ToLowerUtf8: writes the lower case of the character at `s[i]` into `out` and
 // returns how many bytes it took and wrote (1 or 2), so names compare without a copy.

@@ -26,7 +26,9 @@ std::vector<StageListing> ListStages(const std::string& programDir) {
     std::optional<StageLocation> where = LocateStage(programDir, folder);
     if (!where || !PresentForGame(*where)) continue;
     platform::IniFile config(where->File(kConfigIni));
-    platform::IniFile info(where->File(kInfoIni));
+    // Names and notes in any alphabet: a file that is valid UTF-8 is read as UTF-8 (a Windows-1252
+    // file with letters beyond ASCII never is).
+    platform::IniFile info(where->File(kInfoIni), platform::kUtf8Profile);
     StageListing e;
     e.folder = folder;
     e.info.Carpeta = platform::ToUpperAscii(folder);

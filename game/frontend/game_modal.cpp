@@ -12,7 +12,7 @@
 namespace game {
 namespace {
 
-constexpr float kTranslucentAlpha = 0.8f;
+constexpr float kTranslucentAlpha = 0.85f;   // translucent windows let 15 % of the game through
 constexpr ImU32 kShapeOutline = IM_COL32(96, 96, 160, 255);
 
 // The game decides the mouse pointer (cursor.h); the user interface must not change it.

@@ -36,7 +36,6 @@ int EditCallback(ImGuiInputTextCallbackData* data) {
         edit->blankTyped = true;
         return 1;  // swallowed
       }
-      if (edit->name) data->EventChar = static_cast<ImWchar>(UpperCaseChar(data->EventChar));
       return 0;
     case ImGuiInputTextFlags_CallbackEdit: {
       const int keep = static_cast<int>(
@@ -106,7 +105,6 @@ TF_Conectarse::TF_Conectarse(WindowHost& host, MessageWindows& messages) : host_
 }
 
 LogInResult TF_Conectarse::ShowModal() {
-  e_nombre = UpperCaseText(e_nombre);
   host_.cursor.Set({true, CursorShape::Arrow});
   focused_ = caretToEnd_ = Edit::None;
   focusRequest_ = keyboardEdit_ = Edit::Name;

@@ -7,9 +7,10 @@
 //   login.OnRegister = [&] { ...the registration page... };
 //   if (login.ShowModal() == LogInResult::Ok) { ...login.e_nombre, login.e_clave... }
 //
-// The name is kept in upper case, at most 15 characters; neither field takes blanks (typing one
-// explains why in a message). Enter in the name goes to the password, Enter in the password
-// connects, Escape in either cancels; the edit that has the focus turns navy.
+// The name is shown and kept as typed (as the options window shows it), at most 15 characters;
+// neither field takes blanks (typing one explains why in a message). Enter in the name goes to the
+// password, Enter in the password connects, Escape in either cancels; the edit that has the focus
+// turns navy.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -28,8 +29,8 @@ inline constexpr std::size_t kNameMaxChars = 15;
 
 enum class LogInResult { Ok, Cancel };
 
-// Upper case of a letter of Latin-1 or Cyrillic (the scripts of the game's fonts); other
-// characters are returned as they are.
+// Upper case of a letter of Latin-1 or Cyrillic (the room's player list); other characters are
+// returned as they are.
 char32_t UpperCaseChar(char32_t c);
 std::string UpperCaseText(std::string_view utf8);
 // The first `maxChars` characters of a UTF-8 text.

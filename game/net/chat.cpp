@@ -4,10 +4,17 @@
 
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
+#include "platform/md5.h"
 #include "platform/text.h"
 
 namespace game {
 namespace {
+
+// The MD5 of the upper-case name whose lines show over the playfield even while the chat there is
+// off: the announcer "SKARNID" (the lobby's operator).
+constexpr std::string_view kAnnouncerDigest = "93a14461a47ec75d689eeeeafd784f05";
+
+bool IsAnnouncer(std::string_view sender) { return platform::Md5Hex(platform::ToUpperAscii(sender)) == kAnnouncerDigest; }
 
 constexpr const char* kChatMark = "\xC2\xAC";   // ¬
 constexpr size_t kGameLineChars = 59, kGameLineCharsWide = 68;
@@ -129,7 +136,7 @@ void AddChatLine(TF_Principal& w, std::string_view sender, std::string_view text
     else if (lower != "cpu")
       w.PlaySoundByName("Chat");
   }
-  if (w.InGameChatShown) {
+  if (w.InGameChatShown || IsAnnouncer(sender)) {
     const std::string prefix = std::string(sender) + ": ";
     const size_t width = w.Config.Pantalla.Panoramico ? kGameLineCharsWide : kGameLineChars;
     std::vector<std::string> pieces;
@@ -144,7 +151,7 @@ void AddChatLine(TF_Principal& w, std::string_view sender, std::string_view text
 }
 
 bool ChatEdit::HandleEvent(const SDL_Event& event) {
-  if (!Shown) return false;
+  if (!Shown || (hasFocus && !hasFocus())) return false;
   if (event.type == SDL_TEXTINPUT) {
     // A blank never starts a line: the blank key is also the fire button of the room.
     const std::string_view typed = event.text.text;

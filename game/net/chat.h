@@ -26,16 +26,19 @@ size_t ChatWrapWidth(std::string_view text, const std::function<int(std::string_
 std::vector<std::string> ChatChunks(std::string_view text, size_t width);
 // What a private line shows: "(" + name + ") " + the text from its first blank.
 std::string PrivateLineText(std::string_view name, std::string_view text);
-// Adds a line under `sender`: to ChatLog (and to GameMessages while the in-game chat is shown),
+// Adds a line under `sender`: to ChatLog (and to GameMessages while the in-game chat is shown, or
+// always for the announcer, the sender "SKARNID" in any case),
 // with its sound, keeping the lists at 100 lines.
 void AddChatLine(TF_Principal& window, std::string_view sender, std::string_view text);
 
-// e_chat: the line the player types into. It takes typed text while it is shown (but no blank
-// at its start, which is the fire key's character), Backspace deletes the last character, Enter
-// sends a line that is not blank through `send`.
+// e_chat: the line the player types into. It takes typed text while it is shown and has the
+// keyboard (`hasFocus`, when set, says so), but no blank at its start, which is the fire key's
+// character; Backspace deletes the last character, Enter sends a line that is not blank through
+// `send`.
 class ChatEdit {
 public:
   std::function<void(const std::string& line)> send;
+  std::function<bool()> hasFocus;
   bool Shown = false;
   std::string Text;
 

@@ -399,8 +399,8 @@ void TJugador::Step(double moveCount) {
   }
 
   // A protected ship is kept out of the terrain: a move that would take it from free space into
-  // solid ground is taken back (the vertical part first), and its protection does not end while
-  // it is inside.
+  // solid ground is taken back (the vertical part first). The protection still ends on time: a
+  // ship the scroll has buried in the terrain meets it then, as any ship touching it does.
   const bool guarded = IsLocal && LifeTimer < 0;
   const double fromX = X, fromY = Y;
   const bool wasInside = guarded && HitsTerrain();
@@ -427,7 +427,6 @@ void TJugador::Step(double moveCount) {
       if (HitsTerrain()) X = fromX;
     }
     LifeTimer += a;
-    if (LifeTimer >= 0 && guarded && HitsTerrain()) LifeTimer = -1;   // protected until it is out
     if (LifeTimer >= 0) {
       LifeTimer = 0;
       for (platform::ImageSprite* s : {static_cast<platform::ImageSprite*>(this), static_cast<platform::ImageSprite*>(Flame)}) {
@@ -553,7 +552,9 @@ void TJugador::StepDestroyed(int a) {
     QueuePositionMessage();
     Trace("ship_game_over");
   }
-  const bool fire = (*context_.input).IsOn(platform::ButtonState(1));
+  // The fire button leaves the game-over screen early, but only pressed anew once it has shown
+  // for a moment: a press meant for the ship that was lost does not skip it.
+  const bool fire = (*context_.input).WentDown(platform::ButtonState(1)) && LifeTimer > kGameOverSkipMs;
   if (LifeTimer > kGameOverWaitMs || (fire && FireTimer > 199)) {
     context_.Frame().GameState = 3;
     GameOverDone = true;

@@ -44,6 +44,7 @@ inline constexpr int kLowestShipY = 430;
 inline constexpr int kFreeLaneAhead = 400;
 inline constexpr int kDestroyedWaitMs = 2000;       // then respawn or game over
 inline constexpr int kGameOverWaitMs = 11000;       // then the game-over screen is left
+inline constexpr int kGameOverSkipMs = 3500;        // from then on a fire press leaves it (1.5 s shown)
 inline constexpr int kMaxPlayers = 9;               // PlayerByIndex places 0..8
 
 // ResultCode values.

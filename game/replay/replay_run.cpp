@@ -20,6 +20,7 @@ namespace game {
 namespace {
 
 constexpr uint32_t kIdleStepMs = 15;   // the frames of --replay before the replay's first and after its last
+constexpr int kLeftKey = 37, kRightKey = 39, kHomeKey = 36;   // Windows key codes, named for the help
 
 platform::FixedStepClock* FixedClock(TF_Principal& w) {
   return dynamic_cast<platform::FixedStepClock*>(&w.Automation().GetClock());
@@ -76,7 +77,8 @@ void ReplayRun::Overlay() {
   platform::BitmapFont& font = w_.DXPFGrandes;
   platform::Picture* before = font.GetPicture();
   if (yellow) font.SetPicture(yellow);
-  const std::string label = speed_ > 1 ? "REPLAY X" + std::to_string(speed_) : std::string("REPLAY");
+  const std::string word = w_.Lang() ? w_.Lang()->Text("Textos", "t19") : std::string("REPLAY");
+  const std::string label = speed_ > 1 ? word + " X" + std::to_string(speed_) : word;
   font.TextOut(w_.DXDraw.Renderer(), w_.Frame.LayoutOffset + 320 - font.TextWidth(label) / 2, 48, label);
   font.SetPicture(before);
   DrawPlace(68);
@@ -169,14 +171,14 @@ bool ReplayRun::Filter(const SDL_Event& event) {
 
 // The keys of a replay watched (the game's help lists those of play).
 void ReplayRun::ShowHelp() {
+  if (!w_.Lang()) return;
   const CommandBindings& k = w_.Config.TeclasComandos;
   const auto name = [](int key) { return platform::KeyName(key); };
-  w_.ShowMessage("REPLAY\n\n" + name(k.Pause) + "   PAUSE\n" +
-                 "1  2  4   NORMAL, DOUBLE, FOUR TIMES THE SPEED\n"
-                 "LEFT   10 S BACK\n"
-                 "RIGHT   10 S ON\n"
-                 "HOME   FROM THE START\n" +
-                 name(k.Salir) + "   STOP\n" + name(k.Captura) + "   SNAPSHOT\n" + name(k.Ayuda) + "   HELP");
+  const auto t = [this](const char* key) { return w_.Lang()->Text("Textos", key); };
+  w_.ShowMessage(t("t19") + "\n\n" + name(k.Pause) + "   " + t("t8") + "\n" + "1  2  4   " + t("t20") + "\n" +
+                 name(kLeftKey) + "   " + t("t21") + "\n" + name(kRightKey) + "   " + t("t22") + "\n" +
+                 name(kHomeKey) + "   " + t("t23") + "\n" + name(k.Salir) + "   " + t("t24") + "\n" +
+                 name(k.Captura) + "   " + t("t13") + "\n" + name(k.Ayuda) + "   " + t("t9"));
 }
 
 size_t ReplayRun::FrameAt(size_t from, int ms) const {

@@ -8,8 +8,10 @@
 #include "game/frontend/game_modal.h"
 #include "game/frontend/language.h"
 #include "game/frontend/window_host.h"
+#include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "platform/paths.h"
+#include "stageformat/stage_list.h"
 
 namespace game {
 namespace {
@@ -18,6 +20,15 @@ constexpr float kWidth = 560, kHeight = 297, kRowHeight = 18, kTop = 34, kLeft =
 constexpr int kRows = 12;
 constexpr float kColumns[] = {kLeft, 150, 280, 380};   // stage, player, total, date
 const ImVec4 kWhite(1, 1, 1, 1), kRed(1, 0.2f, 0.2f, 1);
+
+// A stage as the room names it (its own name for the player's language where it has one); the
+// folder when the stage is not listed.
+std::string ShownStageName(TF_Principal& w, const std::string& folder) {
+  const GameFlow& flow = w.Flow();
+  const int index = flow.StageIndex(folder);
+  if (index < 0 || !w.Lang()) return folder;
+  return stage::ShownTexts(flow.Stages[static_cast<size_t>(index)], w.Lang()->CurrentName()).name;
+}
 
 }  // namespace
 
@@ -60,7 +71,8 @@ bool ShowReplaysWindow(TF_Principal& w, replay::Replay& chosen) {
       for (int row = 0; row < kRows && first + row < static_cast<int>(entries.size()); ++row) {
         const ReplayEntry& e = entries[static_cast<size_t>(first + row)];
         const ImVec4& colour = first + row == selected ? kRed : kWhite;
-        const std::string cells[] = {e.online ? e.stage + " (online)" : e.stage, e.player, std::to_string(e.total), e.date};
+        const std::string stage = ShownStageName(w, e.stage);
+        const std::string cells[] = {e.online ? stage + " (online)" : stage, e.player, std::to_string(e.total), e.date};
         for (size_t c = 0; c < std::size(cells); ++c) {
           ImGui::SetCursorPos(ImVec2(kColumns[c], kTop + static_cast<float>(row) * kRowHeight));
           ImGui::TextColored(colour, "%s", cells[c].c_str());

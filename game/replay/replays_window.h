@@ -1,7 +1,8 @@
 #pragma once
 // The menu's replays window (F6 in the menu): the replays of the Replays folder, newest first,
-// with their stage ("(online)" after it for an online game's), player, score (total) and date; Up and Down choose, Enter plays the chosen
-// one (ReplayRun), Escape goes back to the menu. Trace: "replays_window" (`replays`, `chosen`:
+// with their stage (as the room names it, "(online)" after it for an online game's), player,
+// score (total) and date; Up and Down choose, Enter plays the chosen one (ReplayRun), Escape goes
+// back to the menu. Trace: "replays_window" (`replays`, `chosen`:
 // the file, empty when none).
 #include <string>
 #include <vector>

@@ -37,6 +37,7 @@ using platform::InputState;
 constexpr int kTimeLimitOnEntry = 15 * 60 * 1000;   // ms, when no limit runs
 constexpr int kRepublishPeriod = 600000;
 constexpr int kChatLinesShown = 9;
+constexpr int kResultsReadMs = 2000;   // the results stay at least this long before fire plays again
 
 // Today as the stage files count days (since 30 December 1899).
 int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 25569; }
@@ -44,7 +45,7 @@ int TodayDayNumber() { return static_cast<int>(std::time(nullptr) / 86400) + 255
 }  // namespace
 
 GameFlow::GameFlow(TF_Principal& window)
-    : w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window) {}
+    : w_(window), menu_(skin_, text_), room_(skin_, text_), hud_(window, text_) {}
 
 GameFlow::~GameFlow() = default;
 
@@ -60,7 +61,10 @@ void GameFlow::Install() {
   h.stateSteps[7] = [this] { StageClear(); };
   h.loadSkin = [this] { LoadSkin(); };
   // A line typed into the chat edit (room or play) goes to the others.
+  // In the room the chat line has the keyboard unless the stage button is selected (its search).
+  w_.e_chat.hasFocus = [this] { return !StageButtonSelected(); };
   w_.e_chat.send = [this](const std::string& line) {
+    w_.Automation().TraceEvent("chat_typed", {{"text", line}});
     chatScroll_ = std::max(0, static_cast<int>(w_.ChatLog.size()) - kChatLinesShown);
     if (NetSession* session = w_.Session()) session->SendChat(Me().PlayerIndex, line);
     if (w_.Frame.GameState == 6) w_.e_chat.Shown = false;
@@ -101,23 +105,24 @@ int GameFlow::StageIndex(const std::string& folder) const {
 
 void GameFlow::PostSystemLine(const std::string& text) { AddChatLine(w_, "CPU", text); }
 
-bool GameFlow::StageTyping(const std::string& typed, bool enter) {
-  if (w_.Frame.GameState != 4 || RoomButton != kButtonStage) return false;
+bool GameFlow::StageButtonSelected() const { return w_.Frame.GameState == 4 && RoomButton == kButtonStage; }
+
+void GameFlow::StageTyping(const std::string& typed, bool enter) {
+  if (!StageButtonSelected()) return;
   if (enter) {
     const int level = TypedLevel(typed);
     if (level > PlayerLevel) {
       PlayerLevel = level;
       Trace("level", std::to_string(level));
     }
-    return true;
+    return;
   }
-  const int found = SearchStage(Stages, typed, PlayerLevel);
+  const int found = SearchStage(Stages, typed, PlayerLevel, w_.Lang() ? w_.Lang()->CurrentName() : std::string());
   if (found >= 0 && found != HighlightedStage) {
     HighlightedStage = found;
     room_.RestartNotes();
     Trace("stage_found", Stages[found].folder);
   }
-  return false;
 }
 
 int GameFlow::ChatTextWidth(std::string_view text) { return text_.Width({"MS Sans Serif", 10, false}, text); }
@@ -458,6 +463,7 @@ void GameFlow::EnterRoom() {
   Trace("room_music", track);
   if (TSonido* s = w_.Sonido(); s && s->MusicOn) s->PlayMusic(track, -1, 0);
   if (f.GameRunning && RoomShown) ShowResults();
+  resultsHoldMs_ = w_.ResultsShown ? kResultsReadMs : 0;
   Me().ResetShip(false, false);
   Me().ShowShip(false);
   if (stageLoaded_ && !ChosenStage.empty()) {
@@ -527,6 +533,7 @@ void GameFlow::Room() {
   const PlayButton play = PlayButtonState(situation);
   const std::array<int, 4> states = RoomButtonStates(situation);
   ChatEditStep();
+  resultsHoldMs_ = std::max(0, resultsHoldMs_ - f.RawElapsed);
   const bool ignoreInput = w_.ChatViewShown && RoomButton != kButtonStage && !w_.e_chat.Text.empty();
   room_.Draw(w_, BuildView(states, ignoreInput));
 
@@ -582,6 +589,8 @@ RoomView GameFlow::BuildView(const std::array<int, 4>& states, bool ignoreInput)
       v.preview = own ? own : w_.DXImageList.Find("PreviewDefecto");
     }
   }
+  const char* word = !(v.showPreview && v.preview) ? "t27" : v.passed ? "t25" : v.denied ? "t26" : nullptr;
+  if (word) v.previewWord = w_.Lang()->Text("Textos", word);
   SortPlayers(w_.Frame.Players, w_.Frame.GameRunning);
   for (PlayerState* entry : w_.Frame.Players) {
     if (v.players.size() >= kRoomPlayers) break;
@@ -651,7 +660,7 @@ void GameFlow::RoomInput(const std::array<int, 4>& states, const PlayButton& pla
           w_.ResultsShown = false;
           w_.ChatViewShown = true;
         }
-      } else if (in.WentDown(InputState::Button1)) {
+      } else if (in.WentDown(InputState::Button1) && resultsHoldMs_ <= 0) {
         if (play.state == kNotUsable) {
           if (messages) messages->ShowMessageBox(lang.Message(play.reasonKey), "", lang.Button(1));
           Trace("play_refused", play.reasonKey);
@@ -686,6 +695,7 @@ void GameFlow::RoomInput(const std::array<int, 4>& states, const PlayButton& pla
       } else if (in.WentDown(InputState::Left)) {
         RoomButton = kButtonLeave;
         HighlightedStage = ChosenStage.empty() ? -1 : StageIndex(ChosenStage);
+        if (InputCommands* commands = w_.Commands()) commands->StageSearch.clear();   // a new search next time
       } else if (in.WentDown(InputState::Button1) && HighlightedStage >= 0 &&
                  (ChosenStage.empty() || StageIndex(ChosenStage) != HighlightedStage)) {
         const stage::TInfoMapa& info = Stages[HighlightedStage].info;

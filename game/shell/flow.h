@@ -55,10 +55,12 @@ public:
   void EndLocalGame(int resultCode);
   // A stage-ending enemy died: the stage clear begins.
   void StageCleared();
-  // Typing in the room while the stage button is selected: Enter (`enter`) raises PlayerLevel to
-  // the typed whole number above 1; any other character searches the stage list by name with
-  // `typed` (the text so far and the new character). True when the typed text is used up.
-  bool StageTyping(const std::string& typed, bool enter);
+  // The room's stage button is selected: what is typed in the room goes to the stage search, not
+  // to the chat line.
+  bool StageButtonSelected() const;
+  // The stage search typed in the room: Enter (`enter`) raises PlayerLevel to the typed whole
+  // number above 1; otherwise `typed` (the search so far) selects the first stage it begins.
+  void StageTyping(const std::string& typed, bool enter);
   // Online: the host started the stage with this time limit (a guest's message 101).
   void StartFromHost(int64_t timeLimitMs);
   // Online: another copy cleared the stage (message 105).
@@ -89,7 +91,8 @@ public:
   WebService& Web();
   // The hosted game as the web listing shows it now.
   HostedGame Listing() const;
-  // The web window (game/web/tf_web.h), made on first use; it replaces any open one.
+  // The web window (game/web/tf_web.h), made on first use; it replaces any open one. When the
+  // service does not answer, a message says so instead (the first line of m38).
   void OpenWebPage(web::WebPage page);
   bool WebWindowOpen() const;
   // Reads the web window's helper and runs its timer (every frame, and in modal windows with
@@ -166,6 +169,7 @@ private:
   double startFrom_ = 0;   // the scroll position the next stage start begins at
   int chatScroll_ = 0;
   size_t chatLinesSeen_ = 0;
+  int resultsHoldMs_ = 0;   // the results just shown: the fire button does not start the stage yet
 };
 
 }  // namespace game

@@ -32,15 +32,18 @@ int TypedLevel(const std::string& typed) {
   return level;
 }
 
-int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel) {
+int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel,
+                std::string_view language) {
   const std::vector<std::string> wanted = Characters(platform::ToLowerUtf8(platform::Trim(prefix)));
   if (wanted.empty()) return -1;
+  const auto begins = [&wanted](const std::string& text) {
+    const std::vector<std::string> name = Characters(platform::ToLowerUtf8(text));
+    return name.size() >= wanted.size() && std::equal(wanted.begin(), wanted.end(), name.begin());
+  };
   for (size_t i = 0; i < stages.size(); ++i) {
     const stage::TInfoMapa& info = stages[i].info;
     if (info.Completada || info.Nivel > playerLevel) continue;
-    const std::vector<std::string> name = Characters(platform::ToLowerUtf8(info.Nombre));
-    if (name.size() >= wanted.size() && std::equal(wanted.begin(), wanted.end(), name.begin()))
-      return static_cast<int>(i);
+    if (begins(stage::ShownTexts(stages[i], language).name) || begins(info.Nombre)) return static_cast<int>(i);
   }
   return -1;
 }

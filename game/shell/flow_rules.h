@@ -4,6 +4,7 @@
 // results table with its title.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/player/jugador.h"   // the ResultCode values
@@ -49,11 +50,12 @@ int MoveMenuCursor(int cursor, int delta);
 int MoveStageHighlight(int index, int delta, int count);
 
 // Typing in the room with the stage button selected. The level typed before Enter: a whole
-// number above 1, else 0 (ignored). The stage search: the first stage whose name starts with
-// `prefix` (trimmed, without regard to case) that is not passed and whose level is at most
-// `playerLevel`; -1 when none.
+// number above 1, else 0 (ignored). The stage search: the first stage whose name, as the room
+// shows it in `language` or its own, starts with `prefix` (trimmed, without regard to case) that
+// is not passed and whose level is at most `playerLevel`; -1 when none.
 int TypedLevel(const std::string& typed);
-int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel);
+int SearchStage(const std::vector<stage::StageListing>& stages, const std::string& prefix, int playerLevel,
+                std::string_view language);
 
 // Fire on a highlighted stage that is not the chosen one.
 enum class StageChoice { Passed, LevelTooHigh, Choose, Ask, NotAllowed };

@@ -10,12 +10,16 @@
 #include "game/shell/principal.h"
 #include "game/web/tf_web.h"
 #include "game/web/web_service.h"
+#include "platform/http.h"
 #include "platform/ini.h"
 #include "platform/os.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace game {
 namespace {
+
+constexpr int kServiceProbeMs = 3000;
 
 // The game shows on a desktop's display, where a window of another program can stand over it.
 bool OnDesktopDisplay() {
@@ -26,9 +30,25 @@ bool OnDesktopDisplay() {
   return false;
 }
 
+// Whether the web service answers at all (any HTTP reply will do): with nothing there the web
+// window would only show an empty black page.
+bool ServiceAnswers(const std::string& url) {
+  platform::HttpOptions options;
+  options.connectTimeoutMs = options.readTimeoutMs = kServiceProbeMs;
+  options.maxBodyBytes = 1u << 20;
+  return platform::HttpGet(url, options).status != 0;
+}
+
 }  // namespace
 
 void GameFlow::OpenWebPage(web::WebPage page) {
+  const std::string base = Web().BaseUrl();
+  if (!ServiceAnswers(base)) {
+    // The first line of m38: the service does not answer, try again later.
+    Trace("web_unreachable", base);
+    if (const Language* language = w_.Lang()) w_.ShowMessage(platform::Split(language->Message("m38"), '\n').front());
+    return;
+  }
   if (!webWindow_) {
     WebWindowContext context{w_.Automation(), platform::ExecutableFolder() + "/skarnid-web"};
     context.automationScript = w_.Automation().Options().webScript;
@@ -57,7 +77,7 @@ void GameFlow::OpenWebPage(web::WebPage page) {
     look.exitCaption = language->Button(6);
     look.browserText = language->Message("m107");
   }
-  webWindow_->Open(web::PageFor(page, Web().BaseUrl()));
+  webWindow_->Open(web::PageFor(page, base));
 }
 
 bool GameFlow::WebWindowOpen() const { return webWindow_ && webWindow_->IsOpen(); }

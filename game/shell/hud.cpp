@@ -8,11 +8,15 @@
 #include "game/net/session.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
+#include "game/shell/flow.h"
+#include "game/shell/input_commands.h"
 #include "game/shell/principal.h"
 #include "game/stage/game_stages.h"
 #include "game/stage/layers.h"
+#include "game/stage/mapa.h"
 #include "platform/draw.h"
 #include "platform/image_list.h"
+#include "stageformat/stage_list.h"
 
 namespace game {
 namespace {
@@ -23,6 +27,7 @@ constexpr const char* kSlotPictures[kBarSlots] = {"arma_speed",    "arma_missile
                                                   "arma_laser",    "arma_option",  "arma_shield"};
 constexpr int kNameBoxX = 385, kNameBoxY = 458;
 constexpr int kTopShadeHeight = 40, kTopShadeAlpha = 170;   // the top band of the counters
+constexpr uint32_t kStageNameColour = 0x7CC4FF;   // the small blue font's colour
 
 // Draws frame `frame` of a picture of the main list at (x, y), when the picture exists.
 void Blit(TF_Principal& w, const char* name, int frame, int x, int y, const platform::DrawParams& params = {}) {
@@ -94,6 +99,24 @@ void AgeChatLines(std::vector<std::string>& lines, int& firstShownMs, int elapse
   }
 }
 
+namespace {
+
+// "PAUSE" (in the player's language) on a dark band across the frame being drawn. The frame in which the pause key is pressed
+// draws it last, and the loop draws nothing more while paused, so it stays on screen.
+void DrawPauseLabel(TF_Principal& w, SDL_Renderer* renderer) {
+  const int x0 = w.Frame.LayoutOffset;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, kTopShadeAlpha);
+  const SDL_Rect band{0, 216, w.DXDraw.Width(), 48};
+  SDL_RenderFillRect(renderer, &band);
+  SetBigColour(w, "FontsGrandesAmarillo");
+  const std::string label = w.Lang() ? w.Lang()->Text("Textos", "t8") : std::string("PAUSE");
+  w.DXPFGrandes.TextOut(renderer, x0 + 320 - w.DXPFGrandes.TextWidth(label) / 2, 232, label);
+  SetBigColour(w, "FontsGrandesAzul");
+}
+
+}  // namespace
+
 // ---- the frame ----
 
 void Hud::GameFrame(int rawElapsed) {
@@ -143,6 +166,8 @@ void Hud::GameFrame(int rawElapsed) {
     DrawSilentLinks();
   }
   SetSmallColour(w_, "FontsPequesAzul");
+  if (const InputCommands* commands = w_.Commands(); commands && commands->Paused() && w_.Frame.GameState == 6)
+    DrawPauseLabel(w_, renderer);   // the frame that paused is the picture the pause keeps
   if (w_.Config.Pantalla.Corte43) {
     SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
     SDL_RenderDrawLine(renderer, 640, 0, 640, 480);
@@ -218,6 +243,22 @@ void Hud::Draw() {
   DrawCounters(x0);
 }
 
+// The stage's name as the room shows it (its own for the player's language where it has one),
+// centred on x 205: in the small font, or in a TrueType font when the small font lacks one of its
+// letters (Greek, Cyrillic...).
+void Hud::DrawStageName(int x0, const TMapa& mapa) {
+  std::string name = mapa.Info().Nombre;
+  GameFlow& flow = w_.Flow();
+  if (const int index = flow.StageIndex(mapa.Carpeta()); index >= 0 && w_.Lang())
+    name = stage::ShownTexts(flow.Stages[index], w_.Lang()->CurrentName()).name;
+  if (w_.DXPFPeques.CanDraw(name)) {
+    w_.DXPFPeques.TextOut(w_.DXDraw.Renderer(), x0 + 205 - 4 * w_.DXPFPeques.Length(name), 27, name);
+    return;
+  }
+  const TextStyle style{"Verdana", 7, true};
+  text_.Draw(w_.DXDraw.Renderer(), style, x0 + 205 - text_.Width(style, name) / 2, 25, name, kStageNameColour);
+}
+
 void Hud::DrawBar(int x0) {
   TJugador* me = w_.LocalPlayer();
   if (!me) return;
@@ -259,8 +300,7 @@ void Hud::DrawCounters(int x0) {
   GameStages* stages = w_.Stages();
   const TMapa* mapa = stages ? stages->Mapa() : nullptr;
   if (mapa) {
-    const std::string& name = mapa->Info().Nombre;
-    w_.DXPFPeques.TextOut(renderer, x0 + 205 - 4 * w_.DXPFPeques.Length(name), 27, name);
+    DrawStageName(x0, *mapa);
     const std::string level = (w_.Lang() ? w_.Lang()->Message("m98") : std::string()) + ":" + Digits(mapa->Config().Nivel, 2);
     w_.DXPFPeques.TextOut(renderer, x0 + 339, 27, level);
   }
@@ -281,23 +321,6 @@ void Hud::DrawCounters(int x0) {
     const TJugador* p = Ship(entry);
     Blit(w_, p->IsLocal ? "PosNave1" : "PosNave2", 0, x0 + ProgressMarkX(p->X, length), 23);
   }
-}
-
-void DrawPauseLabel(TF_Principal& w) {
-  if (!w.DXDraw.IsOpen()) return;
-  w.DXDraw.BeginScene();   // over the last frame, which the frame still holds
-  SDL_Renderer* renderer = w.DXDraw.Renderer();
-  const int x0 = w.Frame.LayoutOffset;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, kTopShadeAlpha);
-  const SDL_Rect band{0, 216, w.DXDraw.Width(), 48};
-  SDL_RenderFillRect(renderer, &band);
-  SetBigColour(w, "FontsGrandesAmarillo");
-  const std::string label = "PAUSE";
-  w.DXPFGrandes.TextOut(renderer, x0 + 320 - w.DXPFGrandes.TextWidth(label) / 2, 232, label);
-  SetBigColour(w, "FontsGrandesAzul");
-  w.DXDraw.EndScene();
-  w.DXDraw.Present();
 }
 
 }  // namespace game

@@ -3,7 +3,8 @@
 // it: the power-up bar, the name box with the bar text, time, lives, stage name and level, the
 // scroll-speed bar, the score counters and the progress marks; then the in-game chat lines (each
 // stays 6 s at the top), the start, game-over and time-over pictures, the FPS line, the online
-// player list and the 4:3 line. All text uses the two bitmap fonts; their colour is their picture.
+// player list and the 4:3 line. All text uses the two bitmap fonts (their colour is their picture),
+// except a stage name with letters they lack, drawn in a TrueType font.
 //
 // Positions are those of the 640-pixel layout, moved right by LayoutOffset, except the chat
 // lines, the online player list and the 4:3 line, which stay where they are.
@@ -12,7 +13,9 @@
 
 namespace game {
 
+class SkinText;
 class TF_Principal;
+class TMapa;
 
 inline constexpr int kChatLineMs = 6000;   // each chat line stays this long at the top
 
@@ -34,12 +37,9 @@ int NameBoxTextX(int characters);
 // and the time restarts.
 void AgeChatLines(std::vector<std::string>& lines, int& firstShownMs, int elapsed);
 
-// Draws "PAUSE" over the frame shown and presents it (the loop draws nothing while paused).
-void DrawPauseLabel(TF_Principal& w);
-
 class Hud {
 public:
-  explicit Hud(TF_Principal& window) : w_(window) {}
+  Hud(TF_Principal& window, SkinText& text) : w_(window), text_(text) {}
   // Draws and presents one frame of the running stage; `rawElapsed` ages the chat lines.
   void GameFrame(int rawElapsed);
   // The bars and counters only (also drawn by the stage start).
@@ -53,7 +53,9 @@ private:
   void DrawPlayerList();
   // The links not heard from for a while (NetSession::SilentLinkLines), in red under the counters.
   void DrawSilentLinks();
+  void DrawStageName(int x0, const TMapa& mapa);
   TF_Principal& w_;
+  SkinText& text_;
   int firstLineMs_ = 0;
   bool undrawn_ = false;   // the last frame of play was not drawn (--draw shots)
   int longestLine_ = 0;

@@ -6,13 +6,13 @@
 #include <array>
 #include <cstdio>
 
+#include "game/frontend/language.h"
 #include "game/net/session.h"
 #include "game/play/play_states.h"
 #include "game/player/jugador.h"
 #include "game/player/power_bar.h"
 #include "game/player/watch.h"
 #include "game/shell/flow.h"
-#include "game/shell/hud.h"
 #include "game/shell/principal.h"
 #include "platform/key_codes.h"
 #include "platform/md5.h"
@@ -84,26 +84,25 @@ std::vector<char32_t> CodePoints(const char* text) {
 
 }  // namespace
 
-std::string HelpText(const CommandBindings& k, const ShipKeys& ship) {
+std::string HelpText(const CommandBindings& k, const ShipKeys& ship, const Language& lang) {
   const auto name = [](int key) { return platform::KeyName(key); };
-  std::string text = "HOW TO PLAY\n\n";
+  const auto t = [&lang](const char* key) { return lang.Text("Textos", key); };
+  std::string text = t("t1") + "\n\n";
   text += name(ship.TeclaArriba) + " " + name(ship.TeclaAbajo) + " " + name(ship.TeclaIzquierda) + " " +
-          name(ship.TeclaDerecha) + "   FLY\n";
-  text += name(ship.TeclaDisparo) + "   FIRE (HOLD IT)\n";
-  text += name(ship.TeclaArma) + "   TAKE THE POWER-UP UNDER THE BAR CURSOR\n";
-  text += "   (EACH CAPSULE MOVES THE CURSOR ONE SLOT)\n";
-  text += name(ship.TeclaVelocidad) + " + " + name(ship.TeclaIzquierda) + " / " + name(ship.TeclaDerecha) +
-          "   SLOWER / FASTER SCROLL\n\n";
+          name(ship.TeclaDerecha) + "   " + t("t2") + "\n";
+  text += name(ship.TeclaDisparo) + "   " + t("t3") + "\n";
+  text += name(ship.TeclaArma) + "   " + t("t4") + "\n";
+  text += "   " + t("t5") + "\n";
+  text += name(ship.TeclaVelocidad) + " + " + name(ship.TeclaIzquierda) + " / " + name(ship.TeclaDerecha) + "   " +
+          t("t6") + "\n\n";
   const std::pair<int, const char*> lines[] = {
-      {k.Pause, "   PAUSE"},          {k.Ayuda, "   HELP"},
-      {k.Nombres, "   PLAYER NAMES"}, {k.VerChat, "   CHAT VIEW"},
-      {k.Chat, "   CHAT WRITE"},      {k.Captura, "   SNAPSHOT"},
-      {k.VerFrames, "   SHOW FPS"},   {k.Salir, "   EXIT"},
-      {k.JugadorAnterior, "   PREVIOUS PLAYER"}, {k.JugadorSiguiente, "   NEXT PLAYER"},
+      {k.Pause, "t8"},   {k.Ayuda, "t9"},     {k.Nombres, "t10"},         {k.VerChat, "t11"},
+      {k.Chat, "t12"},   {k.Captura, "t13"},  {k.VerFrames, "t14"},       {k.Salir, "t15"},
+      {k.JugadorAnterior, "t16"}, {k.JugadorSiguiente, "t17"},
   };
-  text += "KEYS\n\n";
-  for (const auto& [key, label] : lines) text += name(key) + label + "\n";
-  text += "alt + return   FULL SCREEN";
+  text += t("t7") + "\n\n";
+  for (const auto& [key, label] : lines) text += name(key) + "   " + t(label) + "\n";
+  text += "alt + return   " + t("t18");
   return text;
 }
 
@@ -214,7 +213,7 @@ void InputCommands::FormKeyDown(int key, SDL_Keymod shift) {
     window_.e_chat.Shown = !window_.e_chat.Shown;
     if (!window_.e_chat.Shown) window_.e_chat.Clear();
   }
-  if (key == k.Ayuda) window_.ShowMessage(HelpText(k, window_.Config.Teclas));
+  if (key == k.Ayuda && window_.Lang()) window_.ShowMessage(HelpText(k, window_.Config.Teclas, *window_.Lang()));
   // The host offers a stage this copy lacks: F7 takes it, F8 refuses it (the room shows the question).
   if (frame.GameState == 4 && (key == kAcceptStageKey || key == kRefuseStageKey))
     if (NetSession* session = window_.Session(); session && session->StageTransfer().asking)
@@ -237,7 +236,6 @@ void InputCommands::TogglePause() {
     pausedAt_ = clock.Ticks();
     if (sound) sound->PauseMusic();
     window_.PlaySoundByName("Pause");
-    if (frame.GameState == 6) DrawPauseLabel(window_);
   } else {
     frame.LoopSuspended = false;
     frame.TimeLimitEnd += static_cast<int64_t>(clock.Ticks() - pausedAt_);
@@ -249,7 +247,10 @@ void InputCommands::TogglePause() {
 
 void InputCommands::FormKeyPress(char32_t code) {
   FrameState& frame = window_.Frame;
-  if (!frame.LoopSuspended && code == static_cast<char32_t>(window_.Config.TeclasComandos.Salir)) {
+  const bool leave = code == static_cast<char32_t>(window_.Config.TeclasComandos.Salir);
+  // The exit key in a pause ends the pause and does what it does in play.
+  if (leave && paused_) TogglePause();
+  if (!frame.LoopSuspended && leave) {
     if (frame.GameState == 2) {
       window_.RequestClose();
     } else if (frame.GameState == 6 && window_.e_chat.Shown) {
@@ -261,12 +262,24 @@ void InputCommands::FormKeyPress(char32_t code) {
       window_.Hooks.leaveRoom();
     }
   }
-  // Typing in the room while the stage button is selected: the level entry and the stage search.
-  if (frame.GameState == 4 && !platform::Trim(TypedText).empty() &&
-      window_.Flow().StageTyping(code == 13 ? TypedText : TypedText + Utf8(code), code == 13)) {
-    TypedText.clear();
+  // Typing in the room goes where the keyboard is: with the stage button selected to the stage
+  // search (BackSpace edits it; a number and Enter raise the level), otherwise to the chat line.
+  if (GameFlow& flow = window_.Flow(); frame.GameState == 4 && flow.StageButtonSelected()) {
+    if (code == 13) {
+      flow.StageTyping(StageSearch, true);
+      StageSearch.clear();
+    } else if (code == 8) {
+      while (!StageSearch.empty() && (static_cast<unsigned char>(StageSearch.back()) & 0xC0) == 0x80)
+        StageSearch.pop_back();
+      if (!StageSearch.empty()) StageSearch.pop_back();
+      flow.StageTyping(StageSearch, false);
+    } else if (code >= 32) {
+      StageSearch += Utf8(code);
+      flow.StageTyping(StageSearch, false);
+    }
     return;
   }
+  StageSearch.clear();
   if (code == 13 && frame.GameState == 6) {
     CheckCheats();
     TypedText.clear();

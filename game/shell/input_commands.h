@@ -14,14 +14,16 @@
 
 namespace game {
 
+class Language;
 class TF_Principal;
 
 inline constexpr int kSnapshotQuality = 80;
 inline constexpr int kCheatCount = 16;
 inline constexpr double kJoystickMouseTopSpeed = 15;
 
-// The help window's text for the command keys ("KEYS", a blank line, one line per command).
-std::string HelpText(const CommandBindings& keys, const ShipKeys& ship);
+// The help window's text in the player's language: how to play with the ship's keys, then the
+// command keys (a title, a blank line, one line per command).
+std::string HelpText(const CommandBindings& keys, const ShipKeys& ship, const Language& lang);
 // The first free "Snapshot<n>.jpg" in `folder`, n from 1 with at least three digits
 // (Snapshot001.jpg ... Snapshot999.jpg, Snapshot1000.jpg ...). Existing names are matched
 // without regard to case.
@@ -50,6 +52,7 @@ public:
 
   bool Paused() const { return paused_; }
   std::string TypedText;
+  std::string StageSearch;   // typed in the room with the stage button selected
   bool FullSetCheatUsed = false;   // both cleared when the room is entered
   bool ItemCheatUsed = false;
   bool AnyCheatUsed = false;       // any cheat word acted (the capsule word too): no genuine record

@@ -221,7 +221,9 @@ OptionsResult TF_Opciones::ShowModal() {
       continue;
     }
     if (ending_ == Ending::Language) {
+      messages_.ShowWaitBox(language_.Message("m7"));   // "cargando lenguaje..."
       language_.ChangeLanguage(languageRequest_);
+      messages_.CloseWaitBox();
       languageRequest_ = -1;
       Captions();
       continue;

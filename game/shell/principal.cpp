@@ -35,9 +35,6 @@ constexpr const char* kSoundNames[] = {
     "Disparo1", "Disparo2", "Disparo3", "Pause", "Error", "Chat", "JugadorEntra", "JugadorSale",
     "Vida", "Wall", "Regenerative", "Esqueleto", "DisparoEnemigo"};
 
-// Percent (0..100) to the mixer's 0..127, truncated: 100 gives 127, 25 gives 31.
-int MixerVolume(int percent) { return percent * 127 / 100; }
-
 }  // namespace
 
 TF_Principal::TF_Principal(platform::Automation& automation, std::string programFolder, std::string writeFolder)
@@ -296,13 +293,14 @@ void TF_Principal::ApplyOptions(const Settings& chosen) {
     sonido_->MusicOn = sonido_->AudioOpen() && Config.Volumen.MusicaOn;
     sonido_->SoundOn = sonido_->AudioOpen() && Config.Volumen.SonidosOn;
     sonido_->SetMusicVolume(MixerVolume(Config.Volumen.Musica));
-    for (const char* name : kSoundNames) sonido_->SetSoundVolume(name, MixerVolume(Config.Volumen.Sonido));
+    for (const char* name : kSoundNames) sonido_->SetSoundVolume(name, MixerVolume(Config.Volumen.Sonido, true));
   }
   if (windowHost_) windowHost_->translucent = Config.Pantalla.VTransparentes;
-  if (wideChanged && DXDraw.IsOpen()) SetDisplayMode(DXDraw.Options().fullScreen);
   // The window's remember box decides the password: its digest, or none (SaveSettings skips it).
   if (ini_) ini_->WriteString("Perfil", "Contrasenya", Config.Perfil.Contrasenya);
   SaveSettings();
+  // The display mode reads its keys from the file: set again once the file holds every choice.
+  if (wideChanged && DXDraw.IsOpen()) SetDisplayMode(DXDraw.Options().fullScreen);
   platform::SetProcessPriority(Config.Configuracion.Prioridad);
   if (TJugador* me = LocalPlayer()) me->ApplySettings(Config);
 }

@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint32_t kLime = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00, kGrey = 0x808080, kGreen = 0x008000,
                    kFuchsia = 0xFF00FF, kWhite = 0xFFFFFF, kAqua = 0x00FFFF;
+// The words over a stage's preview, in the light colours of its banners and of the empty screen.
+constexpr uint32_t kPassWord = 0xB8F5B0, kDeniedWord = 0xFFB0A8, kNoStageWord = 0xA8D8FF;
 constexpr int kChatLines = 10;
 constexpr int kTickerGap = 6;   // pixels kept clear between the scrolling notes and the level number
 
@@ -101,14 +103,25 @@ void RoomScreen::DrawPictures(TF_Principal& window, const RoomView& view) {
                               room.players[i].ledY);
   }
   const SDL_Rect previewRect{room.previewX + offset, room.previewY, 120, 96};
+  uint32_t wordColour = kWhite;
   if (view.showPreview && view.preview) {
     platform::DrawPicture(renderer, *view.preview, 0, previewRect);
     const char* mark = view.passed ? "PreviewPass" : view.denied ? "PreviewDenied" : nullptr;
     if (mark) {
       if (platform::Picture* p = window.DXImageList.Find(mark)) platform::DrawPicture(renderer, *p, 0, previewRect);
+      wordColour = view.passed ? kPassWord : kDeniedWord;
     }
   } else if (platform::Picture* none = window.DXImageList.Find("PreviewSinMapa")) {
     platform::DrawPicture(renderer, *none, 0, previewRect);
+    wordColour = kNoStageWord;
+  }
+  // The word of the picture, in the player's language, across its middle.
+  if (!view.previewWord.empty()) {
+    const TextStyle style{"Verdana", 10, true};
+    const int x = previewRect.x + (previewRect.w - text_.Width(style, view.previewWord)) / 2;
+    const int y = previewRect.y + (previewRect.h - text_.Height(style)) / 2;
+    text_.Draw(renderer, style, x + 1, y + 1, view.previewWord, 0x000000);
+    text_.Draw(renderer, style, x, y, view.previewWord, wordColour);
   }
   if (TSkinSprite& d = room.display; d.picture) {
     const int frame = std::clamp(static_cast<int>(std::lround(view.chatPanelOffset)), 0, d.picture->FrameCount() - 1);
@@ -318,7 +331,9 @@ void RoomScreen::DrawResults(TF_Principal& window, const RoomView& view) {
     const std::vector<std::string>& marks = view.placeMarks;
     const std::string place = std::to_string(r + 1) + (marks.empty() ? "" : marks[std::min<size_t>(r, marks.size() - 1)]);
     text_.Draw(renderer, rowStyle, x + 18 + column, y, place, colour);
-    text_.Draw(renderer, rowStyle, x + 48 + column, y, row.Name, colour);
+    // The name in its column, or a blank's width after a long ordinal ("1st", "3rd").
+    const int nameX = std::max(x + 48 + column, x + 18 + column + text_.Width(rowStyle, place + " "));
+    text_.Draw(renderer, rowStyle, nameX, y, row.Name, colour);
     const std::string score = Digits(row.Score, 6);
     text_.Draw(renderer, rowStyle, x + 208 + column - text_.Width(rowStyle, score), y, score, colour);
   }

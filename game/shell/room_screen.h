@@ -30,6 +30,7 @@ struct RoomView {
   bool showPreview = false;            // a stage is chosen, or highlighted under the stage button
   platform::Picture* preview = nullptr;
   bool passed = false, denied = false;
+  std::string previewWord;             // over the preview: passed, level too high or no stage
   std::string stageName, notes;
   int stageLevel = 0;
   bool lcdShown = false;

@@ -104,9 +104,12 @@ struct TrucosSettings {
 };
 
 struct FontsSettings {
+  // The classic orders, then the Latin-1 letters the shipped font pictures also draw.
   std::string AlfabetoPeques =
-      "0123456789 ?!©'_-=.,:;()<>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  std::string AlfabetoGrandes = "0123456789?!©®[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      ¿_-=.,:;()<>{}#*";
+      "0123456789 ?!©'_-=.,:;()<>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+      "ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝßàáâãäåçèéêëìíîïñòóôõöøùúûüýÿ¡";
+  std::string AlfabetoGrandes = "0123456789?!©®[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      ¿_-=.,:;()<>{}#*"
+                                "ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝ¡";
 };
 
 struct ConfiguracionSettings {

@@ -40,6 +40,8 @@ auto& SlotFor(Slots& slots, std::string_view name) {
 
 }  // namespace
 
+int MixerVolume(int percent, bool rounded) { return rounded ? (percent * 127 + 50) / 100 : percent * 127 / 100; }
+
 TSonido::TSonido(SoundNotice notice) : notice_(std::move(notice)) {
   musicEnded.store(false);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {

@@ -17,6 +17,10 @@ namespace game {
 // ("m99" no audio device, "m100" a sound file, "m18" a music file) and the file's name.
 using SoundNotice = std::function<void(std::string_view messageKey, std::string_view fileName)>;
 
+// A volume in percent (0..100) on the mixer's 0..127 scale: times 1.27, truncated (the volumes of
+// the settings at start-up) or rounded (the sound volume the options window saves).
+int MixerVolume(int percent, bool rounded = false);
+
 class TSonido {
 public:
   // Opens the audio device: 22050 Hz, signed 16-bit little-endian, stereo, 4096-byte buffers.

@@ -271,7 +271,27 @@ bool TMapa::StartPlay() {
     layer->Visible = true;
     layer->Opacity = 255;
   }
+  PlaceSky();
   return true;
+}
+
+// The sky's start comes from the random state the play starts with (the one a replay records), read
+// from a copy so the play's own sequence is not moved: a replay shows the sky that was flown, and
+// every playback the same one.
+void TMapa::PlaceSky() {
+  if (!ctx_.automation) return;
+  platform::Random sky(ctx_.automation->GetRandom().State());
+  for (TEstrellas* layer : Estrellas) {
+    if (!layer) continue;
+    layer->X = sky.Below(kStartSpread);
+    layer->Y = sky.Below(kStartSpread);
+    layer->AnimPos = 0;
+  }
+  if (Nuves) {
+    Nuves->X = sky.Below(kStartSpread);
+    Nuves->Y = 0;
+    Nuves->AnimPos = 0;
+  }
 }
 
 bool TMapa::HitDestructible(TObjetoMapa& object) {

@@ -70,7 +70,8 @@ class TMapa final : public MapTargets {
   // unreadable file is told (m10) and leaves the lists empty.
   void ReadEvents();
   // The start of play: events and objects read again, origin and scroll reset, music 1 started,
-  // background layers hidden, stars and clouds shown. False when the map could not be read.
+  // background layers hidden, stars and clouds shown, placed from the play's random state (read
+  // from a copy: the sequence is not moved). False when the map could not be read.
   bool StartPlay();
   // A shot hit `object` of the destructible list: whether the hit counts. A Regenerate tile
   // vanishes for 4000 ms and stays in the list; any other object is marked dead and leaves the
@@ -86,6 +87,7 @@ class TMapa final : public MapTargets {
   bool RegisterMusic();
   bool LoadPictures();
   bool CreateLayers();
+  void PlaceSky();
   bool CreateObjects(const std::vector<stage::MapObject>& objects);
   void RemoveObjects();
   void Tell(const stage::UserMessage& message) const;

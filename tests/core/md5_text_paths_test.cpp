@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <sys/stat.h>
 
 #include "platform/md5.h"
@@ -31,6 +33,13 @@ TEST(Text, CodePagesRoundTrip) {
   EXPECT_EQ(platform::FromUtf8("a\xd0\x9f" "b", "CP1252"), "a?b");
   EXPECT_EQ(platform::FromUtf8("a\xff" "b", "CP1252"), "a?b");
   EXPECT_EQ(platform::ToLowerUtf8("ESPA\xc3\x91OL"), "espa\xc3\xb1ol");
+  // Names in other alphabets compare without case too: Greek (with its accented capitals),
+  // Cyrillic (Ukrainian's Ґ and Ї too), Central European letters.
+  const std::pair<const char*, const char*> lowered[] = {
+      {"ΑΘΉΝΑ", "αθήνα"}, {"ΆΈΊΌΎΏΪΫ", "άέίόύώϊϋ"}, {"ΣΟΦΊΑ", "σοφία"},
+      {"МОСКВА Ёж", "москва ёж"}, {"ҐАЛИЦЬКИЙ ЇЖАК", "ґалицький їжак"},
+      {"ŁÓDŹ ŻÓŁW ČEŠTINA Ÿ", "łódź żółw čeština ÿ"}, {"İ", "İ"}, {"x1 ñ", "x1 ñ"}};
+  for (const auto& [upper, lower] : lowered) EXPECT_EQ(platform::ToLowerUtf8(upper), lower) << upper;
   EXPECT_EQ(platform::ReplaceAll("a,b,,c", ",", ";;"), "a;;b;;;;c");
 }
 

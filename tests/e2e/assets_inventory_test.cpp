@@ -80,10 +80,10 @@ std::vector<Expect> Inventory() {
   list.insert(list.end(), fixed.begin(), fixed.end());
   for (const char* slot : {"speed", "missile", "normal", "uplaser", "diagonal", "ripple", "laser", "option", "shield"})
     list.push_back({std::string("arma_") + slot, 0, 0, 4});
-  // Bitmap fonts: one cell per character of the default alphabets (78 and 64 characters).
+  // Bitmap fonts: one cell per character of the default alphabets (135 and 92 characters).
   for (const char* f : {"FontsPequesAzul", "FontsPequesVerde", "FontsPequesRojo", "FontsPequesAmarillo"})
-    list.push_back({f, 8, 8, 78});
-  for (const char* f : {"FontsGrandesAzul", "FontsGrandesAmarillo", "FontsGrandesRojo"}) list.push_back({f, 16, 16, 64});
+    list.push_back({f, 8, 8, 135});
+  for (const char* f : {"FontsGrandesAzul", "FontsGrandesAmarillo", "FontsGrandesRojo"}) list.push_back({f, 16, 16, 92});
   return list;
 }
 

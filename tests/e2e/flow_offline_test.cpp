@@ -122,11 +122,12 @@ TEST(FlowOffline, PauseResumeGiveUpToTheStagesMusicAndEndWhilePaused) {
                                        "at 150 key PRESS F1\n"       // pause
                                        "at 160 key PRESS F1\n"       // resume
                                        "at 170 key PRESS Escape\n"   // give up: back in the room
-                                       "at 180 key PRESS Space\n"    // play again
-                                       "at 210 key PRESS F1\n"));    // pause until the end
+                                       "at 180 key PRESS Space\n"    // the results are read first: nothing
+                                       "at 195 key PRESS Space\n"    // play again
+                                       "at 225 key PRESS F1\n"));    // pause until the end
   const e2e::RunResult run = e2e::RunProgram(
       dist + "/SkarnidOnline",
-      {"--root", dist, "--fixed-step", "100", "--frames", "225", "--script", temp / "pause.script", "--trace",
+      {"--root", dist, "--fixed-step", "100", "--frames", "240", "--script", temp / "pause.script", "--trace",
        temp / "run.trace"},
       "", 90);
   ASSERT_FALSE(run.timedOut) << "the paused run hung";
@@ -143,6 +144,114 @@ TEST(FlowOffline, PauseResumeGiveUpToTheStagesMusicAndEndWhilePaused) {
   EXPECT_NE(music[0].find("\"detail\":\"Chat\""), std::string::npos) << music[0];
   EXPECT_NE(music[1].find("\"detail\":\"Mapa2\""), std::string::npos) << music[1];
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"closed\""}).size(), 1u);
+}
+
+// Test play paused with F1 at frame 300: the frame after it already shows "PAUSA" in the big
+// yellow letters on a dark band across the middle (the frame that paused draws it last), and a
+// run without the pause has no such label there. Escape in the pause gives up the stage.
+TEST(FlowOffline, ThePauseLabelShowsOnTheFrameAfterThePauseKeyAndEscapeGivesUp) {
+  e2e::TempFolder temp("flow_pause_label");
+  const std::string dist = temp / "dist";
+  ASSERT_TRUE(e2e::LinkProgramFolder(dist, "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
+  auto play = [&](const std::string& tag, const std::string& script) {
+    EXPECT_TRUE(platform::WriteFileBytes(temp / (tag + ".script"), script));
+    const e2e::RunResult run = e2e::RunProgram(
+        dist + "/SkarnidOnline",
+        {"--root", dist, "--play-stage", "Orbita", "--fixed-step", "15", "--seed", "5", "--frames", "340", "--script",
+         temp / (tag + ".script"), "--screenshot", "305:" + temp / (tag + ".png"), "--trace", temp / (tag + ".trace")},
+        "", 120);
+    EXPECT_FALSE(run.timedOut);
+    return run;
+  };
+  const e2e::RunResult paused = play("paused", "at 300 key PRESS F1\nat 320 key PRESS Escape\n");
+  play("flying", "");
+  e2e::Picture withPause, without;
+  ASSERT_TRUE(withPause.Load(temp / "paused.png"));
+  ASSERT_TRUE(without.Load(temp / "flying.png"));
+  const auto yellow = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 140 && (rgb & 0xFF) < 120; };
+  // "PAUSA" (the Spanish game): five 16-pixel letters centred on x 320, from y 232.
+  EXPECT_GT(withPause.Count(280, 232, 360, 248, yellow), 150) << "the label is on the frame after F1";
+  EXPECT_LT(without.Count(280, 232, 360, 248, yellow), 20);
+  const auto dark = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) < 60 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) < 60; };
+  EXPECT_GT(withPause.Count(0, 218, 640, 230, dark), 640 * 12 * 9 / 10) << "the dark band";
+
+  const auto trace = e2e::ReadLines(temp / "paused.trace");
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"pause\"", "\"paused\":false"}).size(), 1u) << "Escape ends the pause";
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"give_up\""}).size(), 1u);
+  EXPECT_EQ(paused.exitCode, 1) << "test play given up";
+  EXPECT_FALSE(e2e::FindLines(trace, {"\"event\":\"test_play_end\"", "\"cleared\":false"}).empty());
+}
+
+// The menu's records item with no web service answering: a message says so (the first line of
+// m38), and no web window opens on an empty black page.
+TEST(FlowOffline, TheRecordsItemWithoutAServiceTellsSoInsteadOfAnEmptyWebWindow) {
+  e2e::TempFolder temp("flow_records_offline");
+  const std::string dist = temp / "dist";
+  ASSERT_TRUE(e2e::LinkProgramFolder(dist, "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"
+                                           "[Conexiones]\r\nURL=http://127.0.0.1:1/skarnid/online/\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "records.script",
+                                       "at 60 key PRESS Down\nat 62 key PRESS Down\nat 64 key PRESS Down\n"
+                                       "at 66 key PRESS Space\n"     // records
+                                       "at 72 key PRESS Return\n"));  // the message is read
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/SkarnidOnline", {"--root", dist, "--fixed-step", "100", "--frames", "80", "--script",
+                                temp / "records.script", "--trace", temp / "run.trace"},
+      "", 90);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  ASSERT_EQ(e2e::FindLines(trace, {"\"step\":\"menu_item\"", "\"detail\":\"3\""}).size(), 1u);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"step\":\"web_unreachable\""}).size(), 1u);
+  const auto told = e2e::FindLines(trace, {"\"event\":\"message_box\"", "el servidor de las partidas no responde"});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].find("visible en internet"), std::string::npos) << "only the first line";
+  EXPECT_TRUE(e2e::FindLines(trace, {"\"event\":\"web_page\""}).empty());
+  EXPECT_TRUE(e2e::FindLines(trace, {"\"event\":\"web_window\""}).empty());
+}
+
+// The HUD names the stage as the room does, in the player's language ("Skarnid Orbit" in English,
+// "Orbita de Skarnid" in Spanish), and a name in letters the small bitmap font lacks (Greek) is
+// still written, in a TrueType font.
+TEST(FlowOffline, TheHudNamesTheStageInThePlayersLanguageInAnyAlphabet) {
+  e2e::TempFolder temp("flow_hud_name");
+  const std::string dist = temp / "dist";
+  ASSERT_EQ(std::system(("cp -r '" SKARNID_DIST_DIR "' '" + dist + "'").c_str()), 0);
+  e2e::KeepOnlyStage(dist, "Orbita");
+  const std::string info = dist + "/Mapas/Orbita/Info.ini";
+  std::string shipped;
+  ASSERT_TRUE(platform::ReadFileBytes(info, shipped));
+  // `englishName` replaces the stage's English name; the shot is <tag>.png at frame 60.
+  auto play = [&](const std::string& tag, const std::string& language, const std::string& englishName) {
+    std::string text = shipped;
+    const size_t at = text.find("Nombre_English=");
+    text.replace(at, text.find('\r', at) - at, "Nombre_English=" + englishName);
+    EXPECT_TRUE(platform::WriteFileBytes(info, text));
+    EXPECT_EQ(e2e::RunProgram(dist + "/skarnid-stage", {"fix-crc", dist + "/Mapas/Orbita"}).exitCode, 0);
+    EXPECT_TRUE(platform::WriteFileBytes(dist + "/Skarnid Online.ini",
+                                         "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\n[Perfil]\r\nNombre=pilot\r\n"
+                                         "[Configuracion]\r\nIdioma=" + language + "\r\n"));
+    const e2e::RunResult run = e2e::RunProgram(
+        dist + "/SkarnidOnline", {"--root", dist, "--play-stage", "Orbita", "--fixed-step", "15", "--frames", "62",
+                                  "--screenshot", "60:" + temp / (tag + ".png")},
+        "", 90);
+    EXPECT_EQ(run.exitCode, 1) << run.output;   // cut by --frames
+    e2e::Picture shot;
+    EXPECT_TRUE(shot.Load(temp / (tag + ".png")));
+    return shot;
+  };
+  const e2e::Picture english = play("english", "english", "Skarnid Orbit");
+  const e2e::Picture spanish = play("spanish", "Espa\xF1ol", "Skarnid Orbit");
+  const e2e::Picture greek = play("greek", "english", "\xCE\xA4\xCF\x81\xCE\xBF\xCF\x87\xCE\xB9\xCE\xAC");   // Τροχιά
+  const e2e::Picture dot = play("dot", "english", ".");
+  // The name's line: centred on x 205, from y 24 to 36.
+  const auto ink = [](const e2e::Picture& p) {
+    return p.Count(130, 24, 280, 37, [](uint32_t rgb) { return (rgb & 0xFF) > 160 && (rgb >> 8 & 0xFF) > 120; });
+  };
+  int differing = 0;
+  for (int y = 24; y < 37; ++y)
+    for (int x = 130; x < 280; ++x) differing += english.Pixel(x, y) != spanish.Pixel(x, y);
+  EXPECT_GT(differing, 40) << "the English and the Spanish names";
+  EXPECT_GT(ink(english), ink(dot) + 40);
+  EXPECT_GT(ink(greek), ink(dot) + 25) << "the Greek name is written";
 }
 
 // A newcomer in the room: the help line is wrapped onto the chat panel's lines, and a name

@@ -63,6 +63,42 @@ TEST(FrontendMessage, TheClosingQuestionAnswersEnterEscapeAndIgnoresTheBlankKey)
   EXPECT_LT(FrameOf(closed[0]), 20) << "closed by the answer, long before the frame limit";
 }
 
+// With transparent windows on, a window's black background lets 15 % of the game through: where
+// the opaque window is black, the translucent one shows the game's picture at 0.15 of its light.
+TEST(FrontendMessage, TranslucentWindowsLetFifteenPerCentOfTheGameThrough) {
+  e2e::TempFolder temp("frontend_translucent");
+  std::vector<e2e::Picture> before(2), during(2);
+  for (int translucent = 0; translucent < 2; ++translucent) {
+    const std::string root = temp / ("program" + std::to_string(translucent));
+    // The whole program folder: the menu's picture.
+    ASSERT_TRUE(e2e::LinkProgramFolder(root, "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=0\r\nVTransparentes=" +
+                                                 std::to_string(translucent) + "\r\n[Perfil]\r\nNombre=pilot\r\n"));
+    // Frames of 100 ms: the menu's lit picture from 5 s; the closing question over it at 6 s.
+    const std::string tag = temp / std::to_string(translucent);
+    ASSERT_TRUE(platform::WriteFileBytes(tag + ".script", "at 60 quit\nat 66 key PRESS Escape\n"));
+    const e2e::RunResult run =
+        e2e::RunProgram(kGame, {"--root", root, "--script", tag + ".script", "--fixed-step", "100", "--frames", "70",
+                                "--screenshot", "59:" + tag + "before.png", "--screenshot", "62:" + tag + "during.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(before[translucent].Load(tag + "before.png"));
+    ASSERT_TRUE(during[translucent].Load(tag + "during.png"));
+  }
+  const auto light = [](uint32_t p) { return static_cast<double>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); };
+  double game = 0, through = 0;
+  int pixels = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      // The opaque window's black background over a lit part of the game.
+      if ((during[0].Pixel(x, y) & 0xFFFFFF) != 0 || light(before[0].Pixel(x, y)) < 90) continue;
+      if (before[0].Pixel(x, y) != before[1].Pixel(x, y)) continue;
+      game += light(before[1].Pixel(x, y));
+      through += light(during[1].Pixel(x, y));
+      ++pixels;
+    }
+  ASSERT_GT(pixels, 2000) << "the window stands over the lit picture";
+  EXPECT_NEAR(through / game, 0.15, 0.02);   // blending rounds down a little
+}
+
 TEST(FrontendMessage, ARussianLanguageFileShowsItsCyrillicText) {
   e2e::TempFolder temp("frontend_russian");
   const std::string root = temp / "program";

@@ -70,6 +70,9 @@ TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedVal
   const auto trace = e2e::ReadLines(temp / "run.trace");
   ASSERT_EQ(e2e::FindLines(trace, {"\"event\":\"options\"", "\"result\":\"ok\""}).size(), 1u);
   EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"options_key\""}).size(), 4u);
+  // The language change shows the wait window, in the language left, while it loads.
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"wait_box\"", "\"open\":true", "cargando lenguaje..."}).size(), 1u);
+  EXPECT_EQ(e2e::FindLines(trace, {"\"event\":\"wait_box\"", "\"open\":false", "cargando lenguaje..."}).size(), 1u);
 
   platform::IniFile ini(root + "/Skarnid Online.ini");
   struct Key {
@@ -100,6 +103,29 @@ TEST(OptionsWindow, AScriptChangesEveryKindOfFieldAndTheFileHoldsTheCorrectedVal
   ASSERT_TRUE(picture.Load(shot));
   // The window's navy-framed edits and white captions are on the screen.
   EXPECT_GT(picture.Count(33, 37, 606, 442, [](uint32_t c) { return c == 0xFFFFFF; }), 500);
+}
+
+// Wide screen and hardware acceleration unticked in one save both stick: setting the display mode
+// again for the wide screen reads the file, which then already holds the new hardware choice.
+TEST(OptionsWindow, WideScreenAndHardwareChangedInOneSaveBothStick) {
+  e2e::TempFolder temp("options_display");
+  const std::string root = temp / "program";
+  MakeProgramFolder(root, "");
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/Skarnid Online.ini",
+                                       "[Pantalla]\r\nPantallaCompleta=0\r\nPanoramico=1\r\ndo3D=1\r\n"));
+  const e2e::RunResult run = RunGame(temp, root,
+                                     // The wide game (720 pixels): the window at (73, 37).
+                                     "at 3 text \"Ace\"\n"
+                                     "at 6 mouse click 382 144\n"    // hardware acceleration off
+                                     "at 8 mouse click 382 259\n"    // wide screen off
+                                     "at 12 mouse click 150 418\n",  // save
+                                     30);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(e2e::FindLines(e2e::ReadLines(temp / "run.trace"), {"\"event\":\"options\"", "\"result\":\"ok\""}).size(),
+            1u);
+  platform::IniFile ini(root + "/Skarnid Online.ini");
+  EXPECT_EQ(ini.ReadString("Pantalla", "Panoramico", "<missing>"), "0");
+  EXPECT_EQ(ini.ReadString("Pantalla", "do3D", "<missing>"), "0");
 }
 
 // Escape cancels the options window from the menu; its release reaches the game, not the

@@ -77,4 +77,33 @@ TEST(PlayerTerrain, LivesAreLostOnTheGroundUntilTheGameIsOver) {
                    .empty());
 }
 
+// Test play of the cave stage with Down held from the first frame: the scroll carries the terrain
+// onto the ship flying in, which the protection does not keep alive for ever. Within 6 s the
+// protection has ended, and the buried ship has met the terrain.
+TEST(PlayerTerrain, AShipBuriedInTheTerrainIsNotProtectedForEver) {
+  e2e::TempFolder temp("player_buried");
+  const std::string dist = temp / "dist";
+  ASSERT_TRUE(e2e::LinkProgramFolder(dist, "[Pantalla]\r\nPantallaCompleta=0\r\n[Perfil]\r\nNombre=pilot\r\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(temp / "down.script", "at 1 key DOWN Down\n"));
+  const e2e::RunResult run = e2e::RunProgram(
+      dist + "/SkarnidOnline", {"--root", dist, "--play-stage", "Caverna", "--fixed-step", "15", "--seed", "1",
+                                "--frames", "1400", "--script", temp / "down.script", "--trace", temp / "run.trace",
+                                "--draw", "shots"},
+      "", 300);
+  const auto trace = e2e::ReadLines(temp / "run.trace");
+  const auto start = e2e::FindLines(trace, {"\"event\":\"test_play_start\""});
+  ASSERT_EQ(start.size(), 1u) << run.output;
+  const auto ends = e2e::FindLines(trace, {"\"event\":\"ship_protection_end\""});
+  ASSERT_FALSE(ends.empty()) << "the protection never ended";
+  EXPECT_LE(Field(ends[0], "frame") - Field(start[0], "frame"), 400) << "6 s of 15 ms frames";
+  // Every protection after a loss ends too (the run goes on for 21 s).
+  const auto respawns = e2e::FindLines(trace, {"\"event\":\"ship_respawn\""});
+  for (const std::string& respawn : respawns) {
+    const long frame = Field(respawn, "frame");
+    bool ended = frame + 400 > Field(trace.back(), "frame");
+    for (const std::string& end : ends) ended = ended || (Field(end, "frame") > frame && Field(end, "frame") <= frame + 400);
+    EXPECT_TRUE(ended) << respawn;
+  }
+}
+
 }  // namespace

@@ -223,6 +223,36 @@ TEST(Replays, WatchedAtItsOwnPaceWithAPauseAndFourTimesTheSpeedItEndsTheSame) {
   EXPECT_NE(ReplayEnd(trace).find("\"total\":" + std::to_string(recorded.total) + ","), std::string::npos);
 }
 
+// Two playbacks of one replay, watched (each frame plays the replay's own time, whatever the real
+// clock does), show the same picture at a late frame: the sky (stars and nebula) too, whose start
+// comes from the replay's random state, not from each run's own.
+TEST(Replays, TwoPlaybacksOfAReplayArePixelIdentical) {
+  e2e::TempFolder temp("replays_same_picture");
+  std::vector<Flight> flights = {{"Orbita", "", 1300}};
+  Fly(flights, temp);
+  const Flight& f = flights.front();
+  std::vector<e2e::Picture> shots(2);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const std::string shot = temp / ("playback" + std::to_string(i) + ".png");
+    const e2e::RunResult run =
+        e2e::RunProgram(kGame, {"--root", f.folder, "--replay", f.Replay(), "--watch", "--frames", "1180", "--screenshot",
+                                "1174:" + shot},
+                        "", 240);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(shots[i].Load(shot));
+  }
+  ASSERT_EQ(shots[0].Width(), shots[1].Width());
+  ASSERT_EQ(shots[0].Height(), shots[1].Height());
+  int differing = 0, lit = 0;
+  for (int y = 0; y < shots[0].Height(); ++y)
+    for (int x = 0; x < shots[0].Width(); ++x) {
+      differing += shots[0].Pixel(x, y) != shots[1].Pixel(x, y);
+      lit += (shots[0].Pixel(x, y) & 0xFFFFFF) != 0;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(lit, 10000) << "a picture of play, not a blank one";
+}
+
 TEST(Replays, AGamePlayedFromTheMenuIsWatchedAgainFromTheMenusReplaysWindow) {
   e2e::TempFolder temp("replays_menu");
   const std::string root = temp / "game";

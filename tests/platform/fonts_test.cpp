@@ -44,6 +44,19 @@ TEST(BitmapFont, CharactersDrawTheirCellsAndUnknownOnesAreSkipped) {
   for (int x = 0; x < 10; ++x) EXPECT_EQ(canvas.Pixel(x, 1), expected[x]) << x;
 }
 
+// A small letter the alphabet lacks takes its capital's cell (Latin-1 too); a text can be drawn
+// when each of its characters has a cell.
+TEST(BitmapFont, SmallLettersFallBackToCapitalsAndCanDrawTellsWhatIsMissing) {
+  auto picture = ThreeCells();
+  BitmapFont font(picture.get(), "A\u00CDb");
+  struct Case { char32_t c; int frame; } cases[] = {
+      {U'a', 0}, {U'\u00ED', 1}, {U'b', 2}, {U'B', -1}, {U'c', -1}, {U'\u03B1', -1}};
+  for (const Case& c : cases) EXPECT_EQ(font.FrameOf(c.c), c.frame) << static_cast<int>(c.c);
+  EXPECT_TRUE(font.CanDraw("a b \u00ED"));
+  EXPECT_FALSE(font.CanDraw("ab c"));
+  EXPECT_FALSE(font.CanDraw("\u0391\u03B8\u03AE\u03BD\u03B1"));   // Greek
+}
+
 TEST(BitmapFont, FirstOccurrenceWinsAndFramesBeyondThePictureAreSkipped) {
   auto picture = ThreeCells();
   // Repeated blanks (as in the big font's alphabet); "D" has frame 4, past the three cells.

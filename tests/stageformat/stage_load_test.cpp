@@ -211,4 +211,15 @@ TEST(StageList, NamesAndNotesInThePlayersLanguageWhereTheStageGivesThem) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(stage::ShownTexts(list[0], "english").name, "Orbita");
   EXPECT_EQ(stage::ShownTexts(list[0], "english").notes, "Cruza");
+
+  // A file in UTF-8 gives names in any alphabet; one in Windows-1252 reads as it always did.
+  p.Put("Info.ini", "[Datos]\r\nNombre=\xC3\x93rbita\r\nNombre_Greek=\xCE\xA4\xCF\x81\xCE\xBF\xCF\x87\xCE\xB9\xCE\xAC\r\n");
+  list = stage::ListStages(p.Root());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].info.Nombre, "\xC3\x93rbita");
+  EXPECT_EQ(stage::ShownTexts(list[0], "greek").name, "\xCE\xA4\xCF\x81\xCE\xBF\xCF\x87\xCE\xB9\xCE\xAC");   // Τροχιά
+  p.Put("Info.ini", "[Datos]\r\nNombre=\xD3rbita\r\n");
+  list = stage::ListStages(p.Root());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].info.Nombre, "\xC3\x93rbita") << "Windows-1252";
 }

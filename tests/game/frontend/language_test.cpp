@@ -37,6 +37,7 @@ std::set<Key> ExpectedKeys() {
   range("Mensajes", "m", 140, 148);
   // m160-m166: online, why a joiner was turned away, a link not heard from.
   range("Mensajes", "m", 160, 166);
+  range("Textos", "t", 1, 27);   // the F2 help, a replay's label and keys, the room's preview marks
   keys.emplace("Opciones", "l1");
   range("Opciones", "l", 3, 30);
   range("Opciones", "b", 1, 4);

@@ -44,7 +44,7 @@ TEST_F(LogInWindow, EnterMovesToThePasswordAndConnects) {
   // The name has the focus from the start, its filled text selected: typing replaces it.
   EXPECT_EQ(Show("at 3 text \"zoe\"\nat 5 key PRESS Return\nat 8 text \"s3cret\"\nat 10 key PRESS Return\n"),
             game::LogInResult::Ok);
-  EXPECT_EQ(login.e_nombre, "ZOE");
+  EXPECT_EQ(login.e_nombre, "zoe");
   EXPECT_EQ(login.e_clave, "s3cret");
   EXPECT_EQ(during, (game::CursorLook{true, game::CursorShape::Arrow}));
   EXPECT_FALSE(cursor.look.visible) << "hidden when it closes";
@@ -52,13 +52,14 @@ TEST_F(LogInWindow, EnterMovesToThePasswordAndConnects) {
   const auto traced = TraceLines("\"event\":\"log_in\"");
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_NE(traced[0].find("\"result\":\"ok\""), std::string::npos);
-  EXPECT_NE(traced[0].find("\"name\":\"ZOE\""), std::string::npos);
+  EXPECT_NE(traced[0].find("\"name\":\"zoe\""), std::string::npos);
   EXPECT_EQ(traced[0].find("s3cret"), std::string::npos) << "the password is not traced";
 
-  // A filled name that is not edited comes back in upper case; the password as it was.
+  // A filled name that is not edited comes back as it was, as the options window shows it; the
+  // password too.
   login.e_nombre = "pe\xC3\xB1" "a";
   EXPECT_EQ(Show("at 3 key PRESS Return\nat 6 key PRESS Return\n"), game::LogInResult::Ok);
-  EXPECT_EQ(login.e_nombre, "PE\xC3\x91" "A");
+  EXPECT_EQ(login.e_nombre, "pe\xC3\xB1" "a");
   EXPECT_EQ(login.e_clave, "s3cret");
 }
 
@@ -97,7 +98,7 @@ TEST_F(LogInWindow, BlanksAreRefusedWithAMessage) {
   const Case cases[] = {
       {"in the name",
        "at 3 text \"a b\"\nat 6 key PRESS Return\nat 9 text \"c\"\nat 11 key PRESS Return\nat 14 key PRESS Return\n",
-       "el nombre del jugador no puede contener espacios.", "AC", ""},
+       "el nombre del jugador no puede contener espacios.", "ac", ""},
       {"in the password",
        "at 3 key PRESS Return\nat 6 text \"p w\"\nat 9 key PRESS Space\nat 12 text \"w\"\nat 14 key PRESS Return\n",
        "la contrase\xC3\xB1" "a no puede contener espacios.", "", "pw"},
@@ -119,7 +120,7 @@ TEST_F(LogInWindow, BlanksAreRefusedWithAMessage) {
 TEST_F(LogInWindow, TheNameKeepsFifteenCharacters) {
   EXPECT_EQ(Show("at 3 text \"abcdefghijklmnopqrst\"\nat 5 text \"\xC3\xB1\"\nat 7 key PRESS Return\nat 10 key PRESS Return\n"),
             game::LogInResult::Ok);
-  EXPECT_EQ(login.e_nombre, "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(login.e_nombre, "abcdefghijklmno");
 }
 
 TEST_F(LogInWindow, TheFocusedEditIsNavy) {
@@ -153,11 +154,11 @@ TEST_F(LogInWindow, AnEditAlwaysHasTheKeyboard) {
       // Tab moves between the two edits and back; Escape cancels from wherever the focus is.
       {"tab", "at 3 text \"ab\"\nat 5 key PRESS Tab\nat 8 text \"pw\"\nat 10 key PRESS Tab\nat 13 text \"c\"\n"
               "at 15 key PRESS Tab\nat 18 key PRESS Escape\n",
-       game::LogInResult::Cancel, "ABC", "pw"},
+       game::LogInResult::Cancel, "abc", "pw"},
       // A click on the remember box takes the focus away; typing still reaches the name.
       {"click", "at 3 text \"ab\"\n" + Click(6, 28, 120) + "at 10 text \"c\"\nat 12 key PRESS Return\n"
                 "at 15 key PRESS Return\n",
-       game::LogInResult::Ok, "ABC", ""},
+       game::LogInResult::Ok, "abc", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

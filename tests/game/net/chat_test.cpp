@@ -74,6 +74,18 @@ TEST_F(ChatLines, TheChatViewKeepsItsLastHundredLinesAndMarksEachPart) {
   EXPECT_EQ(window.GameMessages, (Lines{"bob: " + std::string(55, 'z'), "     words"}));
 }
 
+// With the chat over the playfield off, only the announcer's lines (the sender "Skarnid", in any
+// case) still show there; every line reaches the chat view.
+TEST_F(ChatLines, TheAnnouncersLinesShowOverThePlayfieldWithTheChatOff) {
+  window.Frame.GameState = 6;
+  window.InGameChatShown = false;
+  game::AddChatLine(window, "bob", "hola");
+  game::AddChatLine(window, "skarnid", "the lobby closes in 5 minutes");
+  game::AddChatLine(window, "SkarnidX", "not the announcer");
+  EXPECT_EQ(window.GameMessages, (Lines{"skarnid: the lobby closes in 5 minutes"}));
+  EXPECT_EQ(window.ChatLog.size(), 3u);
+}
+
 TEST(Chat, TheEditLineTakesTypingAndSendsOnEnter) {
   game::ChatEdit edit;
   Lines sent;
@@ -107,6 +119,15 @@ TEST(Chat, TheEditLineTakesTypingAndSendsOnEnter) {
   EXPECT_TRUE(edit.Text.empty());
   key(SDLK_RETURN);          // an empty line only stays empty
   EXPECT_EQ(sent.size(), 1u);
+  // Without the keyboard (the room's stage search has it) the line takes nothing.
+  bool focus = false;
+  edit.hasFocus = [&] { return focus; };
+  EXPECT_FALSE(text("6"));
+  EXPECT_FALSE(key(SDLK_RETURN));
+  EXPECT_TRUE(edit.Text.empty());
+  focus = true;
+  EXPECT_TRUE(text("6"));
+  EXPECT_EQ(edit.Text, "6");
 }
 
 }  // namespace

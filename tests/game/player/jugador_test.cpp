@@ -213,6 +213,32 @@ TEST_F(ShipTest, ALostLifeRespawnsProtectedAndTheLastEndsTheGame) {
   EXPECT_EQ(ship->Lives, 1) << "reset for a new game";
 }
 
+// The game-over screen is left early by the fire button only when it is pressed anew after the
+// screen has shown for 1.5 s: fire held through the loss, or pressed at once, leaves it up.
+TEST_F(ShipTest, TheGameOverScreenIsLeftByAFreshFirePressOnlyAfterItHasShown) {
+  constexpr int kFire = 32;
+  window.Config.Trucos.NumVidas = 0;
+  window.Frame.GameState = 6;
+  ship->ResetShip(true, true);
+  ship->LifeTimer = 1;
+  ship->FireTimer = 500;   // not firing when it was lost
+  Key(kFire, true);        // held through the loss
+  Run(2100);
+  ASSERT_EQ(ship->Lives, -1) << "game over";
+  Key(kFire, false);
+  Frame();
+  Key(kFire, true);        // pressed at once
+  Run(600);
+  EXPECT_EQ(window.Frame.GameState, 6) << "still on the game-over screen";
+  Key(kFire, false);
+  Run(900);
+  EXPECT_EQ(window.Frame.GameState, 6);
+  Key(kFire, true);        // 1.5 s after the game over showed
+  Frame();
+  EXPECT_EQ(window.Frame.GameState, 3);
+  EXPECT_TRUE(ship->GameOverDone);
+}
+
 TEST_F(ShipTest, InvulnerableShipIsNeverDestroyed) {
   window.Config.Trucos.Invulnerable = true;
   ship->LifeTimer = 1;
@@ -269,8 +295,8 @@ protected:
   std::vector<platform::ImageSprite*> rocks;
 };
 
-// While protected the ship cannot fly into the terrain (the ceiling here), and its protection
-// does not end while terrain holds it: it leaves the protection alive.
+// While protected the ship cannot fly into the terrain (the ceiling here). Its protection ends
+// on time even when terrain holds it: a ship left inside then meets the terrain and is lost.
 TEST_F(TerrainTest, AProtectedShipIsKeptOutOfTheTerrain) {
   ship->ResetShip(true, true);
   ship->X = 200;
@@ -284,16 +310,15 @@ TEST_F(TerrainTest, AProtectedShipIsKeptOutOfTheTerrain) {
   Run(300);
   EXPECT_EQ(ship->LifeTimer, 0) << "the protection ended and the ship lives";
 
-  // Put inside the terrain while protected, it stays protected until it is out.
+  // Put inside the terrain while protected: the protection ends at its time all the same, and the
+  // terrain destroys the ship there.
   ship->ResetShip(true, true);
   ship->X = 200;
   ship->Y = 60;
-  Run(4500);
-  EXPECT_LT(ship->LifeTimer, 0) << ship->Y;
-  Key(kDown, true);
-  Run(1000);
-  EXPECT_EQ(ship->LifeTimer, 0);
-  EXPECT_GE(ship->Y + 11, 104);
+  Run(3900);
+  EXPECT_LT(ship->LifeTimer, 0) << "protected for its 4 s";
+  Run(200);
+  EXPECT_GT(ship->LifeTimer, 0) << "not protected beyond them: the buried ship is destroyed";
 }
 
 // A ship coming back starts at the height nearest its usual one whose lane ahead is free: twice

@@ -91,6 +91,28 @@ TEST(FlowRules, ChoosingAStageChecksPassedThenLevelThenTheButton) {
     EXPECT_EQ(game::ChooseStage(c.passed, c.level, c.playerLevel, c.button), c.choice) << c.level << c.playerLevel;
 }
 
+// The stage search finds a stage by the name the room shows in the player's language, or by its
+// own; passed stages and those above the player's level are skipped.
+TEST(FlowRules, TheStageSearchKnowsTheNamesShownInThePlayersLanguage) {
+  auto listing = [](const char* name, const char* english, int level, bool passed) {
+    stage::StageListing s;
+    s.folder = name;
+    s.info.Nombre = name;
+    s.info.Nivel = static_cast<int16_t>(level);
+    s.info.Completada = passed;
+    s.texts["english"].name = english;
+    return s;
+  };
+  const std::vector<stage::StageListing> stages = {listing("Orbita de Skarnid", "Skarnid Orbit", 1, false),
+                                                   listing("Nucleo de Skarnid", "Skarnid Core", 2, false),
+                                                   listing("Abismo", "Lava Abyss", 1, true)};
+  struct Case { const char* typed; int level; const char* language; int found; } cases[] = {
+      {"skarnid c", 2, "english", 1}, {"SKARNID", 2, "English", 0}, {"nuc", 2, "english", 1},
+      {"skarnid c", 1, "english", -1}, {"skarnid", 2, "espa\xC3\xB1ol", -1}, {"lava", 2, "english", -1},
+      {"  orb ", 1, "english", 0}, {"", 2, "english", -1}};
+  for (const Case& c : cases) EXPECT_EQ(game::SearchStage(stages, c.typed, c.level, c.language), c.found) << c.typed;
+}
+
 TEST(FlowRules, CursorAndHighlightWrapBothWays) {
   EXPECT_EQ(game::MoveMenuCursor(5, 1), 0);
   EXPECT_EQ(game::MoveMenuCursor(0, -1), 5);

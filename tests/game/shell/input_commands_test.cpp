@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/frontend/language.h"
 #include "game/player/watch.h"
 #include "platform/key_codes.h"
 #include "platform/paths.h"
@@ -15,22 +16,33 @@ namespace {
 
 using game::InputCommands;
 
-TEST(HelpText, TellsHowToPlayAndListsEveryCommandKeyByName) {
-  EXPECT_EQ(game::HelpText(game::kDefaultCommandKeys, game::ShipKeys{}),
-            "HOW TO PLAY\n\n"
-            "up down left right   FLY\nspace   FIRE (HOLD IT)\nM   TAKE THE POWER-UP UNDER THE BAR CURSOR\n"
-            "   (EACH CAPSULE MOVES THE CURSOR ONE SLOT)\nshift + left / right   SLOWER / FASTER SCROLL\n\n"
-            "KEYS\n\n"
-            "f1   PAUSE\nf2   HELP\nf3   PLAYER NAMES\nf4   CHAT VIEW\nf5   CHAT WRITE\n"
-            "f12   SNAPSHOT\nf11   SHOW FPS\nesc   EXIT\npage up   PREVIOUS PLAYER\npage down   NEXT PLAYER\n"
-            "alt + return   FULL SCREEN");
+// The help is in the player's language: Spanish built in, English from the shipped file. It tells
+// the truth about the fire key (tapping fires more shots; held, it fires again only when the
+// shots are gone) and names the keys as they are bound.
+TEST(HelpText, TellsHowToPlayAndListsEveryCommandKeyByNameInThePlayersLanguage) {
+  game::Language spanish(testing::TempDir() + "/help_no_language_folder");
+  EXPECT_EQ(game::HelpText(game::kDefaultCommandKeys, game::ShipKeys{}, spanish),
+            "CÓMO SE JUEGA\n\n"
+            "up down left right   VOLAR\n"
+            "space   DISPARAR: PULSA Y SUELTA\n(MANTENIDO, SÓLO VUELVE A DISPARAR CUANDO TUS DISPAROS SE HAN IDO)\n"
+            "M   TOMAR LA MEJORA BAJO EL CURSOR DE LA BARRA\n"
+            "   (CADA CÁPSULA AVANZA EL CURSOR UNA CASILLA)\nshift + left / right   AVANCE MÁS LENTO / MÁS RÁPIDO\n\n"
+            "TECLAS\n\n"
+            "f1   PAUSA\nf2   AYUDA\nf3   NOMBRES DE LOS JUGADORES\nf4   VER EL CHAT\nf5   ESCRIBIR EN EL CHAT\n"
+            "f12   CAPTURAR LA PANTALLA\nf11   VER FPS\nesc   SALIR\npage up   JUGADOR ANTERIOR\n"
+            "page down   JUGADOR SIGUIENTE\nalt + return   PANTALLA COMPLETA");
+  game::Language english(SKARNID_SOURCE_DIR "/data");
+  ASSERT_TRUE(english.LoadLanguage("english"));
   game::CommandBindings keys = game::kDefaultCommandKeys;
   keys.Pause = 77;
   game::ShipKeys ship;
   ship.TeclaDisparo = 17;
-  const std::string text = game::HelpText(keys, ship);
+  const std::string text = game::HelpText(keys, ship, english);
+  EXPECT_EQ(text.rfind("HOW TO PLAY\n\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nM   PAUSE"), std::string::npos);
-  EXPECT_NE(text.find(platform::KeyName(17) + "   FIRE"), std::string::npos);
+  EXPECT_NE(text.find(platform::KeyName(17) + "   FIRE: TAP IT\n(HELD, IT FIRES AGAIN ONLY WHEN YOUR SHOTS ARE GONE)"),
+            std::string::npos);
+  EXPECT_EQ(text.find("HOLD IT"), std::string::npos);
 }
 
 TEST(Snapshots, TakeTheFirstFreeNumberWithAtLeastThreeDigits) {

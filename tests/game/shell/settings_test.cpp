@@ -148,7 +148,7 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt) {
   EXPECT_FALSE(s.Pantalla.Panoramico);
   EXPECT_EQ(s.Volumen.Sonido, 25);
   EXPECT_EQ(s.Configuracion.Intervalo, 15);
-  EXPECT_EQ(s.Fonts.AlfabetoGrandes, "0123456789?!©®[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      ¿_-=.,:;()<>{}#*");
+  EXPECT_EQ(s.Fonts.AlfabetoGrandes, "0123456789?!©®[]ABCDEFGHIJKLMNOPQRSTUVWXYZ      ¿_-=.,:;()<>{}#*ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝ¡");
   ASSERT_TRUE(WriteSettings(ini, s));
 
   platform::IniFile after(path_);

@@ -62,6 +62,17 @@ protected:
   std::vector<std::pair<std::string, std::string>> notices_;
 };
 
+// Percent to the mixer's 0..127: truncated for the settings at start-up, rounded for the sound
+// volume saved by the options window.
+TEST(MixerVolume, TimesOnePointTwoSevenTruncatedOrRounded) {
+  struct Case { int percent; int truncated, rounded; } cases[] = {
+      {0, 0, 0}, {1, 1, 1}, {2, 2, 3}, {25, 31, 32}, {50, 63, 64}, {99, 125, 126}, {100, 127, 127}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MixerVolume(c.percent), c.truncated) << c.percent;
+    EXPECT_EQ(MixerVolume(c.percent, true), c.rounded) << c.percent;
+  }
+}
+
 TEST_F(SoundTest, NamesKeepTheirSlotsAndTheTableGrows) {
   TSonido s(Recorder());
   ASSERT_TRUE(s.AudioOpen());
