@@ -107,5 +107,9 @@ void CheckNulIsRefused(Lobby& lobby);
 // A database of the schema before games were claimed, keeping two players' copies of one game,
 // migrates and claims what it keeps (replay_records_test.cpp). `options`: the lobby's database.
 void CheckKeptGamesAreClaimedOnMigration(Lobby& lobby, const lobby::StorageOptions& options);
+// Wrong passwords sent to two lobbies on one database lock the account from that address and the
+// address, never the owner elsewhere; their rows stay bounded (passwords_test.cpp). `options`:
+// the lobby's database (empty: its SQLite file).
+void CheckBackOffIsSharedPerAccountAndAddress(Lobby& lobby, lobby::StorageOptions options);
 
 }  // namespace lobbytest
