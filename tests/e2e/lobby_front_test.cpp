@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,7 +49,8 @@ public:
   bool Start() {
     https = e2e::FreePort();
     http = e2e::FreePort();
-    const std::string lobbies = std::to_string(e2e::FreePort()) + " " + std::to_string(e2e::FreePort());
+    lobbyPorts = {e2e::FreePort(), e2e::FreePort()};
+    const std::string lobbies = std::to_string(lobbyPorts[0]) + " " + std::to_string(lobbyPorts[1]);
     started_ = std::system(("'" SKARNID_SOURCE_DIR "/scripts/lobby-stack.sh' start --dir '" + dir_ + "' --https-port " +
                             std::to_string(https) + " --http-port " + std::to_string(http) + " --lobby-ports '" +
                             lobbies + "' --lobby '" SKARNID_DIST_DIR "/skarnid-lobby' --stages '" SKARNID_DIST_DIR
@@ -79,6 +81,7 @@ public:
   std::string Url() const { return "https://127.0.0.1:" + std::to_string(https) + "/skarnid/online/"; }
   std::string CaFile() const { return dir_ + "/tls/ca.pem"; }
   int https = 0, http = 0;
+  std::vector<int> lobbyPorts;
 
 private:
   std::string dir_;
@@ -202,18 +205,27 @@ TEST(LobbyFront, ThePostgresRestartUnderLoadLosesNoAcknowledgedUpload) {
   ASSERT_FALSE(stages.empty());
   const stage::StageListing& kept = stages.front();
 
-  constexpr int kClients = 6;
-  const auto client = [&] {
-    auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", stack.https);
-    c->set_ca_cert_path(stack.CaFile().c_str());
-    c->enable_server_certificate_verification(true);
+  // Clients 0 and 1 through the TLS front (within its 20 requests/s per address: every client
+  // here comes from 127.0.0.1), the others straight to one of the two lobbies, as fast as they
+  // are answered.
+  constexpr int kClients = 6, kThroughFront = 2;
+  const auto client = [&](int i) -> std::unique_ptr<httplib::ClientImpl> {
+    std::unique_ptr<httplib::ClientImpl> c;
+    if (i >= kThroughFront) {
+      c = std::make_unique<httplib::ClientImpl>("127.0.0.1", stack.lobbyPorts[static_cast<size_t>(i % 2)]);
+    } else {
+      auto tls = std::make_unique<httplib::SSLClient>("127.0.0.1", stack.https);
+      tls->set_ca_cert_path(stack.CaFile().c_str());
+      tls->enable_server_certificate_verification(true);
+      c = std::move(tls);
+    }
     c->set_keep_alive(true);
     c->set_read_timeout(20, 0);
     return c;
   };
   for (int i = 0; i < kClients; ++i) {
     const std::string name = "p" + std::to_string(i);
-    auto registered = client()->Post(
+    auto registered = client(0)->Post(
         "/skarnid/online/registro.php",
         httplib::Params{{"nombre", name}, {"clave", "x"}, {"clave2", "x"}, {"pais", "es"}});
     ASSERT_TRUE(registered && registered->body.find("Cuenta creada") != std::string::npos) << name;
@@ -224,13 +236,15 @@ TEST(LobbyFront, ThePostgresRestartUnderLoadLosesNoAcknowledgedUpload) {
   std::atomic<int> unavailable{0}, noSuchPlayer{0}, other{0};
   std::atomic<int64_t> lastSuccess{0};   // steady clock, ms
   std::vector<int> acknowledged(kClients, 0);
+  std::mutex mutex;
+  std::string firstOther;   // what the first answer that was neither OK nor 503 said
   const auto nowMs = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
   };
   std::vector<std::thread> threads;
   for (int i = 0; i < kClients; ++i)
     threads.emplace_back([&, i] {
-      auto http = client();
+      auto http = client(i);
       const std::string name = "p" + std::to_string(i), mark = platform::MachineMarkOf(std::to_string(1000 + i));
       for (int n = 1; !stop; ++n) {
         const std::string rec = std::to_string(n);
@@ -241,6 +255,12 @@ TEST(LobbyFront, ThePostgresRestartUnderLoadLosesNoAcknowledgedUpload) {
                         "&CRF=" + kept.info.Digest + "&Lng=es&Ver=44&SVer=B&VFas=" + kept.info.Version +
                         "&Vic=N&Onl=N&VOn=N&Idm=es&idp=1&fdg=" + mark + "&trk=N";
         auto reply = http->Get("/skarnid/online/" + query);
+        if (!reply || !(reply->status == 200 && reply->body.find("ERR") == std::string::npos) &&
+                          !(reply->status == 503 && reply->body == "*ERR1*FFIINN")) {
+          std::lock_guard lock(mutex);
+          if (firstOther.empty())
+            firstOther = !reply ? httplib::to_string(reply.error()) : std::to_string(reply->status) + " " + reply->body;
+        }
         if (!reply) {
           ++other;
         } else if (reply->status == 200 && reply->body.find("ERR") == std::string::npos) {
@@ -252,14 +272,17 @@ TEST(LobbyFront, ThePostgresRestartUnderLoadLosesNoAcknowledgedUpload) {
           ++other;
         }
         if (reply && reply->body.find("*ERR3*") != std::string::npos) ++noSuchPlayer;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(i < kThroughFront ? 250 : 5));
       }
     });
   // Requests succeed within 10 s of the database's return: the first success after it.
   const auto servesAgainWithin = [&](int seconds) {
     const int64_t back = nowMs();
     while (nowMs() - back < seconds * 1000) {
-      if (lastSuccess > back) return true;
+      if (lastSuccess > back) {
+        std::printf("served again %lld ms after the database's return\n", static_cast<long long>(lastSuccess - back));
+        return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -299,11 +322,18 @@ TEST(LobbyFront, ThePostgresRestartUnderLoadLosesNoAcknowledgedUpload) {
 
   EXPECT_GT(refusedWhileDown, 0);
   EXPECT_EQ(noSuchPlayer, 0);
-  EXPECT_EQ(other, 0);
+  EXPECT_EQ(other, 0) << firstOther;
   // Every upload answered OK counted its play (an upload answered 503 may have been written too).
   std::istringstream rows(stack.Sql("SELECT player, plays FROM records ORDER BY player"));
   std::map<std::string, int> plays;
   for (std::string player; rows >> player;) rows >> plays[player];
+  int answeredOk = 0, counted = 0;
+  for (int i = 0; i < kClients; ++i) {
+    answeredOk += acknowledged[static_cast<size_t>(i)];
+    counted += plays["p" + std::to_string(i)];
+  }
+  std::printf("%d uploads answered OK, %d plays counted; %d requests answered 503 while the database was down\n",
+              answeredOk, counted, refusedWhileDown);
   for (int i = 0; i < kClients; ++i) {
     const std::string name = "p" + std::to_string(i);
     EXPECT_GT(acknowledged[static_cast<size_t>(i)], 0) << name;
