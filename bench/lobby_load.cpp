@@ -16,7 +16,7 @@
 //        connection with a full handshake for every request. RATE (requests/s of all clients
 //        together): each client sends on a fixed schedule and a request's time counts from when
 //        it was due; without RATE (or 0) each client sends its next request once answered. At the
-//        end the uploads answered OK are compared with the plays the records page counts.
+//        end the uploads answered OK are compared with the plays the records page counts per player.
 // BASE_URL ends in /skarnid/online/; an https one verifies against $SKARNID_CA_FILE.
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -209,21 +209,19 @@ struct MixSetup {
   double rate = 0;                      // requests/s of all clients; 0: closed loop
 };
 
-// The plays the records page of `stage` counts for the players whose names start with `prefix`:
-// the fifth number of each of their rows (place, points, stage points, victories, plays).
-long PlaysOnRecordsPage(const MixSetup& m, const std::string& prefix) {
+// The plays the records page counts for `player` on the mix's stage: the fifth number of the row
+// (place, points, stage points, victories, plays); -1 without an answer.
+long PlaysOnRecordsPage(const MixSetup& m, const std::string& player) {
   std::string page;
-  if (Request(m.base + "jugadores.php?publi=n&fase=" + m.stage, Source(9000), &page) != 200) return -1;
-  long plays = 0;
-  for (size_t row = page.find("<tr>"); row != std::string::npos; row = page.find("<tr>", row + 4)) {
-    const std::string text = page.substr(row, page.find("</tr>", row) - row);
-    if (text.find("jugador=" + prefix) == std::string::npos) continue;
-    size_t at = 0;
-    for (int cell = 0; cell < 5 && at != std::string::npos; ++cell)
-      if ((at = text.find("class=\"n\">", at)) != std::string::npos) at += 10;
-    if (at != std::string::npos) plays += std::atol(text.c_str() + at);
-  }
-  return plays;
+  if (Request(m.base + "jugadores.php?publi=n&fase=" + m.stage + "&jugador=" + player, Source(9000), &page, {},
+              false) != 200)
+    return -1;
+  const size_t row = page.find("jugador=" + player + "\"");
+  if (row == std::string::npos) return 0;
+  size_t at = page.rfind("<tr>", row);
+  for (int cell = 0; cell < 5 && at != std::string::npos; ++cell)
+    if ((at = page.find("class=\"n\">", at)) != std::string::npos) at += 10;
+  return at == std::string::npos ? 0 : std::atol(page.c_str() + at);
 }
 
 int Mix(const MixSetup& m) {
@@ -312,8 +310,9 @@ int Mix(const MixSetup& m) {
               (games.ms.size() + uploads.ms.size()) / elapsed);
   games.Print("games scripts", elapsed);
   uploads.Print("record uploads", elapsed);
-  std::printf("  uploads answered OK: %d, plays the records page counts: %ld\n", uploadsKept.load(),
-              PlaysOnRecordsPage(m, prefix));
+  long plays = 0;
+  for (int i = 0; i < m.clients; ++i) plays += PlaysOnRecordsPage(m, prefix + std::to_string(i));
+  std::printf("  uploads answered OK: %d, plays the records pages count: %ld\n", uploadsKept.load(), plays);
   return 0;
 }
 
