@@ -209,12 +209,12 @@ struct MixSetup {
   double rate = 0;                      // requests/s of all clients; 0: closed loop
 };
 
-// The plays the records page counts for `player` on the mix's stage: the fifth number of the row
-// (place, points, stage points, victories, plays); -1 without an answer.
-long PlaysOnRecordsPage(const MixSetup& m, const std::string& player) {
+// The plays the records page counts for `player` (asked from `source`) on the mix's stage: the
+// fifth number of the row (place, points, stage points, victories, plays); -1 without an answer.
+long PlaysOnRecordsPage(const MixSetup& m, const std::string& player, const std::string& source) {
   std::string page;
-  if (Request(m.base + "jugadores.php?publi=n&fase=" + m.stage + "&jugador=" + player, Source(9000), &page, {},
-              false) != 200)
+  if (Request(m.base + "jugadores.php?publi=n&fase=" + m.stage + "&jugador=" + player, source, &page, {}, false) !=
+      200)
     return -1;
   const size_t row = page.find("jugador=" + player + "\"");
   if (row == std::string::npos) return 0;
@@ -310,9 +310,16 @@ int Mix(const MixSetup& m) {
               (games.ms.size() + uploads.ms.size()) / elapsed);
   games.Print("games scripts", elapsed);
   uploads.Print("record uploads", elapsed);
+  // Each player's page asked from the player's own address (the front limits requests per address).
   long plays = 0;
-  for (int i = 0; i < m.clients; ++i) plays += PlaysOnRecordsPage(m, prefix + std::to_string(i));
-  std::printf("  uploads answered OK: %d, plays the records pages count: %ld\n", uploadsKept.load(), plays);
+  int unanswered = 0;
+  for (int i = 0; i < m.clients; ++i) {
+    const long counted = PlaysOnRecordsPage(m, prefix + std::to_string(i), Source(6000 + i));
+    if (counted < 0) ++unanswered;
+    else plays += counted;
+  }
+  std::printf("  uploads answered OK: %d, plays the records pages count: %ld (%d pages unanswered)\n",
+              uploadsKept.load(), plays, unanswered);
   return 0;
 }
 

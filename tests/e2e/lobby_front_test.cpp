@@ -255,21 +255,16 @@ TEST(LobbyFront, ThePostgresRestartUnderLoadLosesNoAcknowledgedUpload) {
                         "&CRF=" + kept.info.Digest + "&Lng=es&Ver=44&SVer=B&VFas=" + kept.info.Version +
                         "&Vic=N&Onl=N&VOn=N&Idm=es&idp=1&fdg=" + mark + "&trk=N";
         auto reply = http->Get("/skarnid/online/" + query);
-        if (!reply || !(reply->status == 200 && reply->body.find("ERR") == std::string::npos) &&
-                          !(reply->status == 503 && reply->body == "*ERR1*FFIINN")) {
-          std::lock_guard lock(mutex);
-          if (firstOther.empty())
-            firstOther = !reply ? httplib::to_string(reply.error()) : std::to_string(reply->status) + " " + reply->body;
-        }
-        if (!reply) {
-          ++other;
-        } else if (reply->status == 200 && reply->body.find("ERR") == std::string::npos) {
+        if (reply && reply->status == 200 && reply->body.find("ERR") == std::string::npos) {
           if (n % 2 == 0) ++acknowledged[static_cast<size_t>(i)];
           lastSuccess = nowMs();
-        } else if (reply->status == 503 && reply->body == "*ERR1*FFIINN") {
+        } else if (reply && reply->status == 503 && reply->body == "*ERR1*FFIINN") {
           ++unavailable;
         } else {
           ++other;
+          std::lock_guard lock(mutex);
+          if (firstOther.empty())
+            firstOther = !reply ? httplib::to_string(reply.error()) : std::to_string(reply->status) + " " + reply->body;
         }
         if (reply && reply->body.find("*ERR3*") != std::string::npos) ++noSuchPlayer;
         std::this_thread::sleep_for(std::chrono::milliseconds(i < kThroughFront ? 250 : 5));
