@@ -54,8 +54,7 @@ private:
 struct LoginThrottle {
   static constexpr int64_t kMaxLockSeconds = 60;
   static int64_t LockSeconds(int failures) {
-    if (failures < 1) return 0;
-    return failures > 6 ? kMaxLockSeconds : std::min<int64_t>(kMaxLockSeconds, int64_t{1} << (failures - 1));
+    return failures < 1 ? 0 : std::min<int64_t>(kMaxLockSeconds, int64_t{1} << std::min(failures - 1, 6));
   }
 };
 
