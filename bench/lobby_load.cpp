@@ -8,9 +8,15 @@
 //   lobby_load checks BASE_URL N                     N password checks (password changes to the
 //        same password, 16 at a time, from 64 addresses)
 //   lobby_load chunked BASE_URL MEGABYTES            one chunked POST of that size; prints the status
-//   lobby_load mix BASE_URL CLIENTS SECONDS UPLOAD_PERCENT
-//        the client mix: games scripts (list, publish, update) and record uploads; before the
-//        clock starts each client publishes its game and uploads a first record
+//   lobby_load mix BASE_URL CLIENTS SECONDS UPLOAD_PERCENT STAGES_DIR STAGE [game|new] [RATE]
+//        the client mix: games scripts (list, publish, update) and record uploads of STAGE, a
+//        stage the lobby keeps (its copy in STAGES_DIR/Mapas gives the digest); before the clock
+//        starts each client publishes its game and uploads a first record. "game" (default):
+//        each client keeps its connection and TLS session as the game does; "new": a new
+//        connection with a full handshake for every request. RATE (requests/s of all clients
+//        together): each client sends on a fixed schedule and a request's time counts from when
+//        it was due; without RATE (or 0) each client sends its next request once answered. At the
+//        end the uploads answered OK are compared with the plays the records page counts per player.
 // BASE_URL ends in /skarnid/online/; an https one verifies against $SKARNID_CA_FILE.
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -30,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "lobby/catalog.h"
+#include "platform/machine_mark.h"
 #include "platform/md5.h"
 
 namespace {
@@ -45,17 +53,20 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// One request over a fresh connection with a full TLS handshake (as the game makes them); the
-// status, 0 on failure. Each thread keeps its client handle, so that the authority file is read
-// once per thread rather than once per request (OpenSSL's loading of it, not the server, would
-// be measured otherwise).
+// One request; the status, 0 on failure. `fresh`: over a new connection with a full TLS
+// handshake; else over the thread's kept-alive connection, or a new one that resumes the thread's
+// TLS session (as the game's requests go). Each thread keeps its client handle, so that the
+// authority file is read once per thread rather than once per request (OpenSSL's loading of it,
+// not the server, would be measured otherwise).
 long Request(const std::string& url, const std::string& source, std::string* body = nullptr,
-             const std::string& post = {}) {
+             const std::string& post = {}, bool fresh = true) {
   thread_local CURL* c = curl_easy_init();
   curl_easy_reset(c);
-  curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  if (fresh) {
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  }
   std::string sink;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -190,55 +201,93 @@ int Chunked(const std::string& base, int megabytes) {
   return 0;
 }
 
-int Mix(const std::string& base, int clients, int seconds, int uploadPercent) {
-  // Accounts for the uploads, one per client.
-  for (int i = 0; i < clients; ++i) Register(base, "mix" + std::to_string(i), Source(5000 + i));
+struct MixSetup {
+  std::string base;
+  int clients = 200, seconds = 20, uploadPercent = 15;
+  std::string stage, digest, version;   // the stage the uploads name
+  bool fresh = false;                   // a new connection for every request
+  double rate = 0;                      // requests/s of all clients; 0: closed loop
+};
+
+// The plays the records page counts for `player` (asked from `source`) on the mix's stage: the
+// fifth number of the row (place, points, stage points, victories, plays); -1 without an answer.
+long PlaysOnRecordsPage(const MixSetup& m, const std::string& player, const std::string& source) {
+  std::string page;
+  if (Request(m.base + "jugadores.php?publi=n&fase=" + m.stage + "&jugador=" + player, source, &page, {}, false) !=
+      200)
+    return -1;
+  const size_t row = page.find("jugador=" + player + "\"");
+  if (row == std::string::npos) return 0;
+  size_t at = page.rfind("<tr>", row);
+  for (int cell = 0; cell < 5 && at != std::string::npos; ++cell)
+    if ((at = page.find("class=\"n\">", at)) != std::string::npos) at += 10;
+  return at == std::string::npos ? 0 : std::atol(page.c_str() + at);
+}
+
+int Mix(const MixSetup& m) {
+  // Accounts for the uploads, one per client, named for this run.
+  const std::string prefix = "b" + std::to_string(getpid() % 100000) + "x";
+  for (int i = 0; i < m.clients; ++i) Register(m.base, prefix + std::to_string(i), Source(5000 + i));
   std::mutex mutex;
   Summary games, uploads;
-  std::atomic<int> gamesFailed{0}, uploadsFailed{0}, ready{0};
+  std::atomic<int> gamesFailed{0}, uploadsFailed{0}, uploadsKept{0}, ready{0};
   std::atomic<bool> go{false};
   Clock::time_point start, end;
   std::vector<std::thread> threads;
-  for (int i = 0; i < clients; ++i)
+  for (int i = 0; i < m.clients; ++i)
     threads.emplace_back([&, i] {
       std::mt19937 random(static_cast<unsigned>(i));
-      const std::string source = Source(6000 + i), name = "mix" + std::to_string(i);
+      const std::string source = Source(6000 + i), name = prefix + std::to_string(i);
       const std::string digest = platform::Md5Hex("pw" + name);
+      const std::string mark = platform::MachineMarkOf(std::to_string(1000 + i % 9000));
+      const auto request = [&](const std::string& query, std::string& body) {
+        return Request(m.base + query, source, &body, {}, m.fresh);
+      };
       const auto upload = [&](int n, std::string& body) {
-        const std::string rec = std::to_string(100 + n), check = platform::Md5Hex(rec + "Mapa1" + name + rec);
-        return Request(base + "actualizarrecord.php?Fas=Mapa1&Jug=" + name + "&Pas=" + digest + "&Rec=" + rec +
-                           "&ReF=" + rec + "&CRC=" + check + "&CRF=0&Lng=es&Ver=44&SVer=B&VFas=1&Vic=N&Onl=N&VOn=N"
-                           "&Idm=es&idp=1&fdg=0000000000&trk=N",
-                       source, &body);
+        const std::string rec = std::to_string(100 + n), check = platform::Md5Hex(rec + m.stage + name + rec);
+        const long status = request("actualizarrecord.php?Fas=" + m.stage + "&Jug=" + name + "&Pas=" + digest +
+                                        "&Rec=" + rec + "&ReF=" + rec + "&CRC=" + check + "&CRF=" + m.digest +
+                                        "&Lng=es&Ver=44&SVer=B&VFas=" + m.version +
+                                        "&Vic=N&Onl=N&VOn=N&Idm=es&idp=1&fdg=" + mark + "&trk=N",
+                                    body);
+        if (status == 200 && body.starts_with("OK")) ++uploadsKept;
+        return status;
       };
       std::vector<double> g, u;
       // Before the clock: the player's game is published and its first record uploaded (the full
       // password check; the next ones within minutes are recalled), as after a first stage.
       std::string first;
-      Request(base + "crearpartida.php?Ser=" + name + "&Ver=44&SVe=B&Com=x&Lng=es&Por=6500&Ham=N", source);
+      request("crearpartida.php?Ser=" + name + "&Ver=44&SVe=B&Com=x&Lng=es&Por=6500&Ham=N", first);
       upload(0, first);
       ++ready;
       while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      for (int n = 1; Clock::now() < end; ++n) {
-        const bool uploading = static_cast<int>(random() % 100) < uploadPercent;
-        const auto t = Clock::now();
+      // On a fixed rate, this client's n-th request is due at start + (n * clients + i) / rate.
+      const auto due = [&](int n) {
+        return start + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>((double(n) * m.clients + i) / m.rate));
+      };
+      for (int n = 1;; ++n) {
+        Clock::time_point t = Clock::now();
+        if (m.rate > 0) {
+          t = due(n);
+          std::this_thread::sleep_until(t);
+        }
+        if (t >= end) break;
+        const bool uploading = static_cast<int>(random() % 100) < m.uploadPercent;
         std::string body;
         long status;
         if (uploading) {
           status = upload(n, body);
-          // Any answer past the account check counts (the stage is not the lobby's: *ERR7*).
-          if (status != 200 || body.find("*ERR3*") != std::string::npos || body.find("*ERR4*") != std::string::npos)
-            ++uploadsFailed;
+          if (status != 200 || !body.starts_with("OK")) ++uploadsFailed;
           u.push_back(Ms(t));
         } else {
           const int which = n % 3;
-          status = which == 0 ? Request(base + "leerpartidas.php?Ver=44&SVer=B&Lng=es", source, &body)
-                   : which == 1
-                       ? Request(base + "actualizarpartida.php?NJu=1&Jug=" + name + "&IP=" + source +
-                                     "&Ses=waiting&Lng=es&Niv=1&Fas=Mapa1",
-                                 source, &body)
-                       : Request(base + "crearpartida.php?Ser=" + name + "&Ver=44&SVe=B&Com=x&Lng=es&Por=6500&Ham=N",
-                                 source, &body);
+          status = which == 0 ? request("leerpartidas.php?Ver=44&SVer=B&Lng=es", body)
+                   : which == 1 ? request("actualizarpartida.php?NJu=1&Jug=" + name + "&IP=" + source +
+                                              "&Ses=waiting&Lng=es&Niv=1&Fas=" + m.stage,
+                                          body)
+                                : request("crearpartida.php?Ser=" + name + "&Ver=44&SVe=B&Com=x&Lng=es&Por=6500&Ham=N",
+                                          body);
           if (status != 200 || body.find("ERROR") != std::string::npos) ++gamesFailed;
           g.push_back(Ms(t));
         }
@@ -247,18 +296,30 @@ int Mix(const std::string& base, int clients, int seconds, int uploadPercent) {
       games.ms.insert(games.ms.end(), g.begin(), g.end());
       uploads.ms.insert(uploads.ms.end(), u.begin(), u.end());
     });
-  while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (ready < m.clients) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   start = Clock::now();
-  end = start + std::chrono::seconds(seconds);
+  end = start + std::chrono::seconds(m.seconds);
   go = true;
   for (std::thread& t : threads) t.join();
   const double elapsed = Ms(start) / 1000;
   games.failed = gamesFailed;
   uploads.failed = uploadsFailed;
-  std::printf("  %d clients for %.1f s: %.1f requests/s in all\n", clients, elapsed,
+  std::printf("  %d clients, %s, %s, %.1f s: %.1f requests/s in all\n", m.clients,
+              m.fresh ? "a new connection and handshake per request" : "kept-alive connections, TLS resumed",
+              m.rate > 0 ? ("fixed rate " + std::to_string(int(m.rate)) + "/s").c_str() : "closed loop", elapsed,
               (games.ms.size() + uploads.ms.size()) / elapsed);
   games.Print("games scripts", elapsed);
   uploads.Print("record uploads", elapsed);
+  // Each player's page asked from the player's own address (the front limits requests per address).
+  long plays = 0;
+  int unanswered = 0;
+  for (int i = 0; i < m.clients; ++i) {
+    const long counted = PlaysOnRecordsPage(m, prefix + std::to_string(i), Source(6000 + i));
+    if (counted < 0) ++unanswered;
+    else plays += counted;
+  }
+  std::printf("  uploads answered OK: %d, plays the records pages count: %ld (%d pages unanswered)\n",
+              uploadsKept.load(), plays, unanswered);
   return 0;
 }
 
@@ -271,7 +332,21 @@ int main(int argc, char** argv) {
   if (mode == "slow" && argc == 6) return Slow(base, arg(3), arg(4), arg(5));
   if (mode == "checks" && argc == 4) return Checks(base, arg(3));
   if (mode == "chunked" && argc == 4) return Chunked(base, arg(3));
-  if (mode == "mix" && argc == 6) return Mix(base, arg(3), arg(4), arg(5));
+  if (mode == "mix" && argc >= 8 && argc <= 10) {
+    MixSetup m{base, arg(3), arg(4), arg(5)};
+    const lobby::StageCatalog stages = lobby::StageCatalog::Load(argv[6]);
+    const lobby::KnownStage* stage = stages.Find(argv[7]);
+    if (!stage) {
+      std::fprintf(stderr, "lobby_load: no stage %s in %s/Mapas\n", argv[7], argv[6]);
+      return 2;
+    }
+    m.stage = stage->folder;
+    m.digest = stage->digest;
+    m.version = stage->version;
+    m.fresh = argc > 8 && std::string(argv[8]) == "new";
+    m.rate = argc > 9 ? std::atof(argv[9]) : 0;
+    return Mix(m);
+  }
   std::fprintf(stderr, "usage: see the head of bench/lobby_load.cpp\n");
   return 2;
 }

@@ -31,11 +31,17 @@ public:
   // Begins a transaction that no other connection's schema change can interleave with.
   virtual bool BeginExclusive(std::string* error = nullptr) = 0;
   virtual std::string_view Kind() const = 0;   // "sqlite" or "postgresql"
+  // False once the connection to the server is lost (the server restarted or went away); a SQLite
+  // file never loses it.
+  virtual bool Connected() const { return true; }
+  // Connects again after a loss; false while the server cannot be reached (`error` says why).
+  virtual bool Reconnect(std::string* /*error*/ = nullptr) { return true; }
 };
 
 // A SQLite file (created when missing), in WAL mode with a busy time-out.
 std::unique_ptr<Database> OpenSqlite(const std::string& path, std::string& error);
-// A PostgreSQL connection string ("host=... dbname=..." or "postgresql://...").
+// A PostgreSQL connection string ("host=... dbname=..." or "postgresql://..."). A connection
+// attempt gives up after 5 s unless the string sets its own connect_timeout.
 std::unique_ptr<Database> OpenPostgres(const std::string& conninfo, std::string& error);
 
 }  // namespace lobby

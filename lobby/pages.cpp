@@ -130,4 +130,10 @@ std::string Index(const std::string& noticeText) {
   return Document("Skarnid Online", body);
 }
 
+std::string Unavailable() {
+  return Document("Servicio no disponible",
+                  "<p class=\"error\">El servicio no está disponible en este momento. Vuelva a intentarlo dentro de "
+                  "unos minutos: no se ha perdido nada.</p>\n");
+}
+
 }  // namespace lobby::pages

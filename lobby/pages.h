@@ -30,4 +30,7 @@ std::string Records(const std::vector<RecordRow>& rows, const std::string& playe
 // The index page: the notice text (may be empty) and the links to the other pages.
 std::string Index(const std::string& noticeText);
 
+// The page sent while the service's database cannot be reached.
+std::string Unavailable();
+
 }  // namespace lobby::pages

@@ -14,7 +14,7 @@ namespace {
 
 // Argon2id with 2 passes over 19 MiB, one lane: a guess costs tens of milliseconds.
 constexpr uint32_t kPasses = 2, kMemoryKiB = 19 * 1024, kLanes = 1, kHashBytes = 32, kSaltBytes = 16;
-constexpr size_t kMaxThrottled = 100000;   // remembered accounts or addresses before old ones are dropped
+constexpr size_t kMaxRecalled = 100000;   // accounts remembered before old ones are dropped
 
 constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -165,38 +165,6 @@ bool PasswordHasher::Verify(std::string_view digest, const std::string& stored) 
   return Run(digest, salt, passes, memoryKiB, hash) && CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
 }
 
-// ---- LoginThrottle ----
-
-bool LoginThrottle::Locked(const std::string& account, const std::string& address, int64_t now) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto a = accounts_.find(account);
-  const auto b = addresses_.find(address);
-  return (a != accounts_.end() && now < a->second.lockedUntil) || (b != addresses_.end() && now < b->second.lockedUntil);
-}
-
-void LoginThrottle::Fail(std::unordered_map<std::string, Entry>& table, const std::string& key, int64_t now) {
-  if (table.size() >= kMaxThrottled) {
-    // Forget what no longer locks anything (an hour after its last lock ended).
-    std::erase_if(table, [now](const auto& e) { return e.second.lockedUntil + 3600 < now; });
-    if (table.size() >= kMaxThrottled) table.clear();
-  }
-  Entry& e = table[key];
-  e.failures = std::min(e.failures + 1, 30);
-  e.lockedUntil = now + std::min<int64_t>(kMaxLockSeconds, int64_t{1} << (e.failures - 1));
-}
-
-void LoginThrottle::Failed(const std::string& account, const std::string& address, int64_t now) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Fail(accounts_, account, now);
-  Fail(addresses_, address, now);
-}
-
-void LoginThrottle::Succeeded(const std::string& account, const std::string& address) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  accounts_.erase(account);
-  addresses_.erase(address);
-}
-
 // ---- VerifiedDigests ----
 
 VerifiedDigests::VerifiedDigests() : key_(32, '\0') {
@@ -218,8 +186,8 @@ void VerifiedDigests::Remember(const std::string& account, std::string_view dige
   if (key_.empty()) return;
   std::string mac = Mac(account, digest, stored);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (entries_.size() >= kMaxThrottled) std::erase_if(entries_, [now](const auto& e) { return e.second.until <= now; });
-  if (entries_.size() >= kMaxThrottled) entries_.clear();
+  if (entries_.size() >= kMaxRecalled) std::erase_if(entries_, [now](const auto& e) { return e.second.until <= now; });
+  if (entries_.size() >= kMaxRecalled) entries_.clear();
   entries_[account] = {std::move(mac), now + kLifetimeSeconds};
 }
 

@@ -5,9 +5,10 @@
 //
 // Checks run in PasswordHasher's small fixed pool of Argon2 workspaces, allocated once and reused,
 // so the lobby's memory stays the same however many checks arrive at once. LoginThrottle slows
-// wrong passwords down per account and per address; VerifiedDigests lets an account's next uploads
+// wrong passwords down per account and address; VerifiedDigests lets an account's next uploads
 // within a few minutes skip the full check, keeping only a keyed hash of the verified digest in
 // memory.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -47,23 +48,14 @@ private:
   std::vector<std::unique_ptr<Workspace>> free_;
 };
 
-// Exponential back-off after wrong passwords: each failure locks the account and the address for
-// 1, 2, 4 ... seconds, at most kMaxLockSeconds; a success clears both. Thread-safe.
-class LoginThrottle {
-public:
+// Exponential back-off after wrong passwords: the n-th failure in a row locks for 2^(n-1) seconds,
+// at most kMaxLockSeconds. The failures are counted in the database (Storage::LoginFailed), so
+// every lobby process on it keeps the same locks.
+struct LoginThrottle {
   static constexpr int64_t kMaxLockSeconds = 60;
-  bool Locked(const std::string& account, const std::string& address, int64_t now);
-  void Failed(const std::string& account, const std::string& address, int64_t now);
-  void Succeeded(const std::string& account, const std::string& address);
-
-private:
-  struct Entry {
-    int failures = 0;
-    int64_t lockedUntil = 0;
-  };
-  void Fail(std::unordered_map<std::string, Entry>& table, const std::string& key, int64_t now);
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> accounts_, addresses_;
+  static int64_t LockSeconds(int failures) {
+    return failures < 1 ? 0 : std::min<int64_t>(kMaxLockSeconds, int64_t{1} << std::min(failures - 1, 6));
+  }
 };
 
 // Accounts whose digest was verified lately: per account an HMAC-SHA-256, under a key made at

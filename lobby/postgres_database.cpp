@@ -56,6 +56,23 @@ public:
   }
   std::string_view Kind() const override { return "postgresql"; }
 
+  bool Connected() const override { return PQstatus(connection_) == CONNECTION_OK; }
+
+  bool Reconnect(std::string* error) override {
+    PQreset(connection_);
+    if (!Connected()) {
+      if (error) *error = PQerrorMessage(connection_);
+      return false;
+    }
+    return Prepare(error);
+  }
+
+  // What every new connection is set to.
+  bool Prepare(std::string* error) {
+    // Warnings such as "relation already exists, skipping" are not for the lobby's output.
+    return Exec("SET client_min_messages TO warning", {}, error) >= 0;
+  }
+
 private:
   PGresult* Run(std::string_view sql, const Params& params) {
     std::vector<const char*> values;
@@ -75,15 +92,18 @@ private:
 }  // namespace
 
 std::unique_ptr<Database> OpenPostgres(const std::string& conninfo, std::string& error) {
-  PGconn* connection = PQconnectdb(conninfo.c_str());
+  // A server that does not answer holds a request (and a reconnection) at most this long; a
+  // connect_timeout in `conninfo` comes later and wins.
+  const char* keys[] = {"connect_timeout", "dbname", nullptr};
+  const char* values[] = {"5", conninfo.c_str(), nullptr};
+  PGconn* connection = PQconnectdbParams(keys, values, 1);
   if (!connection || PQstatus(connection) != CONNECTION_OK) {
     error = connection ? PQerrorMessage(connection) : "cannot connect";
     PQfinish(connection);
     return nullptr;
   }
   auto database = std::make_unique<PostgresDatabase>(connection);
-  // Warnings such as "relation already exists, skipping" are not for the lobby's output.
-  database->Exec("SET client_min_messages TO warning", {}, &error);
+  database->Prepare(&error);
   return database;
 }
 

@@ -87,6 +87,11 @@ std::string Service::Clean(std::string_view text, size_t maxChars) {
   return platform::Trim(out);
 }
 
+Reply Service::ServiceUnavailable(const Request& r) {
+  if (IsPage(r.script)) return {503, pages::Unavailable(), true};
+  return {503, "*ERR1*FFIINN"};
+}
+
 Reply Service::Handle(const Request& r) {
   if (r.script == "crearpartida.php") return CreateGame(r);
   if (r.script == "actualizarpartida.php") return UpdateGame(r);
@@ -117,7 +122,7 @@ Reply Service::CreateGame(const Request& r) {
   if (!Number(r, "Por", 1, 65535, g.port)) return Error("no port");
   if (!Number(r, "Ver", 0, 9999, g.version)) return Error("no version");
   storage_.PurgeGames(g.updated - kGameLifetimeSeconds);
-  if (!storage_.PutGame(g)) return {500, "ERROR storage"};
+  if (!storage_.PutGame(g)) return ServiceUnavailable(r);
   return {200, "OK&&" + g.address + "#FFIINN"};
 }
 
@@ -132,14 +137,16 @@ Reply Service::UpdateGame(const Request& r) {
   u.state = State(r);
   u.country = Clean(Value(r, "Lng"), kTextChars);
   u.stage = Clean(Value(r, "Fas"), kTextChars);
-  if (!storage_.UpdateGame(address, u, hooks_.now())) return Error("no such game");
+  const Lookup updated = storage_.UpdateGame(address, u, hooks_.now());
+  if (updated == Lookup::Failed) return ServiceUnavailable(r);
+  if (updated == Lookup::Missing) return Error("no such game");
   return {200, "OKFFIINN"};
 }
 
 Reply Service::DeleteGame(const Request& r) {
   const std::string address = PlainAddress(r.remoteAddress);
   if (platform::Trim(Value(r, "IP")) != address) return Error("not your game");
-  if (!storage_.DeleteGame(address)) return {500, "ERROR storage"};
+  if (!storage_.DeleteGame(address)) return ServiceUnavailable(r);
   return {200, "OKFFIINN"};
 }
 
@@ -156,9 +163,9 @@ Reply Service::GameReachable(const Request& r) {
   return reply;
 }
 
-Reply Service::ListGames(const Request&) {
+Reply Service::ListGames(const Request& r) {
   std::vector<GameRecord> games;
-  if (!storage_.ListGames(hooks_.now() - kGameLifetimeSeconds, kMaxListedGames, games)) return {500, "ERROR storage"};
+  if (!storage_.ListGames(hooks_.now() - kGameLifetimeSeconds, kMaxListedGames, games)) return ServiceUnavailable(r);
   std::string text = "OK $$";
   for (const GameRecord& g : games) {
     for (const std::string* field : {&g.host, &g.address, &g.state, &g.stage}) text += *field + "#";
@@ -173,17 +180,21 @@ Reply Service::ListGames(const Request&) {
 int Service::CheckAccount(const std::string& name, const std::string& digest, const std::string& address,
                           bool recentDoes) {
   const int64_t now = hooks_.now();
-  if (throttle_.Locked(name, address, now)) return 4;
+  if (name.empty()) return 3;
+  const Lookup locked = storage_.LoginLocked(name, address, now);
+  if (locked == Lookup::Found) return 4;
   Account account;
-  if (name.empty() || !storage_.FindAccount(name, account)) return 3;
+  const Lookup found = locked == Lookup::Failed ? locked : storage_.FindAccount(name, account);
+  // A name the database refuses (a NUL byte) has no account; a database down is no answer.
+  if (found != Lookup::Found) return found == Lookup::Failed && !storage_.Available() ? 1 : 3;
   const std::string given = platform::ToLowerAscii(platform::Trim(digest));
   if (recentDoes && verified_.Recall(name, given, account.passwordHash, now)) return 0;
   if (!IsPasswordDigest(given)) return 4;   // no password (e.g. the game forgot it): not a guess
   if (!hasher_.Verify(given, account.passwordHash)) {
-    throttle_.Failed(name, address, now);
+    if (!storage_.LoginFailed(name, address, now, LoginThrottle::LockSeconds)) return 1;
     return 4;
   }
-  throttle_.Succeeded(name, address);
+  if (!storage_.LoginSucceeded(name, address)) return 1;
   verified_.Remember(name, given, account.passwordHash, now);
   return 0;
 }
@@ -199,7 +210,7 @@ int Service::CheckAccount(const std::string& name, const std::string& digest, co
 Reply Service::UploadRecord(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
   if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
-    return {200, "*ERR" + std::to_string(refused) + "*FFIINN"};
+    return refused == 1 ? ServiceUnavailable(r) : Reply{200, "*ERR" + std::to_string(refused) + "*FFIINN"};
   std::string markers;
   int score = 0, total = 0;
   const bool numbers = Number(r, "Rec", 0, INT32_MAX, score) && Number(r, "ReF", 0, INT32_MAX, total);
@@ -217,7 +228,7 @@ Reply Service::UploadRecord(const Request& r) {
   if (markers.empty() && !cheats) {
     RecordUpload upload{stage->folder, name, score, total, platform::Trim(Value(r, "Vic")) == "S",
                         platform::Trim(Value(r, "VOn")) == "S", platform::Trim(Value(r, "fdg")), hooks_.now()};
-    if (storage_.PutRecord(upload) == RecordResult::Failed) return {500, "ERROR storage"};
+    if (storage_.PutRecord(upload) == RecordResult::Failed) return ServiceUnavailable(r);
     if (r.hasReplay && hooks_.verifyReplay)
       if (const std::string why = QueueProof(r.replay, *stage, name, score, total); !why.empty())
         std::fprintf(stderr, "skarnid-lobby: %s's replay of %s stays unverified: %s\n", name.c_str(),
@@ -283,13 +294,13 @@ bool Service::ProveNext() {
 Reply Service::PlayTicket(const Request& r) {
   const std::string name = platform::ToLowerUtf8(platform::Trim(Value(r, "Jug")));
   if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), true))
-    return {200, "*ERR" + std::to_string(refused) + "*FFIINN"};
+    return refused == 1 ? ServiceUnavailable(r) : Reply{200, "*ERR" + std::to_string(refused) + "*FFIINN"};
   const KnownStage* stage = setup_.stages.Find(Value(r, "Fas"));
   if (!stage) return {200, "*ERR7*FFIINN"};
   if (platform::ToLowerAscii(platform::Trim(Value(r, "CRF"))) != stage->digest) return {200, "*ERR6*FFIINN"};
   const int64_t now = hooks_.now();
   const std::string ticket = storage_.IssueTicket(name, stage->folder, stage->digest, now, now - kTicketLifetimeSeconds);
-  if (ticket.empty()) return {500, "ERROR storage"};
+  if (ticket.empty()) return ServiceUnavailable(r);
   return {200, "OK&&" + ticket + "#FFIINN"};
 }
 
@@ -298,7 +309,7 @@ Reply Service::ReplayDownload(const Request& r) {
   const KnownStage* stage = setup_.stages.Find(platform::Trim(Value(r, "fase")));
   std::string replay;
   if (!stage || !storage_.FindReplay(stage->folder, platform::ToLowerUtf8(platform::Trim(Value(r, "jugador"))), replay))
-    return {404, "ERROR no replay"};
+    return storage_.Available() ? Reply{404, "ERROR no replay"} : ServiceUnavailable(r);
   Reply reply{200, std::move(replay)};
   reply.binary = true;
   return reply;
@@ -311,9 +322,11 @@ Reply Service::ChangePassword(const Request& r) {
   const std::string newDigest = platform::ToLowerAscii(platform::Trim(Value(r, "NPa")));
   if (name.empty() || platform::Trim(Value(r, "Pas")).empty() || !IsPasswordDigest(newDigest))
     return {200, "ERR3FFIINN"};
-  if (CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), false) != 0) return {200, "ERR2FFIINN"};
+  if (const int refused = CheckAccount(name, Value(r, "Pas"), PlainAddress(r.remoteAddress), false))
+    return refused == 1 ? ServiceUnavailable(r) : Reply{200, "ERR2FFIINN"};
   const std::string hash = hasher_.Hash(newDigest);
-  if (hash.empty() || !storage_.SetPasswordHash(name, hash)) return {200, "ERR1FFIINN"};
+  if (hash.empty()) return {200, "ERR1FFIINN"};
+  if (!storage_.SetPasswordHash(name, hash)) return ServiceUnavailable(r);
   return {200, "OKFFIINN"};
 }
 
@@ -339,7 +352,9 @@ Reply Service::RegistrationPage(const Request& r) {
     const std::string hash = hasher_.Hash(platform::Md5Hex(password));
     if (hash.empty()) error = "error al crear la cuenta.";
     else if (const AddResult added = storage_.AddAccount({form.nombre, hash, form.pais, hooks_.now()});
-             added != AddResult::Added)
+             added == AddResult::Failed && !storage_.Available())
+      return ServiceUnavailable(r);   // the database is down: nothing wrong with the form
+    else if (added != AddResult::Added)
       error = added == AddResult::Taken ? "ese nombre ya está registrado." : "error al crear la cuenta.";
   }
   return {200, pages::Registration(form, error, error.empty()), true};
@@ -353,8 +368,7 @@ Reply Service::RecordsPage(const Request& r) {
   const KnownStage* stage = setup_.stages.Find(fase);
   std::vector<RecordRow> rows;
   if (!fase.empty() && !stage) return {200, pages::Records(rows, player), true};
-  if (!storage_.ListRecords(stage ? stage->folder : "", player, kRecordsShown, rows))
-    return {500, "ERROR storage"};
+  if (!storage_.ListRecords(stage ? stage->folder : "", player, kRecordsShown, rows)) return ServiceUnavailable(r);
   return {200, pages::Records(rows, player), true};
 }
 

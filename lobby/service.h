@@ -6,6 +6,8 @@
 // "$$" ... "$$" with twelve "#"-ended fields per entry ended by "$@#", "*ERR3*" ... "*ERR11*" for a
 // refused record, "@@" ... "@@" around the service notice, and "FFIINN" at the end.
 // The pages (registro.php, jugadores.php, index.php) answer HTML in UTF-8 instead.
+// While the database cannot be reached every request that needs it is answered 503: "*ERR1*" (the
+// service is off for now) for the scripts, a page saying so for the pages (ServiceUnavailable).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -86,6 +88,8 @@ public:
   // reply's markers ("#", "$", "@", "*", the inverted question mark), without "FFIINN", trimmed,
   // at most `maxChars` characters.
   static std::string Clean(std::string_view text, size_t maxChars);
+  // The 503 reply of a request the database could not serve.
+  static Reply ServiceUnavailable(const Request& r);
 
 private:
   Reply CreateGame(const Request& r);
@@ -103,17 +107,17 @@ private:
   // on `stage`; otherwise the record stays unverified. Empty when queued, else why not (logged).
   std::string QueueProof(const std::string& replay, const KnownStage& stage, const std::string& player, int score,
                          int total);
-  // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account)
-  // or 4 (wrong password, or the account or `address` still locked after wrong ones; no check is
-  // made then). `recentDoes`: a digest verified for the account in the last minutes is taken
-  // without a full check.
+  // 0 when `name` has an account whose password digest is `digest`, else 3 (no such account),
+  // 4 (wrong password, or the account from `address`, or `address` for every account, still
+  // locked after wrong ones; no check is made then) or 1 (the database cannot be reached).
+  // `recentDoes`: a digest verified for the account in the last minutes is taken without a full
+  // check.
   int CheckAccount(const std::string& name, const std::string& digest, const std::string& address, bool recentDoes);
 
   Storage& storage_;
   ServiceHooks hooks_;
   ServiceSetup setup_;
   PasswordHasher hasher_;
-  LoginThrottle throttle_;
   VerifiedDigests verified_;
 };
 

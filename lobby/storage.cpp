@@ -2,6 +2,8 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "lobby/replay_play.h"
@@ -40,6 +42,11 @@ const std::vector<std::vector<const char*>> kMigrations = {
      "CREATE TABLE pending_proofs ("
      " stage TEXT NOT NULL, player TEXT NOT NULL, score BIGINT NOT NULL, total BIGINT NOT NULL, play TEXT NOT NULL,"
      " data TEXT NOT NULL, queued BIGINT NOT NULL, claimed_until BIGINT NOT NULL, PRIMARY KEY (stage, player))"},
+    // 6: wrong passwords per account and address ("" for the address over all accounts)
+    {"CREATE TABLE login_failures ("
+     " account TEXT NOT NULL, address TEXT NOT NULL, failures INTEGER NOT NULL, locked_until BIGINT NOT NULL,"
+     " PRIMARY KEY (account, address))",
+     "CREATE INDEX login_failures_until ON login_failures (locked_until)"},
 };
 constexpr int kPlaysVersion = 4;
 
@@ -78,6 +85,11 @@ bool FromHex(const std::string& hex, std::string& out) {
   return true;
 }
 
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 long long ToLong(const std::string& text) {
   try {
     return std::stoll(text);
@@ -108,12 +120,37 @@ auto Storage::With(F&& work) {
       s.freed_.notify_one();
     }
   } giveBack{*this, db};
-  return work(*db);
+  // A lost connection is made again first; when that fails the work fails at once on it.
+  if (!db->Connected()) Reconnect(*db);
+  auto result = work(*db);
+  const bool connected = db->Connected();
+  if (available_.exchange(connected) != connected)
+    std::fprintf(stderr, connected ? "skarnid-lobby: the database is back\n"
+                                   : "skarnid-lobby: lost the database; answering 503 until it is back\n");
+  return result;
+}
+
+bool Storage::Reconnect(Database& db) {
+  {
+    std::lock_guard lock(retryMutex_);
+    const int64_t now = SteadyMs();
+    if (now < nextRetryMs_) return false;
+    // One attempt at a time: the others wait for its outcome's back-off.
+    nextRetryMs_ = now + retryDelayMs_;
+    retryDelayMs_ = std::min(retryDelayMs_ * 2, kMaxRetryMs);
+  }
+  if (!db.Reconnect()) return false;
+  // The other lost connections may try at once.
+  std::lock_guard lock(retryMutex_);
+  nextRetryMs_ = 0;
+  retryDelayMs_ = kFirstRetryMs;
+  return true;
 }
 
 std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::string& error) {
   std::unique_ptr<Storage> storage(new Storage());
   const int count = options.connections > 0 ? options.connections : 1;
+  storage->maxLoginRows_ = std::max(1L, options.maxLoginRows);
   for (int i = 0; i < count; ++i) {
     std::unique_ptr<Database> db =
         options.postgres.empty() ? OpenSqlite(options.sqlitePath, error) : OpenPostgres(options.postgres, error);
@@ -200,13 +237,14 @@ bool Storage::PutGame(const GameRecord& g) {
   });
 }
 
-bool Storage::UpdateGame(const std::string& address, const GameUpdate& u, int64_t now) {
-  return With([&](Database& db) {
+Lookup Storage::UpdateGame(const std::string& address, const GameUpdate& u, int64_t now) {
+  const long changed = With([&](Database& db) {
     return db.Exec("UPDATE games SET players = $2, player_names = $3, state = $4, country = $5, level = $6,"
                    " stage = $7, updated = $8 WHERE address = $1",
                    {address, std::to_string(u.players), u.playerNames, u.state, u.country, std::to_string(u.level),
-                    u.stage, std::to_string(now)}) == 1;
+                    u.stage, std::to_string(now)});
   });
+  return changed < 0 ? Lookup::Failed : changed == 0 ? Lookup::Missing : Lookup::Found;
 }
 
 bool Storage::DeleteGame(const std::string& address) {
@@ -246,14 +284,15 @@ AddResult Storage::AddAccount(const Account& a) {
   return added == 1 ? AddResult::Added : added == 0 ? AddResult::Taken : AddResult::Failed;
 }
 
-bool Storage::FindAccount(const std::string& name, Account& account) {
+Lookup Storage::FindAccount(const std::string& name, Account& account) {
   std::vector<Row> rows;
   const bool ok = With([&](Database& db) {
     return db.Query("SELECT name, password_hash, country, created FROM accounts WHERE name = $1", {name}, rows);
   });
-  if (!ok || rows.empty() || rows[0].size() < 4) return false;
+  if (!ok) return Lookup::Failed;
+  if (rows.empty() || rows[0].size() < 4) return Lookup::Missing;
   account = {rows[0][0], rows[0][1], rows[0][2], ToLong(rows[0][3])};
-  return true;
+  return Lookup::Found;
 }
 
 bool Storage::SetPasswordHash(const std::string& name, const std::string& passwordHash) {
@@ -284,6 +323,50 @@ RecordResult Storage::AttachReplay(Database& db, const std::string& stage, const
                  {stage, player, std::to_string(total), ToHex(replay)}) >= 0
              ? RecordResult::Kept
              : RecordResult::Failed;
+}
+
+Lookup Storage::LoginLocked(const std::string& account, const std::string& address, int64_t now) {
+  std::vector<Row> rows;
+  const bool ok = With([&](Database& db) {
+    return db.Query("SELECT 1 FROM login_failures WHERE account IN ($1, '') AND address = $2"
+                    " AND locked_until > CAST($3 AS BIGINT) LIMIT 1",
+                    {account, address, std::to_string(now)}, rows);
+  });
+  return !ok ? Lookup::Failed : rows.empty() ? Lookup::Missing : Lookup::Found;
+}
+
+bool Storage::LoginFailed(const std::string& account, const std::string& address, int64_t now,
+                          int64_t (*lockSeconds)(int failures)) {
+  const bool prune = loginWrites_++ % kLoginPruneEvery == 0;
+  return With([&](Database& db) {
+    for (const std::string& key : {account, std::string()}) {
+      // The count starts again once the last lock is long over.
+      std::vector<Row> count;
+      if (!db.Query("INSERT INTO login_failures (account, address, failures, locked_until) VALUES ($1, $2, 1, $3)"
+                    " ON CONFLICT (account, address) DO UPDATE SET failures = CASE"
+                    " WHEN login_failures.locked_until + CAST($4 AS BIGINT) < excluded.locked_until THEN 1"
+                    " WHEN login_failures.failures >= 30 THEN 30 ELSE login_failures.failures + 1 END"
+                    " RETURNING failures",
+                    {key, address, std::to_string(now), std::to_string(kLoginForgetSeconds)}, count) ||
+          count.empty())
+        return false;
+      if (db.Exec("UPDATE login_failures SET locked_until = $3 WHERE account = $1 AND address = $2",
+                  {key, address, std::to_string(now + lockSeconds(ToInt(count[0][0])))}) < 0)
+        return false;
+    }
+    if (!prune) return true;
+    return db.Exec("DELETE FROM login_failures WHERE locked_until < $1",
+                   {std::to_string(now - kLoginForgetSeconds)}) >= 0 &&
+           db.Exec("DELETE FROM login_failures WHERE locked_until <= (SELECT locked_until FROM login_failures"
+                   " ORDER BY locked_until DESC LIMIT 1 OFFSET CAST($1 AS INTEGER))",
+                   {std::to_string(maxLoginRows_)}) >= 0;
+  });
+}
+
+bool Storage::LoginSucceeded(const std::string& account, const std::string& address) {
+  return With([&](Database& db) {
+    return db.Exec("DELETE FROM login_failures WHERE account = $1 AND address = $2", {account, address}) >= 0;
+  });
 }
 
 RecordResult Storage::PutRecord(const RecordUpload& u) {

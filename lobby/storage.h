@@ -3,6 +3,7 @@
 // versioned schema, and the queries of the games list, the accounts and the records. Every query
 // is parameterised. The schema grows by appending steps to the migration list in storage.cpp; a
 // database is brought to the newest version when the lobby starts.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -88,9 +89,13 @@ struct StorageOptions {
   // SQLite takes one writer at a time: one connection serialises the work in this process
   // instead of letting writers wait on the file's lock.
   int connections = 1;
+  // Rows of wrong passwords kept at most (Storage::LoginFailed).
+  long maxLoginRows = 100000;
 };
 
 enum class AddResult { Added, Taken, Failed };
+// A look-up: the row is there, it is not, or the database could not be asked.
+enum class Lookup { Found, Missing, Failed };
 // A record upload: kept; refused because another player first proved the game its replay holds;
 // or the database could not write.
 enum class RecordResult { Kept, Taken, Failed };
@@ -106,8 +111,8 @@ public:
 
   // Creates or replaces the game of `game.address`.
   bool PutGame(const GameRecord& game);
-  // Changes the listing of the game at `address`; false when there is none (or on failure).
-  bool UpdateGame(const std::string& address, const GameUpdate& update, int64_t now);
+  // Changes the listing of the game at `address`: Found, Missing (no game there) or Failed.
+  Lookup UpdateGame(const std::string& address, const GameUpdate& update, int64_t now);
   // Removes the game at `address`; true also when there was none.
   bool DeleteGame(const std::string& address);
   // The games updated at or after `since`, most recently updated first, at most `limit`.
@@ -117,8 +122,8 @@ public:
 
   // Creates an account: Added, Taken (the name has one), or Failed (the database could not write).
   AddResult AddAccount(const Account& account);
-  // The account of `name`; false when there is none.
-  bool FindAccount(const std::string& name, Account& account);
+  // The account of `name`: Found, Missing (no such account) or Failed.
+  Lookup FindAccount(const std::string& name, Account& account);
   bool SetPasswordHash(const std::string& name, const std::string& passwordHash);
   // Keeps the player's best total on the stage (with that upload's score) and counts the play;
   // an upload with its replay that is (or equals) the best total keeps the replay with it. The
@@ -157,6 +162,27 @@ public:
   // Gives a claimed replay back to the queue unplayed (its lobby stops).
   bool ReleaseProof(const PendingProof& proof);
 
+  // Wrong passwords, counted in the database so that every lobby process on it sees them: per
+  // account and address, and per address over all accounts (kept under the account ""). Found
+  // while the pair or the address is locked at `now`.
+  Lookup LoginLocked(const std::string& account, const std::string& address, int64_t now);
+  // Counts a wrong password for the pair and for the address and locks each for
+  // `lockSeconds(its failures)`. Every kLoginPruneEvery-th call (the first included) forgets the
+  // rows an hour past their lock and, beyond StorageOptions::maxLoginRows, the oldest locks.
+  bool LoginFailed(const std::string& account, const std::string& address, int64_t now,
+                   int64_t (*lockSeconds)(int failures));
+  // The right password: the pair's count starts again (the address's stays until it expires).
+  bool LoginSucceeded(const std::string& account, const std::string& address);
+  static constexpr int kLoginPruneEvery = 64;
+  static constexpr int64_t kLoginForgetSeconds = 3600;
+
+  // False while the database cannot be reached: the connection the last request used was lost
+  // and could not be made again. Requests try again as they come: a lost connection is made again
+  // at once, and after a failed attempt the next waits 0.1 s, then twice as long each time, at
+  // most kMaxRetryMs.
+  bool Available() const { return available_.load(); }
+  static constexpr int kFirstRetryMs = 100, kMaxRetryMs = 2000;
+
   ~Storage();
 
 private:
@@ -165,6 +191,8 @@ private:
   template <typename F>
   auto With(F&& work);
   bool Migrate(Database& db, std::string& error);
+  // Connects `db` again unless the back-off says to wait; true when it is connected now.
+  bool Reconnect(Database& db);
   static bool ClaimKeptPlays(Database& db, std::string& error);
   static RecordResult ClaimPlay(Database& db, const std::string& stage, const std::string& player,
                                 const std::string& play);
@@ -175,6 +203,12 @@ private:
   std::mutex mutex_;
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Database>> idle_;
+  std::atomic<bool> available_{true};
+  std::mutex retryMutex_;
+  int64_t nextRetryMs_ = 0;   // steady clock
+  int retryDelayMs_ = kFirstRetryMs;
+  long maxLoginRows_ = 0;
+  std::atomic<long> loginWrites_{0};   // wrong passwords counted here (every so many prune)
 };
 
 }  // namespace lobby

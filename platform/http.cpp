@@ -61,11 +61,44 @@ int Progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off
   return 0;
 }
 
+// One pool of connections, DNS answers and TLS sessions for every request of the program: the next
+// request to the same server takes a kept-alive connection from the pool, or at least resumes the
+// TLS session, instead of a new handshake. Requests run on short-lived threads of their own, so
+// each kind of shared data has its lock. Made once and never freed (a request may still be
+// running while the program ends).
+class SharedConnections {
+public:
+  SharedConnections() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
+      curl_share_setopt(share_, CURLSHOPT_SHARE, data);
+  }
+  CURLSH* Handle() const { return share_; }
+
+private:
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<SharedConnections*>(self)->locks_[data].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<SharedConnections*>(self)->locks_[data].unlock();
+  }
+
+  CURLSH* share_;
+  std::mutex locks_[CURL_LOCK_DATA_LAST];
+};
+
 }  // namespace
 
 HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   static std::once_flag curlReady;
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static SharedConnections* shared = nullptr;
+  std::call_once(curlReady, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    shared = new SharedConnections();
+  });
   HttpResult result;
   Transfer t;
   t.curl = curl_easy_init();
@@ -78,6 +111,7 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   char errorText[CURL_ERROR_SIZE] = "";
   CURL* c = t.curl;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  if (shared->Handle()) curl_easy_setopt(c, CURLOPT_SHARE, shared->Handle());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

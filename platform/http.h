@@ -2,8 +2,11 @@
 // HTTP GET with libcurl: connect and read time-outs, cookies (in memory, or kept in a file), no
 // redirects, http and https only. An https address is only used when its certificate verifies
 // against the system's authorities (or the file of authorities named by `caFile`, or else by the
-// environment variable SKARNID_CA_FILE, as a test or private deployment needs) and names the host. WebRequest runs one GET on a short-lived thread; the caller
-// polls Busy() (an atomic flag) and reads the result after it turned false.
+// environment variable SKARNID_CA_FILE, as a test or private deployment needs) and names the host.
+// Every request of the program shares one pool of kept-alive connections, DNS answers and TLS
+// sessions (libcurl's share interface), so requests to the lobby reuse a connection or resume
+// its TLS session. WebRequest runs one GET on a short-lived thread; the caller polls Busy() (an
+// atomic flag) and reads the result after it turned false.
 #include <atomic>
 #include <string>
 #include <thread>

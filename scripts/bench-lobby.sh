@@ -3,12 +3,17 @@
 # (nginx + TLS + two lobbies on PostgreSQL), then one skarnid-lobby alone on SQLite:
 #   - a normal request's latency while 500 idle and 32 slowly dripping connections are open;
 #   - each lobby's resident memory after 1,000 password checks and after a 300 MB chunked body;
-#   - the mix of 200 clients (85 % games scripts, 15 % record uploads): requests/s, p50/p99;
+#   - the mix of 200 clients (85 % games scripts, 15 % record uploads of a stage the lobby keeps,
+#     every one written: the plays on the records page are counted after the run), requests/s,
+#     p50/p99: as the game makes its requests (kept-alive connections, TLS sessions resumed) and
+#     with a new connection and full handshake per request, each closed-loop and at a fixed rate;
+#     then the goals through the front: games scripts p99 <= 200 ms, uploads p99 <= 500 ms;
 #   - (alone) how long SIGTERM takes while clients drip.
-# Usage: scripts/bench-lobby.sh [SECONDS_OF_MIX (20)] [PASSWORD_CHECKS (1000)]
+# Usage: scripts/bench-lobby.sh [SECONDS_OF_MIX (20)] [PASSWORD_CHECKS (1000)] [RATE (200)]
+# The uploads name the stage $STAGE (default Orbita) of build/dist/Mapas.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-MIX_SECONDS="${1:-20}" CHECKS="${2:-1000}"
+MIX_SECONDS="${1:-20}" CHECKS="${2:-1000}" RATE="${3:-200}" STAGE="${STAGE:-Orbita}"
 LOAD="$ROOT/build/release/bench/lobby_load"
 LOBBY="$ROOT/build/dist/skarnid-lobby"
 [ -x "$LOAD" ] && [ -x "$LOBBY" ] || { echo "build first: cmake --build build/release --target lobby_load skarnid-lobby" >&2; exit 1; }
@@ -44,8 +49,23 @@ rss $pids
 "$LOAD" chunked "$FRONT" 300
 echo "-- after a 300 MB chunked body"
 rss $pids
-echo "-- the mix: 200 clients, 15 % record uploads, ${MIX_SECONDS} s"
-"$LOAD" mix "$FRONT" 200 "$MIX_SECONDS" 15
+mix() {   # URL, connections (game|new), rate (0: closed loop)
+  "$LOAD" mix "$1" 200 "$MIX_SECONDS" 15 "$ROOT/build/dist" "$STAGE" "$2" "$3" | tee -a "$WORK/mix.out"
+}
+: >"$WORK/mix.out"
+for connections in game new; do
+  for rate in 0 "$RATE"; do
+    echo "-- the mix: 200 clients, 15 % record uploads, ${MIX_SECONDS} s"
+    mix "$FRONT" $connections $rate
+  done
+done
+echo "-- the goals through the front, 200 clients as the game (p99): games scripts <= 200 ms, uploads <= 500 ms"
+awk '/clients,/ {
+       what = ($3 == "kept-alive") ? "as the game" : "new connections"
+       rate = ($0 ~ /fixed rate/) ? "fixed rate" : "closed loop"
+     }
+     /games scripts|record uploads/ { printf "  %-16s %-12s %-15s p99 %s ms\n", what, rate, $1 " " $2, $(NF - 3) }' \
+  "$WORK/mix.out"
 "$ROOT/scripts/lobby-stack.sh" stop --dir "$WORK/stack" >/dev/null
 
 echo
@@ -64,8 +84,10 @@ rss $alone_pid
 "$LOAD" chunked "$ALONE_URL" 300
 echo "-- after a 300 MB chunked body"
 rss $alone_pid
-echo "-- the mix: 200 clients, 15 % record uploads, ${MIX_SECONDS} s"
-"$LOAD" mix "$ALONE_URL" 200 "$MIX_SECONDS" 15
+for connections in game new; do
+  echo "-- the mix: 200 clients, 15 % record uploads, ${MIX_SECONDS} s"
+  mix "$ALONE_URL" $connections 0
+done
 echo "-- SIGTERM while 500 idle + 32 dripping connections are open"
 "$LOAD" slow "$ALONE_URL" $ALONE 500 32 >/dev/null &
 load_pid=$!

@@ -6,6 +6,8 @@
 #   scripts/lobby-stack.sh start [options]   starts everything, prints the addresses, returns
 #   scripts/lobby-stack.sh stop [--dir DIR]  stops what start started in DIR
 #   scripts/lobby-stack.sh run [options]     start, then stop on Ctrl-C
+#   scripts/lobby-stack.sh db-stop|db-start|db-restart [--dir DIR]   PostgreSQL alone ("-m fast")
+#   scripts/lobby-stack.sh sql --query "SELECT ..." [--dir DIR]        one query, rows as text
 # Options: --dir DIR (default build/lobby-stack), --https-port N (8443), --http-port N (8080),
 #          --lobby-ports "A B" (8181 8182), --lobby FILE (build/dist/skarnid-lobby), --stages DIR
 #          (build/dist), --notice FILE.
@@ -17,7 +19,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 action="${1:-}"
 [ $# -gt 0 ] && shift
 DIR="$ROOT/build/lobby-stack" HTTPS_PORT=8443 HTTP_PORT=8080 LOBBY_PORTS="8181 8182"
-LOBBY="$ROOT/build/dist/skarnid-lobby" STAGES="$ROOT/build/dist" NOTICE=""
+LOBBY="$ROOT/build/dist/skarnid-lobby" STAGES="$ROOT/build/dist" NOTICE="" QUERY=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --dir) DIR="$2" ;;
@@ -27,6 +29,7 @@ while [ $# -gt 0 ]; do
     --lobby) LOBBY="$2" ;;
     --stages) STAGES="$2" ;;
     --notice) NOTICE="$2" ;;
+    --query) QUERY="$2" ;;
     *) echo "lobby-stack: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -63,8 +66,12 @@ start_postgres() {
   if [ ! -f "$pg/data/PG_VERSION" ]; then
     "${AS[@]}" "${PGBIN}initdb" -D "$pg/data" -A trust -U lobby -E UTF8 --no-sync >"$DIR/pg-init.log"
   fi
-  "${AS[@]}" "${PGBIN}pg_ctl" -D "$pg/data" -l "$pg/log" -w -t 30 \
-    -o "-c listen_addresses='' -k $pg -c max_connections=60" start >/dev/null
+  # In the cluster's own settings, so that a restart (db-restart) keeps them.
+  if ! grep -q unix_socket_directories "$pg/data/postgresql.auto.conf"; then
+    printf "listen_addresses = ''\nunix_socket_directories = '%s'\nmax_connections = 60\n" "$pg" |
+      "${AS[@]}" tee -a "$pg/data/postgresql.auto.conf" >/dev/null
+  fi
+  "${AS[@]}" "${PGBIN}pg_ctl" -D "$pg/data" -l "$pg/log" -w -t 30 start >/dev/null
   "${AS[@]}" "${PGBIN}psql" -h "$pg" -U lobby -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='skarnid'" |
     grep -q 1 || "${AS[@]}" "${PGBIN}createdb" -h "$pg" -U lobby skarnid
 }
@@ -137,5 +144,9 @@ case "$action" in
     fi
     ;;
   stop) stop_all ;;
-  *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  db-stop) "${AS[@]}" "${PGBIN}pg_ctl" -D "$DIR/pg/data" -m fast -w stop >/dev/null ;;
+  db-start) "${AS[@]}" "${PGBIN}pg_ctl" -D "$DIR/pg/data" -l "$DIR/pg/log" -w -t 30 start >/dev/null ;;
+  db-restart) "${AS[@]}" "${PGBIN}pg_ctl" -D "$DIR/pg/data" -l "$DIR/pg/log" -m fast -w -t 30 restart >/dev/null ;;
+  sql) "${AS[@]}" "${PGBIN}psql" -h "$DIR/pg" -U lobby -d skarnid -tA -F ' ' -c "$QUERY" ;;
+  *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -112,6 +112,7 @@ constexpr LanguageText kDefaults[] = {
     {"Mensajes", "m80", "debe especificar todos los datos."},
     {"Mensajes", "m81", "error desconocido."},
     {"Mensajes", "m82", "comunicación con la web deshabilitada temporalmente.|se puede seguir jugando online especificando la IP del servidor."},
+    {"Mensajes", "m82b", "el servicio online no está disponible en este momento.|inténtelo de nuevo dentro de unos minutos."},
     {"Mensajes", "m83", "la versión del juego es antigua.|¿ descargar la versión nueva ?."},
     {"Mensajes", "m84", "no existe el nombre de usuario especificado.|¿ desea registrarse ahora ?"},
     {"Mensajes", "m85", "la contraseña no es correcta"},

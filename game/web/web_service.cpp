@@ -73,12 +73,18 @@ std::string WebService::SendAndWait(const std::string& query, int timeoutMs, std
   Start(query, timeoutMs);
   WaitWhileBusy();
   const platform::HttpResult& result = request_.Result();
-  reply_ = result.ok ? result.body : std::string();
+  reply_ = ReplyOf(result);
   ctx_.automation.TraceEvent("web_reply", {{"script", Script(query)},
                                            {"ok", result.ok},
+                                           {"status", static_cast<int>(result.status)},
                                            {"bytes", static_cast<int>(reply_.size())},
                                            {"error", result.error}});
   return reply_;
+}
+
+std::string WebService::ReplyOf(const platform::HttpResult& result) {
+  serviceDown_ = !result.ok && (result.status == 502 || result.status == 503 || result.status == 504);
+  return result.ok ? result.body : serviceDown_ ? "*ERR1*" : std::string();
 }
 
 int WebService::Show(std::string_view text, std::string_view c1, std::string_view c2, std::string_view c3) {
@@ -113,7 +119,8 @@ std::string WebService::ChangePassword(const std::string& name, const std::strin
       web::Query("cambiarcontrasenya.php").Add("Jug", name).Add("Pas", oldDigest).Add("NPa", newDigest).Text();
   const std::string reply = platform::Trim(SendAndWait(query, kPasswordTimeoutMs, "m75"));
   CloseWait();
-  const char* key = reply.empty()                              ? "m76"
+  const char* key = serviceDown_                               ? "m82b"
+                    : reply.empty()                            ? "m76"
                     : reply.find("OK") != std::string::npos   ? "m78"
                     : reply.find("ERR1") != std::string::npos ? "m77"
                     : reply.find("ERR2") != std::string::npos ? "m79"
@@ -249,7 +256,7 @@ bool WebService::CheckWebReply(std::string_view reply, int context) {
   if (m.hasMessage && !m.hasLink) Show(m.message, "", lang.Button(1), "");
   switch (m.error) {
     case 1:
-      Show(prefixed("m82"), "", lang.Button(1), "");
+      Show(prefixed(serviceDown_ ? "m82b" : "m82"), "", lang.Button(1), "");
       return false;
     case 2:
       if (Show(prefixed("m83"), lang.Button(3), "", lang.Button(4)) == 1) {
@@ -339,9 +346,10 @@ void WebService::ReadUploadReply() {
   if (!UploadPending || request_.Busy()) return;
   UploadPending = false;
   const platform::HttpResult& result = request_.Result();
-  const std::string reply = result.ok ? result.body : std::string();
+  const std::string reply = ReplyOf(result);
   ctx_.automation.TraceEvent("web_reply", {{"script", "actualizarrecord.php"},
                                            {"ok", result.ok},
+                                           {"status", static_cast<int>(result.status)},
                                            {"bytes", static_cast<int>(reply.size())},
                                            {"error", result.error}});
   const Language& lang = ctx_.language;

@@ -140,6 +140,10 @@ private:
   // Sends `query`; with a `postBody`, as a POST of those bytes (a record upload's replay).
   void Start(const std::string& query, int timeoutMs, std::string postBody = {});
   std::string SendAndWait(const std::string& query, int timeoutMs, std::string_view waitKey);
+  // The text of a finished request: its body when it succeeded; "*ERR1*" when the site answered
+  // that its service is down (503, or 502/504 from a front with no service behind it), which
+  // sets serviceDown_; empty when no reply came.
+  std::string ReplyOf(const platform::HttpResult& result);
   void WaitWhileBusy();
   int Show(std::string_view text, std::string_view c1, std::string_view c2, std::string_view c3);
   std::string Unreachable(std::string_view key);
@@ -152,6 +156,7 @@ private:
   WebContext ctx_;
   platform::WebRequest request_;
   std::string reply_;
+  bool serviceDown_ = false;   // the last reply said the service is down: *ERR1* shows m82b
   web::RecordUpload lastRecord_;
   std::string machineMark_;
   std::optional<HostedGame> keptUpdate_;

@@ -106,7 +106,7 @@ TEST(LobbyAccounts, RegistrationFormChecksItsFieldsAndEscapesWhatItShowsAgain) {
   EXPECT_EQ(page.find("<i>"), std::string::npos);
   EXPECT_NE(page.find("value=\"&lt;i&gt;x&quot;y\""), std::string::npos) << page;
   lobby::Account ana;
-  ASSERT_TRUE(lobby.storage->FindAccount("ana", ana));
+  ASSERT_EQ(lobby.storage->FindAccount("ana", ana), lobby::Lookup::Found);
   EXPECT_TRUE(ana.passwordHash.starts_with("$argon2id$")) << ana.passwordHash;
   EXPECT_TRUE(lobby::VerifyPasswordDigest(platform::Md5Hex("s3cret"), ana.passwordHash));
   EXPECT_FALSE(lobby::VerifyPasswordDigest(platform::Md5Hex("other"), ana.passwordHash));
@@ -137,7 +137,8 @@ TEST(LobbyAccounts, PasswordChangeAndNoClearPasswordOrDigestInTheDatabase) {
     EXPECT_EQ(http.Get("cambiarcontrasenya.php?" + c.query), c.reply) << c.query;
   }
   lobby::Account ana, bob;
-  ASSERT_TRUE(lobby.storage->FindAccount("ana", ana) && lobby.storage->FindAccount("bob", bob));
+  ASSERT_EQ(lobby.storage->FindAccount("ana", ana), lobby::Lookup::Found);
+  ASSERT_EQ(lobby.storage->FindAccount("bob", bob), lobby::Lookup::Found);
   EXPECT_TRUE(lobby::VerifyPasswordDigest(newDigest, ana.passwordHash));
   EXPECT_NE(ana.passwordHash, bob.passwordHash);
   // Two accounts with the same password: different salts, so different hashes.
@@ -287,7 +288,8 @@ TEST(LobbyAccounts, OnlyNamesTheGameCanSendAreRegistered) {
       EXPECT_NE(page.find("el nombre no es válido"), std::string::npos) << c.what;
     }
     lobby::Account account;
-    EXPECT_EQ(lobby.storage->FindAccount(platform::ToLowerUtf8(c.name), account), c.accepted) << c.what;
+    EXPECT_EQ(lobby.storage->FindAccount(platform::ToLowerUtf8(c.name), account) == lobby::Lookup::Found, c.accepted)
+        << c.what;
   }
 }
 
@@ -369,9 +371,9 @@ void lobbytest::CheckNulIsRefused(Lobby& lobby) {
   ASSERT_EQ(lobby.storage->AddAccount({"nulcheck", lobby::HashPasswordDigest(platform::Md5Hex("s")), "es", 0}),
             lobby::AddResult::Added);
   lobby::Account account;
-  EXPECT_FALSE(lobby.storage->FindAccount(std::string("nulcheck\0junk", 13), account));
+  EXPECT_EQ(lobby.storage->FindAccount(std::string("nulcheck\0junk", 13), account), lobby::Lookup::Failed);
   EXPECT_EQ(lobby.storage->AddAccount({std::string("nulcheck2\0x", 11), "h", "es", 0}), lobby::AddResult::Failed);
-  EXPECT_FALSE(lobby.storage->FindAccount("nulcheck2", account));
+  EXPECT_EQ(lobby.storage->FindAccount("nulcheck2", account), lobby::Lookup::Missing);
 }
 
 namespace {

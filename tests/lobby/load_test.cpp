@@ -10,10 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "game/web/web_reply.h"
 #include "lobby_fixture.h"
+#include "platform/md5.h"
 
 using lobbytest::Lobby;
 
@@ -116,13 +120,20 @@ public:
       as_ = "runuser -u postgres -- ";
     }
     if (!Run(bin_ + "initdb -D " + dir_ + "/data -A trust -U lobby -E UTF8 --no-sync")) return Fail(why, "initdb failed");
-    if (!Run(bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -t 30 -o \"-c listen_addresses='' -k " + dir_ +
-             " -p 5432 -c fsync=off -c max_connections=40\" start"))
+    // The options go into the cluster's own file, so that a restart keeps them.
+    std::ofstream(dir_ + "/data/postgresql.auto.conf", std::ios::app)
+        << "listen_addresses = ''\nunix_socket_directories = '" << dir_ << "'\nport = 5432\nfsync = off\n"
+        << "max_connections = 40\n";
+    if (!Run(bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -t 30 start"))
       return Fail(why, "the server did not start");
     started_ = true;
     conninfo = "host=" + dir_ + " port=5432 user=lobby dbname=postgres";
     return true;
   }
+  // Stops the server as an administrator's "pg_ctl stop -m fast" does (every connection ended).
+  bool Stop() { return Run(bin_ + "pg_ctl -D " + dir_ + "/data -m fast -w stop"); }
+  bool StartAgain() { return Run(bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -t 30 start"); }
+  bool Restart() { return Run(bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -m fast -w -t 30 restart"); }
   ~ThrowAwayPostgres() {
     if (started_) Run(bin_ + "pg_ctl -D " + dir_ + "/data -m immediate -w stop");
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -162,6 +173,78 @@ TEST(LobbyLoad, Postgres) {
   std::vector<lobby::GameRecord> games;
   ASSERT_TRUE(second->ListGames(0, 1000, games));
   EXPECT_EQ(games.size(), static_cast<size_t>(kClients));
+}
+
+TEST(LobbyLoad, PostgresBackOffIsSharedPerAccountAndAddress) {
+  ThrowAwayPostgres server;
+  std::string why;
+  if (!server.Start(why)) GTEST_SKIP() << "no throw-away PostgreSQL: " << why;
+  lobby::StorageOptions options;
+  options.postgres = server.conninfo;
+  Lobby lobby(options);
+  ASSERT_TRUE(lobby.service);
+  lobbytest::CheckBackOffIsSharedPerAccountAndAddress(lobby, options);
+}
+
+// While PostgreSQL is down every request that needs it is answered 503 (the scripts "*ERR1*", the
+// pages a page that says so), an upload of an existing account never "*ERR3*"; once it is back,
+// or after a restart, the lobby serves again by itself within seconds.
+TEST(LobbyLoad, PostgresDownAnswers503AndTheLobbyReconnectsByItself) {
+  ThrowAwayPostgres server;
+  std::string why;
+  if (!server.Start(why)) GTEST_SKIP() << "no throw-away PostgreSQL: " << why;
+  lobby::StorageOptions options;
+  options.postgres = server.conninfo;
+  options.connections = 4;
+  Lobby lobby(options);
+  ASSERT_TRUE(lobby.service);
+  const std::string digest = platform::Md5Hex("s3cret");
+  ASSERT_EQ(lobby.storage->AddAccount({"ana", lobby::HashPasswordDigest(digest), "es", 0}), lobby::AddResult::Added);
+  const auto list = [&] { return lobby.Call("leerpartidas.php", {{"Ver", "44"}}); };
+  ASSERT_EQ(list().status, 200);
+
+  ASSERT_TRUE(server.Stop());
+  struct Case {
+    const char* script;
+    std::map<std::string, std::string> values;
+    bool posted = false;
+  };
+  const Case cases[] = {
+      {"leerpartidas.php", {{"Ver", "44"}}},
+      {"crearpartida.php", {{"Ser", "ana"}, {"Por", "6500"}, {"Ver", "44"}}},
+      {"actualizarpartida.php", {{"IP", "127.0.0.1"}, {"NJu", "1"}}},
+      {"borrarpartida.php", {{"IP", "127.0.0.1"}}},
+      {"actualizarrecord.php", {{"Jug", "ana"}, {"Pas", digest}, {"Fas", "Orbita"}}},
+      {"cambiarcontrasenya.php", {{"Jug", "ana"}, {"Pas", digest}, {"NPa", digest}}},
+      {"registro.php", {{"nombre", "bob"}, {"clave", "x"}, {"clave2", "x"}}, true},
+      {"jugadores.php", {}},
+  };
+  for (int pass = 0; pass < 2; ++pass)   // the lost connections, then the failed reconnections
+    for (const Case& c : cases) {
+      lobby::Request request{c.script, c.values, "127.0.0.1", c.posted};
+      const lobby::Reply reply = lobby.service->Handle(request);
+      EXPECT_EQ(reply.status, 503) << c.script << " " << reply.text;
+      if (reply.html) EXPECT_NE(reply.text.find("no está disponible"), std::string::npos) << c.script;
+      else EXPECT_EQ(reply.text, "*ERR1*FFIINN") << c.script;
+    }
+  EXPECT_FALSE(lobby.storage->Available());
+
+  const auto servesWithin = [&](int seconds) {
+    const Clock::time_point back = Clock::now();
+    while (Clock::now() - back < std::chrono::seconds(seconds)) {
+      if (list().status == 200) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(server.StartAgain());
+  EXPECT_TRUE(servesWithin(10));
+  EXPECT_TRUE(lobby.storage->Available());
+  // The account is still there and checks as before (Orbita is not a stage of this lobby).
+  EXPECT_EQ(lobby.Call("actualizarrecord.php", {{"Jug", "ana"}, {"Pas", digest}, {"Fas", "Orbita"}}).text.substr(0, 6),
+            "*ERR5*");
+  ASSERT_TRUE(server.Restart());
+  EXPECT_TRUE(servesWithin(10));
 }
 
 TEST(LobbyLoad, PostgresKeptGamesAreClaimedOnMigration) {

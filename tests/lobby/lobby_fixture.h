@@ -112,5 +112,9 @@ void CheckTickets(Lobby& lobby);
 // The queue of replays to be played: one per account at a time, a claim taken over, the records'
 // pending and verified marks (proofs_test.cpp).
 void CheckProofQueue(Lobby& lobby);
+// Wrong passwords sent to two lobbies on one database lock the account from that address and the
+// address, never the owner elsewhere; their rows stay bounded (passwords_test.cpp). `options`:
+// the lobby's database (empty: its SQLite file).
+void CheckBackOffIsSharedPerAccountAndAddress(Lobby& lobby, lobby::StorageOptions options);
 
 }  // namespace lobbytest

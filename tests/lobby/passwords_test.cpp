@@ -1,6 +1,7 @@
 // Password checks: the pool's Argon2 agrees with libargon2's own form both ways; wrong passwords
-// lock the account and the address with a growing, capped wait; a verified digest is recalled
-// only for the same digest and stored hash, for a few minutes.
+// lock the account from that address, and the address, with a growing, capped wait that every
+// lobby on the database sees; a verified digest is recalled only for the same digest and stored
+// hash, for a few minutes.
 #include "lobby/passwords.h"
 
 #include <gtest/gtest.h>
@@ -32,42 +33,10 @@ TEST(LobbyPasswords, ThePoolAndLibargon2ReadEachOthersHashes) {
     EXPECT_FALSE(hasher.Verify(digest, stored)) << stored;
 }
 
-TEST(LobbyPasswords, WrongPasswordsLockTheAccountAndTheAddressWithAGrowingCappedWait) {
+TEST(LobbyPasswords, BackOffIsSharedPerAccountAndAddressAndBounded) {
   Lobby lobby;
   ASSERT_TRUE(lobby.service);
-  const std::string right = platform::Md5Hex("s3cret"), wrong = platform::Md5Hex("guess");
-  ASSERT_EQ(lobby.storage->AddAccount({"ana", lobby::HashPasswordDigest(right), "es", 0}), lobby::AddResult::Added);
-  ASSERT_EQ(lobby.storage->AddAccount({"bob", lobby::HashPasswordDigest(right), "es", 0}), lobby::AddResult::Added);
-  const auto change = [&](const std::string& name, const std::string& digest, const std::string& from) {
-    return lobby.Call("cambiarcontrasenya.php", {{"Jug", name}, {"Pas", digest}, {"NPa", digest}}, from).text;
-  };
-  // n wrong passwords in a row lock for 2^(n-1) seconds, at most a minute.
-  struct Case {
-    int failures;
-    int64_t locked;
-  };
-  for (const Case c : {Case{1, 1}, Case{3, 4}, Case{6, 32}, Case{9, 60}}) {
-    for (int i = 0; i < c.failures; ++i) {
-      lobby.now += 120;
-      ASSERT_EQ(change("ana", wrong, "10.0.0.1"), "ERR2FFIINN");
-    }
-    // Even the right password is refused without a check while locked, from anywhere.
-    lobby.now += c.locked - 1;
-    EXPECT_EQ(change("ana", right, "10.0.0.2"), "ERR2FFIINN") << c.failures;
-    EXPECT_EQ(change("bob", right, "10.0.0.1"), "ERR2FFIINN") << c.failures;   // the address is locked too
-    EXPECT_EQ(change("bob", right, "10.0.0.3"), "OKFFIINN") << c.failures;
-    lobby.now += 1;
-    EXPECT_EQ(change("ana", right, "10.0.0.1"), "OKFFIINN") << c.failures;   // and a success clears the count
-  }
-  // An upload without a password (the game forgot it) is refused but locks nothing.
-  lobby.now += 120;
-  for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(lobby.Call("actualizarrecord.php", {{"Jug", "ana"}, {"Pas", ""}}, "10.0.0.1").text, "*ERR4*FFIINN");
-  EXPECT_EQ(change("ana", right, "10.0.0.1"), "OKFFIINN");
-  // A record upload while locked is answered *ERR4*.
-  lobby.now += 120;
-  ASSERT_EQ(change("ana", wrong, "10.0.0.1"), "ERR2FFIINN");
-  EXPECT_EQ(lobby.Call("actualizarrecord.php", {{"Jug", "ana"}, {"Pas", right}}, "10.0.0.9").text, "*ERR4*FFIINN");
+  lobbytest::CheckBackOffIsSharedPerAccountAndAddress(lobby, {});
 }
 
 TEST(LobbyPasswords, AVerifiedDigestIsRecalledOnlyAsItWasForAFewMinutes) {
@@ -91,3 +60,71 @@ TEST(LobbyPasswords, AVerifiedDigestIsRecalledOnlyAsItWasForAFewMinutes) {
 }
 
 }  // namespace
+
+void lobbytest::CheckBackOffIsSharedPerAccountAndAddress(Lobby& lobby, lobby::StorageOptions options) {
+  if (options.postgres.empty()) options.sqlitePath = lobby.dbPath;
+  options.maxLoginRows = 20;
+  // A second lobby process on the same database, with the same clock.
+  std::string error;
+  std::unique_ptr<lobby::Storage> otherStorage = lobby::Storage::Open(options, error);
+  ASSERT_TRUE(otherStorage) << error;
+  lobby::Service other(*otherStorage, lobby::ServiceHooks{[&lobby] { return lobby.now.load(); }, {}});
+  const std::string right = platform::Md5Hex("s3cret"), wrong = platform::Md5Hex("guess");
+  ASSERT_EQ(lobby.storage->AddAccount({"ana", lobby::HashPasswordDigest(right), "es", 0}), lobby::AddResult::Added);
+  ASSERT_EQ(lobby.storage->AddAccount({"bob", lobby::HashPasswordDigest(right), "es", 0}), lobby::AddResult::Added);
+  // `on`: 0 this lobby, 1 the other.
+  const auto change = [&](int on, const std::string& name, const std::string& digest, const std::string& from) {
+    const lobby::Request r{"cambiarcontrasenya.php", {{"Jug", name}, {"Pas", digest}, {"NPa", digest}}, from};
+    return (on == 0 ? lobby.service->Handle(r) : other.Handle(r)).text;
+  };
+  // n wrong passwords in a row, sent to both lobbies in turn, lock for 2^(n-1) seconds, at most a
+  // minute: the account from that address, and that address for every account. The owner from
+  // another address is never kept out.
+  struct Case {
+    int failures;
+    int64_t locked;
+  };
+  int round = 0;
+  for (const Case c : {Case{1, 1}, Case{3, 4}, Case{6, 32}, Case{9, 60}}) {
+    const std::string guesser = "10.0." + std::to_string(++round) + ".1";
+    for (int i = 0; i < c.failures; ++i) {
+      lobby.now += 120;
+      ASSERT_EQ(change(i % 2, "ana", wrong, guesser), "ERR2FFIINN");
+    }
+    lobby.now += c.locked - 1;
+    for (int on : {0, 1}) {
+      EXPECT_EQ(change(on, "ana", right, guesser), "ERR2FFIINN") << c.failures;   // no check while locked
+      EXPECT_EQ(change(on, "bob", right, guesser), "ERR2FFIINN") << c.failures;   // the address is locked too
+      EXPECT_EQ(change(on, "ana", right, "10.9.9.9"), "OKFFIINN") << c.failures;  // the owner elsewhere
+    }
+    lobby.now += 1;
+    EXPECT_EQ(change(round % 2, "ana", right, guesser), "OKFFIINN") << c.failures;
+  }
+  // An upload without a password (the game forgot it) is refused but locks nothing.
+  lobby.now += 120;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(lobby.Call("actualizarrecord.php", {{"Jug", "ana"}, {"Pas", ""}}, "10.0.0.1").text, "*ERR4*FFIINN");
+  EXPECT_EQ(change(1, "ana", right, "10.0.0.1"), "OKFFIINN");
+  // A record upload while locked is answered *ERR4*.
+  ASSERT_EQ(change(1, "ana", wrong, "10.0.0.1"), "ERR2FFIINN");
+  EXPECT_EQ(lobby.Call("actualizarrecord.php", {{"Jug", "ana"}, {"Pas", right}}, "10.0.0.1").text, "*ERR4*FFIINN");
+
+  // The rows are bounded: a guesser trying from 300 addresses leaves at most the cap plus what
+  // is written between two prunings (two rows a guess), and rows an hour past their lock go.
+  std::unique_ptr<lobby::Database> db =
+      options.postgres.empty() ? lobby::OpenSqlite(options.sqlitePath, error)
+                               : lobby::OpenPostgres(options.postgres, error);
+  ASSERT_TRUE(db) << error;
+  const auto rows = [&] {
+    std::vector<lobby::Row> count;
+    return db->Query("SELECT COUNT(*) FROM login_failures", {}, count) ? std::stol(count[0][0]) : -1L;
+  };
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(change(1, "bob", wrong, "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250)), "ERR2FFIINN");
+  const long bound = options.maxLoginRows + 2 * lobby::Storage::kLoginPruneEvery;
+  EXPECT_GT(rows(), 0);
+  EXPECT_LE(rows(), bound);
+  lobby.now += lobby::Storage::kLoginForgetSeconds + lobby::LoginThrottle::kMaxLockSeconds + 1;
+  for (int i = 0; i < lobby::Storage::kLoginPruneEvery; ++i) change(1, "bob", wrong, "10.2.0." + std::to_string(i));
+  EXPECT_LE(rows(), 2 * lobby::Storage::kLoginPruneEvery);
+}

@@ -350,7 +350,7 @@ void CheckKeptGamesAreClaimedOnMigration(Lobby& lobby, const lobby::StorageOptio
     ASSERT_TRUE(db) << error;
     std::string hex;
     for (unsigned char c : copy) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-    for (const char* sql : {"DROP TABLE replay_plays", "DROP TABLE play_tickets", "DROP TABLE pending_proofs",
+    for (const char* sql : {"DROP TABLE replay_plays", "DROP TABLE play_tickets", "DROP TABLE pending_proofs", "DROP TABLE login_failures",
                             "UPDATE schema_version SET version = 3",
                             "INSERT INTO records VALUES ('Orbita', 'eve', 350, 700, 1, 1, 0, 'm', 20)"})
       ASSERT_GE(db->Exec(sql, {}, &error), 0) << error;

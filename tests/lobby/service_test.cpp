@@ -203,7 +203,7 @@ void lobbytest::CheckInjectionChangesNothing(Lobby& lobby) {
   }
   EXPECT_EQ(lobby.storage->SchemaVersion(), lobby::Storage::NewestSchemaVersion());
   lobby::Account honest;
-  ASSERT_TRUE(lobby.storage->FindAccount("honest", honest));
+  ASSERT_EQ(lobby.storage->FindAccount("honest", honest), lobby::Lookup::Found);
   EXPECT_TRUE(lobby::VerifyPasswordDigest(digest, honest.passwordHash));
   std::vector<lobby::RecordRow> records;
   ASSERT_TRUE(lobby.storage->ListRecords("", "", 100, records));

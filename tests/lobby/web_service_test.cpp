@@ -152,6 +152,51 @@ TEST(WebService, RepliesWithMarkers) {
   serving.join();
 }
 
+// A site whose service is down (the lobby's 503 while its database is away, a front's 502 with no
+// lobby behind it, even a 503 whose body says *ERR3*): every request tells the player the service
+// is down (m82b), none asks to register or forgets the password.
+TEST(WebService, AServiceDownIsToldAndNeverAsksToRegister) {
+  httplib::Server stub;
+  int status = 503;
+  std::string body;
+  stub.Get(R"(/skarnid/online/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = status;
+    res.set_content(body, "text/plain");
+  });
+  const int port = stub.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { stub.listen_after_bind(); });
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/skarnid/online/";
+  const std::string down = "el servicio online no está disponible en este momento";
+  for (const auto& [code, text] : std::vector<std::pair<int, std::string>>{
+           {503, "*ERR1*FFIINN"}, {502, "<html>502 Bad Gateway</html>"}, {503, "*ERR3*FFIINN"}}) {
+    status = code;
+    body = text;
+    Game player(url);
+    const std::string tracePath = lobbytest::TempPath("down.trace");
+    std::string error;
+    platform::AutomationOptions options;
+    options.trace = tracePath;
+    ASSERT_TRUE(player.automation.Configure(options, error)) << error;
+    EXPECT_TRUE(player.web->CreateGame(6500)) << text;
+    EXPECT_FALSE(player.web->Published);
+    std::vector<game::web::TPartida> games;
+    EXPECT_EQ(player.web->ReadGames(games), game::GamesReply::Rejected) << text;
+    EXPECT_NE(player.web->ChangePassword("ana maria", platform::Md5Hex("a"), platform::Md5Hex("b")).find(down),
+              std::string::npos)
+        << text;
+    player.web->UploadRecord({"Orbita", "", "1", 100, 100, true, false, false, false});
+    while (player.web->WebBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    player.web->ReadUploadReply();
+    EXPECT_EQ(lobbytest::ReadLinesWith(tracePath, down).size(), 3u) << text;   // publish, list, upload
+    EXPECT_EQ(lobbytest::ReadLinesWith(tracePath, "error al subir la puntuación a la web\\n" + down).size(), 1u)
+        << text;
+    EXPECT_FALSE(player.registration) << text;
+    EXPECT_EQ(player.config.Perfil.Contrasenya, "secret") << text;
+  }
+  stub.stop();
+  serving.join();
+}
+
 }  // namespace
 
 namespace {

@@ -32,6 +32,7 @@ bool WaitFor(F done) {
 //   /missing 404
 //   /silent  accepts and never answers (the client's read time-out must end it)
 //   /big     200 with 4096 bytes
+//   /keep    200 "kept" over HTTP/1.1, the connection kept open for the next request
 class TinyHttpServer {
 public:
   TinyHttpServer() {
@@ -50,31 +51,44 @@ public:
   ~TinyHttpServer() {
     stop_ = true;
     shutdown(fd_, SHUT_RDWR);
+    if (const int client = client_; client >= 0) shutdown(client, SHUT_RDWR);   // a kept connection
     close(fd_);
     if (thread_.joinable()) thread_.join();
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Port() const { return port_; }
+  int Connections() const { return connections_; }
 
 private:
   void Serve() {
     while (!stop_) {
       const int client = accept(fd_, nullptr, nullptr);
       if (client < 0) return;
-      std::string request;
-      char buf[1024];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = recv(client, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        request.append(buf, static_cast<size_t>(n));
+      ++connections_;
+      client_ = client;
+      for (bool kept = true; kept && !stop_;) {
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t n = recv(client, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          request.append(buf, static_cast<size_t>(n));
+        }
+        kept = request.size() > 4 && Answer(client, request);
       }
-      Answer(client, request);
+      client_ = -1;
       close(client);
     }
   }
-  void Answer(int client, const std::string& request) {
+  // True when the connection stays open for another request.
+  bool Answer(int client, const std::string& request) {
     const std::string path = request.substr(4, request.find(' ', 4) - 4);
     std::string status = "200 OK", headers, body;
+    if (path == "/keep") {
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nkept";
+      send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      return true;
+    }
     if (path == "/hello") {
       body = "hello world";
     } else if (path == "/cookie") {
@@ -87,7 +101,7 @@ private:
       body.assign(4096, 'x');
     } else if (path == "/silent") {
       while (!stop_ && recv(client, buf_, sizeof buf_, 0) > 0) {}
-      return;
+      return false;
     } else {
       status = "404 Not Found";
       body = "not here";
@@ -95,9 +109,11 @@ private:
     const std::string reply = "HTTP/1.0 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
                               "\r\n" + headers + "\r\n" + body;
     send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    return false;
   }
 
   int fd_ = -1;
+  std::atomic<int> connections_{0}, client_{-1};
   int port_ = 0;
   char buf_[256];
   std::atomic<bool> stop_{false};
@@ -136,6 +152,19 @@ TEST(Http, GetReplyBodyAndFailures) {
   EXPECT_FALSE(r.ok) << "only http and https";
   r = platform::HttpGet("not a url", Quick());
   EXPECT_FALSE(r.ok);
+}
+
+// Requests on threads of their own, one after the other, share one kept-alive connection.
+TEST(Http, RequestsOfEveryThreadReuseAKeptAliveConnection) {
+  TinyHttpServer server;
+  ASSERT_NE(server.Port(), 0);
+  for (int i = 0; i < 3; ++i) {
+    platform::WebRequest request;
+    ASSERT_TRUE(request.Start(server.Url("/keep"), Quick()));
+    ASSERT_TRUE(WaitFor([&] { return !request.Busy(); }));
+    EXPECT_EQ(request.Result().body, "kept") << request.Result().error;
+  }
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 TEST(Http, ConnectionRefusedFails) {

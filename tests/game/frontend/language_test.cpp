@@ -34,6 +34,7 @@ std::set<Key> ExpectedKeys() {
   // results; m110-m119 and m140-m148: a stage the host sends; m120-m123: a record whose replay
   // the service refused, the replays window.
   range("Mensajes", "m", 43, 123);
+  keys.emplace("Mensajes", "m82b");   // the service answers but its database is down
   range("Mensajes", "m", 140, 148);
   // m160-m166: online, why a joiner was turned away, a link not heard from.
   range("Mensajes", "m", 160, 166);
