@@ -3,7 +3,7 @@
 // missiles) at 200 enemies (20 of them ground bases the missiles home on) over a map of 5000
 // objects (ceiling and floor tiles, a quarter of them destructible). The ships sway so the
 // options trail them. Prints the microseconds per frame of the move pass with its collision
-// tests (and the dead pass) (target: at most 1000), and the draw pass of that scene against bare
+// tests (and the dead pass) (target: at most 500), and the draw pass of that scene against bare
 // SDL_RenderCopy calls of the same frames, each with the sprite's blend mode, alpha and turn
 // (target ratio: at most 1.25).
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -253,7 +254,7 @@ public:
     const auto draw = seconds_.find("BM_WeaponsDraw"), bare = seconds_.find("BM_BareRenderCopy");
     if (move != seconds_.end())
       std::printf("weapons: %d ships x %d options, %d enemies, %d map objects: move and collision %.0f us per frame "
-                  "(target <= 1000)\n",
+                  "(target <= 500)\n",
                   kShips, kOptions, kEnemies, kMapObjects, move->second * 1e6);
     if (draw != seconds_.end() && bare != seconds_.end() && bare->second > 0)
       std::printf("weapons: draw %.0f us, bare SDL_RenderCopy %.0f us, ratio %.3f (target <= 1.25)\n",
@@ -268,6 +269,15 @@ private:
 
 int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  // --frames N: the scene's move and dead passes N times after the warm-up, no timing; for
+  // counting instructions (valgrind --tool=callgrind --toggle-collect=platform::SpriteEngine::Move(double)),
+  // where N = 0 counts the warm-up alone.
+  if (argc == 3 && std::string(argv[1]) == "--frames") {
+    Scene& scene = TheScene();
+    for (int n = std::atoi(argv[2]); n > 0; --n) scene.Frame();
+    std::printf("weapons: %zu shots, %zu sprites\n", scene.Shots(), scene.window->DXSpriteEngine.Count());
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

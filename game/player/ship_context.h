@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "game/player/shots/enemy_contact.h"
+#include "game/stage/map_collision.h"
+
 namespace platform {
 class Automation;
 class ImageList;
@@ -45,6 +48,11 @@ struct ShipContext {
   std::function<void(int playerIndex, const std::string& reason)> removePlayer;
   // Stops the music and plays the named track once (when music is on).
   std::function<void(std::string_view name)> playTrack;
+
+  // What the shots keep between their tests: the enemies near the shot being tested, and an
+  // index of each of the map's two lists.
+  EnemiesNear enemiesNear;
+  MapListIndex destructiblesIndex, solidsIndex;
 
   platform::SpriteEngine& Engine() const;
   platform::ImageList& Images() const;    // DXImageList: ships, parts, shots, flashes, pick-ups

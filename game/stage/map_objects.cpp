@@ -49,6 +49,7 @@ TObjetoMapa::~TObjetoMapa() {
 
 void TObjetoMapa::Enlist(MapObjectList* list) {
   list_ = list;
+  listedSequence_ = AsSprite().Sequence();
   if (list_) list_->push_back(this);
 }
 

@@ -68,6 +68,9 @@ class TObjetoMapa {
   void Enlist(MapObjectList* list);
   void Detach() { list_ = nullptr; }   // the list is going away first
   const MapObjectList* List() const { return list_; }
+  // The sprite's creation number when it was listed: tells it from a later object that took its
+  // memory (an index of the list asks, without a virtual call).
+  uint64_t ListedSequence() const { return listedSequence_; }
 
  protected:
   TObjetoMapa() = default;
@@ -78,6 +81,7 @@ class TObjetoMapa {
 
  private:
   MapObjectList* list_ = nullptr;
+  uint64_t listedSequence_ = 0;
 };
 
 // Static scenery: one sprite tiling a picture Columnas x Filas times from the world position.

@@ -76,13 +76,38 @@ MapTouch TDisparo::MapAt(double x, double y) const {
   MapTargets* map = Map();
   if (!map) return MapTouch::None;
   const PointOnSprite under{x, y};
-  if (TObjetoMapa* object = ScanList(map->Destructibles(), x, under))
+  if (TObjetoMapa* object = context_.destructiblesIndex.First(map->Destructibles(), x, y, under)) {
+    ForgetNear();
     return map->HitDestructible(*object) ? MapTouch::Destructible : MapTouch::None;
-  return ScanList(map->Solids(), x, under) ? MapTouch::Solid : MapTouch::None;
+  }
+  return context_.solidsIndex.First(map->Solids(), x, y, under) ? MapTouch::Solid : MapTouch::None;
 }
 
-TEnemigo* TDisparo::EnemyAt(double x, double y) const { return EnemyUnder(*context_.game, x, y); }
-int TDisparo::HitEnemy(TEnemigo& enemy, double x, int damage, double y) { return HitEnemyFor(enemy, Owner, x, damage, y); }
-void TDisparo::Spark(double x, double y) { SparkAt(*context_.game, x, y); }
+bool TDisparo::MapUnder(double x, double y) const {
+  const MapTargets* map = Map();
+  if (!map) return false;
+  const PointOnSprite under{x, y};
+  return context_.destructiblesIndex.First(map->Destructibles(), x, y, under) ||
+         context_.solidsIndex.First(map->Solids(), x, y, under);
+}
+
+void TDisparo::GatherNear(double fromX, double fromY) {
+  context_.enemiesNear.Gather(*context_.game, std::min(fromX, X) - kNearMarginPx, std::min(fromY, Y) - kNearMarginPx,
+                              std::max(fromX, X) + Width + kNearMarginPx, std::max(fromY, Y) + Height + kNearMarginPx);
+}
+
+void TDisparo::ForgetNear() const { context_.enemiesNear.Forget(); }
+
+TEnemigo* TDisparo::EnemyAt(double x, double y) const { return context_.enemiesNear.Under(*context_.game, x, y); }
+
+int TDisparo::HitEnemy(TEnemigo& enemy, double x, int damage, double y) {
+  ForgetNear();
+  return HitEnemyFor(enemy, Owner, x, damage, y);
+}
+
+void TDisparo::Spark(double x, double y) {
+  ForgetNear();
+  SparkAt(*context_.game, x, y);
+}
 
 }  // namespace game

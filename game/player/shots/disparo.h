@@ -29,6 +29,9 @@ inline constexpr double kScreenRight = 750, kScreenBottom = 500;
 // its frame is tested at even steps along its way, so what it touches first, and where, is what
 // a shot moving in small steps would touch at any frame length (a beam moves 4.2 px in 5 ms).
 inline constexpr double kSweepPx = 4;
+// How far beyond the shot's rectangle a point of its tests may lie and still be tested against
+// the enemies gathered near it (a test at X + Width is on the rectangle's edge).
+inline constexpr double kNearMarginPx = 1;
 
 // What a point of a shot touches on the map.
 enum class MapTouch {
@@ -71,11 +74,25 @@ protected:
   // The first enemy (in the game's list) whose picture is under the point; none when no enemy
   // is there or it is intangible.
   TEnemigo* EnemyAt(double x, double y) const;
+  // Runs `tests` (a step's tests of several points) with the enemies near the shot gathered
+  // first: those whose rectangles meet the rectangle the shot covers from (fromX, fromY) to where
+  // it is, widened by kNearMarginPx. EnemyAt then finds the same enemy as without them, sooner.
+  template <class Tests>
+  decltype(auto) TestNear(double fromX, double fromY, Tests&& tests) {
+    GatherNear(fromX, fromY);
+    struct Forget {
+      const TDisparo& shot;
+      ~Forget() { shot.ForgetNear(); }
+    } forget{*this};
+    return tests();
+  }
   // Calls the enemy's Hit for the owner; returns the damage it absorbed.
   int HitEnemy(TEnemigo& enemy, double x, int damage, double y);
   // The running stage's map objects under the point: the destructible list first (a hit counts
   // on the object), then the solid list.
   MapTouch MapAt(double x, double y) const;
+  // Whether a map object of either list is under the point; no hit counts.
+  bool MapUnder(double x, double y) const;
   // The running stage's map, or none.
   MapTargets* Map() const;
   // A spark (explosion kind 5) centred at the point.
@@ -83,18 +100,20 @@ protected:
   // Tests the shot's way from (fromX, fromY) to where it is now: puts the shot at even steps of
   // at most kSweepPx along it, the last being where it is, and calls `touched()` at each, which
   // tests the shot where it stands; stops at the first that returns true, leaving the shot there.
-  // Whether one did.
+  // Whether one did. The enemies near the whole way are gathered once, first (TestNear).
   template <class Touched>
   bool Sweep(double fromX, double fromY, Touched&& touched) {
     const double toX = X, toY = Y;
     const double way = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
     const int steps = std::isfinite(way) ? std::max(1, static_cast<int>(std::ceil(way / kSweepPx))) : 1;
-    for (int k = 1; k <= steps; ++k) {
-      X = k == steps ? toX : fromX + (toX - fromX) * k / steps;
-      Y = k == steps ? toY : fromY + (toY - fromY) * k / steps;
-      if (touched()) return true;
-    }
-    return false;
+    return TestNear(fromX, fromY, [&] {
+      for (int k = 1; k <= steps; ++k) {
+        X = k == steps ? toX : fromX + (toX - fromX) * k / steps;
+        Y = k == steps ? toY : fromY + (toY - fromY) * k / steps;
+        if (touched()) return true;
+      }
+      return false;
+    });
   }
   // Takes the picture `name` of the main list with its size and frame count.
   void UsePicture(std::string_view name);
@@ -106,6 +125,8 @@ protected:
   void HandCountTo(TDisparo& next);
 
 private:
+  void GatherNear(double fromX, double fromY);
+  void ForgetNear() const;
   ShipContext& context_;
   int16_t TOption::*counter_ = nullptr;
 };

@@ -129,13 +129,15 @@ void TDisparoDiagonal::TestEnemies() {
       {rising ? X + Width : X, Y + inset},
       {rising ? X : X + Width, Y + Width + inset},
   };
-  for (const auto& p : points) {
-    if (TEnemigo* enemy = EnemyAt(p[0], p[1])) {
-      HitEnemy(*enemy, points[1][0], 1, points[1][1]);
-      if (Front || !Reflect) Dead();
-      return;
+  TestNear(X, Y, [&] {
+    for (const auto& p : points) {
+      if (TEnemigo* enemy = EnemyAt(p[0], p[1])) {
+        HitEnemy(*enemy, points[1][0], 1, points[1][1]);
+        if (Front || !Reflect) Dead();
+        return;
+      }
     }
-  }
+  });
 }
 
 }  // namespace game

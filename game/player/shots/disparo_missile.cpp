@@ -4,15 +4,12 @@
 #include "game/enemies/enemigo.h"
 #include "game/enemies/enemy_context.h"
 #include "game/enemies/geometry.h"
-#include "game/player/collision.h"
 #include "game/player/jugador.h"
 #include "game/player/ship_context.h"
 #include "game/player/ship_parts.h"
 #include "game/player/shots/enemy_contact.h"
 #include "game/player/shots/shot_kinds.h"
 #include "game/shell/frame_loop.h"
-#include "game/stage/map_collision.h"
-#include "game/stage/map_objects.h"
 
 namespace game {
 namespace {
@@ -44,13 +41,6 @@ TDisparoMissile::TDisparoMissile(TJugador* owner, TOption* source)
 }
 
 bool TDisparoMissile::TargetGone() const { return !Target || !BaseStillThere(*Context().game, Target, TargetSequence); }
-
-bool TDisparoMissile::Touches(double x, double y) const {
-  const MapTargets* map = Map();
-  if (!map) return false;
-  const PointOnSprite under{x, y};
-  return ScanList(map->Destructibles(), x, under) || ScanList(map->Solids(), x, under);
-}
 
 void TDisparoMissile::Steer(double a) {
   const FrameState& frame = Context().Frame();
@@ -101,7 +91,7 @@ void TDisparoMissile::Step(double a) {
       return;
     }
   }
-  const bool k1 = Touches(p1x, p1y), k2 = Touches(p2x, p2y);
+  const bool k1 = MapUnder(p1x, p1y), k2 = MapUnder(p2x, p2y);
   const double turn = std::lround(t);
   switch (MissileState) {
     case kFalling:

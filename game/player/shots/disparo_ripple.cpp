@@ -32,24 +32,26 @@ void TDisparoRipple::Step(double a) {
     Dead();
     return true;
   };
-  for (int b = 0; b <= grown && !IsDead(); ++b) {
-    const double r = b * spacing;
-    for (const double y : {cy - r, cy + r}) {
-      if (!enemyHit) {
-        if (TEnemigo* enemy = EnemyAt(cx, y)) {
-          enemyHit = true;   // one enemy a step takes the ring's power
-          if (spend(HitEnemy(*enemy, cx, Power, cy), cx, y)) break;
+  TestNear(X, Y, [&] {
+    for (int b = 0; b <= grown && !IsDead(); ++b) {
+      const double r = b * spacing;
+      for (const double y : {cy - r, cy + r}) {
+        if (!enemyHit) {
+          if (TEnemigo* enemy = EnemyAt(cx, y)) {
+            enemyHit = true;   // one enemy a step takes the ring's power
+            if (spend(HitEnemy(*enemy, cx, Power, cy), cx, y)) break;
+          }
+        }
+        const MapTouch touch = MapAt(cx, y);
+        if (touch == MapTouch::Destructible && spend(1, cx, y)) break;
+        if (touch == MapTouch::Solid) {
+          Spark(cx, y);
+          Dead();
+          break;
         }
       }
-      const MapTouch touch = MapAt(cx, y);
-      if (touch == MapTouch::Destructible && spend(1, cx, y)) break;
-      if (touch == MapTouch::Solid) {
-        Spark(cx, y);
-        Dead();
-        break;
-      }
     }
-  }
+  });
   TDisparo::Step(a);
 }
 

@@ -26,19 +26,21 @@ void TDisparoUpLaser::Step(double a) {
     Dead();
   } else {
     const double cy = CentreY();
-    for (int k = 0; k <= Width / 16 && !IsDead(); ++k) {
-      const double x = X + 16 * k;
-      if (TEnemigo* enemy = EnemyAt(x, cy)) {
-        Power = static_cast<int16_t>(Power - HitEnemy(*enemy, x, Power, cy));
-        if (Power <= 0) {
-          Dead();
-          break;
+    TestNear(X, Y, [&] {
+      for (int k = 0; k <= Width / 16 && !IsDead(); ++k) {
+        const double x = X + 16 * k;
+        if (TEnemigo* enemy = EnemyAt(x, cy)) {
+          Power = static_cast<int16_t>(Power - HitEnemy(*enemy, x, Power, cy));
+          if (Power <= 0) {
+            Dead();
+            break;
+          }
         }
+        const MapTouch touch = MapAt(x, cy);
+        if (touch == MapTouch::Destructible && --Power <= 0) Dead();
+        if (touch == MapTouch::Solid) Dead();
       }
-      const MapTouch touch = MapAt(x, cy);
-      if (touch == MapTouch::Destructible && --Power <= 0) Dead();
-      if (touch == MapTouch::Solid) Dead();
-    }
+    });
   }
   TDisparo::Step(a);
 }

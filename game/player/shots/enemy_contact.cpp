@@ -17,6 +17,26 @@ TEnemigo* EnemyUnder(const EnemyContext& context, double x, double y) {
   return nullptr;
 }
 
+void EnemiesNear::Gather(const EnemyContext& context, double left, double top, double right, double bottom) {
+  left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+  near_.clear();
+  // Whatever PointOnSprite finds at a point of the box starts left of or at the point and ends
+  // right of it (the same sums as its own), so it meets the box.
+  for (TEnemigo* enemy : *context.enemies)
+    if (!enemy->IsDead() && enemy->X <= right && enemy->X + enemy->Width > left && enemy->Y <= bottom &&
+        enemy->Y + enemy->Height > top)
+      near_.push_back(enemy);
+  gathered_ = true;
+}
+
+TEnemigo* EnemiesNear::Under(const EnemyContext& context, double x, double y) const {
+  if (!gathered_ || !(left_ <= x && x <= right_ && top_ <= y && y <= bottom_)) return EnemyUnder(context, x, y);
+  const PointOnSprite under{x, y};
+  for (TEnemigo* enemy : near_)
+    if (!enemy->IsDead() && under(*enemy)) return enemy;
+  return nullptr;
+}
+
 int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, double y) {
   return enemy.Hit(attacker, x, damage, y);
 }

@@ -2,6 +2,7 @@
 // What the players' shots and shields ask of the enemies: who is under a point, hitting one,
 // the ground bases a homing missile may choose, and the spark a shot leaves.
 #include <cstdint>
+#include <vector>
 
 namespace game {
 
@@ -11,6 +12,22 @@ class TEnemigo;
 
 // The first enemy of the game's list whose picture is under the point (intangible ones never).
 TEnemigo* EnemyUnder(const EnemyContext& context, double x, double y);
+// The enemies a shot may touch in the tests of one step: those whose rectangles meet a box
+// around the shot's way, gathered in one walk of the game's list, in its order. A point inside
+// the box is tested against them alone and finds what EnemyUnder finds, as nothing moves, comes
+// or goes between the walk and the tests but what the shot does itself, and the shot forgets
+// them before it hits, sparks or breaks anything. Any other point is tested as EnemyUnder does.
+class EnemiesNear {
+public:
+  void Gather(const EnemyContext& context, double left, double top, double right, double bottom);
+  void Forget() { gathered_ = false; }
+  TEnemigo* Under(const EnemyContext& context, double x, double y) const;
+
+private:
+  bool gathered_ = false;
+  double left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+  std::vector<TEnemigo*> near_;
+};
 // The enemy's Hit for `attacker`; the damage it absorbed.
 int HitEnemyFor(TEnemigo& enemy, TJugador* attacker, double x, int damage, double y);
 // The living ground base (not dying, destructible) whose centre is nearest to the point, the

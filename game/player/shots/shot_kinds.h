@@ -112,7 +112,6 @@ public:
   int16_t Level;
 
 private:
-  bool Touches(double x, double y) const;   // any solid map object; missiles never damage them
   bool TargetGone() const;
   void Steer(double a);
 };

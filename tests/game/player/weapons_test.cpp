@@ -10,6 +10,7 @@
 #include "game/player/pickups.h"
 #include "game/player/power_bar.h"
 #include "game/player/ship_parts.h"
+#include "game/player/shots/enemy_contact.h"
 #include "game/player/shots/shot_kinds.h"
 #include "game/player/shots/volley.h"
 #include "tests/game/player/weapons_fixture.h"
@@ -466,6 +467,55 @@ TEST_F(WeaponsTest, ShotsSpendTheirDamageOnTheEnemiesTheyHit) {
     window.Bases.clear();
     Tick();
   }
+}
+
+// The enemies gathered near a box answer every point as the game's whole list does: overlapping
+// enemies in the list's order, an intangible and a dead one passed, points outside the box.
+TEST_F(WeaponsTest, TheEnemiesGatheredNearAShotFindWhatTheWholeListFinds) {
+  TEnemigo* under = Enemy('N', 5, 300, 200);
+  Enemy('N', 5, 290, 196);                       // overlaps it, later in the list
+  Enemy('B', 5, 310, 210)->Intangible = true;
+  Enemy('N', 5, 330, 190)->Dead();
+  Enemy('N', 5, 352, 230);                        // partly outside the box
+  Enemy('N', 5, 500, 400);                        // far outside
+  EnemyContext& enemies = window.Enemigos();
+  EnemiesNear near;
+  near.Gather(enemies, 295, 195, 360, 240);
+  int found = 0;
+  for (double x = 250; x < 420; x += 1.5)
+    for (double y = 150; y < 280; y += 1.5) {
+      TEnemigo* expected = EnemyUnder(enemies, x, y);
+      ASSERT_EQ(near.Under(enemies, x, y), expected) << x << "," << y;
+      found += expected ? 1 : 0;
+    }
+  EXPECT_GT(found, 500);
+  EXPECT_EQ(near.Under(enemies, 301, 205), under) << "the first of the list where two overlap";
+}
+
+// The tests of a step see the enemies where they are when the shot steps: an enemy moved into a
+// beam's way earlier in the same move pass (after another beam has tested near there) is hit in
+// that frame, and of two enemies under the same point the first in the game's list is hit.
+TEST_F(WeaponsTest, AShotHitsTheFirstEnemyOfTheListWhereItIsWhenTheShotSteps) {
+  struct Mover : platform::Sprite {
+    TEnemigo* enemy = nullptr;
+    void Step(double) override {
+      if (enemy) enemy->X = 300, enemy->Y = 200;
+      enemy = nullptr;
+    }
+  };
+  TEnemigo* moved = Enemy('N', 5, 600, 60);
+  TEnemigo* second = Enemy('N', 5, 300, 196);   // under the beam's point too, later in the list
+  auto* before = window.DXSpriteEngine.Make<TDisparoNormal>(ship, 0, 1, nullptr);
+  before->X = 250;
+  before->Y = 190;
+  window.DXSpriteEngine.Make<Mover>()->enemy = moved;
+  auto* beam = window.DXSpriteEngine.Make<TDisparoNormal>(ship, 0, 1, nullptr);
+  beam->X = 280;
+  beam->Y = 208;
+  Tick();
+  EXPECT_EQ(moved->Damage, 1);
+  EXPECT_EQ(second->Damage, 0);
+  EXPECT_FALSE(Alive(beam));
 }
 
 // A shot tests its way over the frame: its first contact with a target is where a shot moving in

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "game/stage/mapa.h"
@@ -108,6 +109,50 @@ TEST_F(MapCollisionTest, ThePointProbeFindsWhatTheScanFinds) {
       }
   }
   EXPECT_GT(hits, 500);
+}
+
+// The shots' index of a list finds what the scan of that list finds, for points everywhere:
+// objects of plane 0 (tiles, a strip meeting many cells, a strip too long for the grid), objects
+// on parallax planes before and after the map scrolls, a tile coming back, a broken tile before
+// and after it leaves its list, points that are not finite, and a list out of order.
+TEST_F(MapCollisionTest, TheShotsIndexFindsWhatTheScanFinds) {
+  Append("mapa.pmg",
+         "100,0,1,1,0,roca.bmp,0,10,3,255,0,\r\n700,250,3,2,0,roca.bmp,0,10,2,255,0,\r\n"
+         "-200,440,80,1,0,roca.bmp,0,\r\n-900,10,700,1,0,roca.bmp,0,\r\n");
+  Seal();
+  Load();
+  MapListIndex solids, destructibles, reversedIndex;
+  MapObjectList reversed;
+  int hits = 0;
+  auto compare = [&](double x, double y) {
+    auto inside = [&](platform::Sprite& s) { return x >= s.X && x < s.X + s.Width && y >= s.Y && y < s.Y + s.Height; };
+    for (const auto& [list, index] : {std::pair{&mapa->CollisionList, &solids},
+                                      std::pair{&mapa->DestructibleList, &destructibles},
+                                      std::pair{static_cast<MapObjectList*>(&reversed), &reversedIndex}}) {
+      TObjetoMapa* scanned = ScanList(*list, x, inside);
+      ASSERT_EQ(index->First(*list, x, y, inside), scanned) << engine.WorldX << ": " << x << "," << y;
+      hits += scanned ? 1 : 0;
+    }
+  };
+  for (double origin : {0.0, -300.0, -1200.0}) {
+    engine.WorldX = origin;
+    engine.Move(16);
+    engine.Dead();
+    reversed.assign(mapa->CollisionList.rbegin(), mapa->CollisionList.rend());
+    if (origin == -300.0) {
+      ASSERT_TRUE(mapa->HitDestructible(*Destructible(40)));   // coming back: not solid
+      Destructible(932)->AsSprite().Dead();                     // broken, still listed
+      for (double x = 900; x < 1000; x += 3) compare(x, 110);
+      engine.Dead();
+    }
+    for (double x = -950; x < 2000; x += 3)
+      for (double y = -10; y < 480; y += 5) compare(x, y);
+    for (double v : {NAN, INFINITY, -INFINITY}) {
+      compare(v, 100);
+      compare(300, v);
+    }
+  }
+  EXPECT_GT(hits, 5000);
 }
 
 TEST_F(MapCollisionTest, ARegenerateTileCountsOneHitPer4000Ms) {
