@@ -31,7 +31,7 @@ at 10 key PRESS Return
 at 14 key PRESS Return
 at 18 mouse click 776 122
 at 21 mouse click 780 180
-at 24 mouse click 760 128
+at 24 mouse click 760 106
 at 28 mouse click 960 237
 at 29 key DOWN Left Ctrl
 at 30 key PRESS A

@@ -739,7 +739,7 @@ TEST_F(LobbyRecords, SigtermEndsTheVerifiersChildAndRemovesItsFolder) {
   EXPECT_EQ(Mark("piloto"), "pendiente") << lobby_->OutputSoFar();
   for (int i = 0; i < 1000 && fs::is_empty(childFolders_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(fs::is_empty(childFolders_)) << "no child started\n" << lobby_->OutputSoFar();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the game plays
+  // (At once: on a quiet machine the child plays the ship to its game over within a second.)
   const auto sent = std::chrono::steady_clock::now();
   lobby_->Terminate();
   const e2e::RunResult ended = lobby_->Wait(10);
