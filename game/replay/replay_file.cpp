@@ -279,6 +279,9 @@ std::vector<int> Replay::Cheats() const {
   return numbers;
 }
 
+std::string ShipText(const ShipStart& ship) { return ShipFields(ship); }
+bool ReadShipText(std::string_view text, ShipStart& ship) { return ReadShip(text, ship); }
+
 std::string Write(const Replay& r) {
   std::string cheats;
   for (int n : r.Cheats()) cheats += (cheats.empty() ? "" : " ") + std::to_string(n);

@@ -127,6 +127,11 @@ struct Replay {
   std::vector<int> Cheats() const;   // the numbers of the cheat words used, in order
 };
 
+// A ship's fields as the header's "Ship" line holds them ("score=0 lives=3 ... state=0"), and
+// back: false when a field is missing or out of range.
+std::string ShipText(const ShipStart& ship);
+bool ReadShipText(std::string_view text, ShipStart& ship);
+
 // The file's bytes.
 std::string Write(const Replay& replay);
 // Reads a replay; false with `error` for anything malformed, oversized or out of range.

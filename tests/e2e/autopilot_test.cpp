@@ -379,6 +379,49 @@ TEST(Autopilot, SkippingTheDrawingChangesNothingOfPlay) {
   for (size_t i = 0; i < traces[0].size(); ++i) ASSERT_EQ(traces[0][i], traces[1][i]) << "line " << i + 1;
 }
 
+// A campaign's next stage starts with the ship the stage before ended with: a flight given a
+// ship (--ship, the fields autopilot_end traces) keeps its score and levels. Speed 4 is past what
+// the autopilot takes itself (speed up to 2, 3 when capsules carry the cursor past it); the
+// invulnerable ship never loses them, so its end shows at least them, and its score is the given
+// one and more. A malformed ship is refused before anything starts.
+TEST(Autopilot, AFlightGivenAShipStartsWithItsWeaponsAndScore) {
+  e2e::TempFolder temp("autopilot_ship");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(MakeFlightFolder(root));
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/cheats.script", "at 6 text \"inmortal\"\nat 7 key PRESS Return\n"));
+  const Stage stage = ShippedStages().front();
+  const std::string given =
+      "score=12345 lives=3 next_life=100000 number=1 speed=4 missile=2 beam=1 up=0 diagonal=0 ripple=0 laser=1 "
+      "options=2 shield=0 strength=0 shots=4 weapon=0 cursor=0 state=0";
+  const e2e::RunResult run = e2e::RunProgram(
+      kDist + "/SkarnidOnline",
+      {"--root", root, "--fixed-step", "50", "--seed", "1", "--frames", std::to_string((stage.timeLimit + 60) * 20),
+       "--trace", root + "/flight.trace", "--script", root + "/cheats.script", "--draw", "shots", "--play-stage",
+       stage.folder, "--autopilot", "--ship", given},
+      "", kFlightSeconds);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto ends = e2e::FindLines(e2e::ReadLines(root + "/flight.trace"), {"\"event\":\"autopilot_end\""});
+  ASSERT_EQ(ends.size(), 1u);
+  const std::string& end = ends[0];
+  const auto field = [&end](const std::string& key) {
+    const size_t at = end.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(end.c_str() + at + key.size() + 2);
+  };
+  EXPECT_NE(end.find("\"cleared\":true"), std::string::npos) << end;
+  EXPECT_GT(field("score"), 12345) << end;
+  EXPECT_GE(field("speed"), 4) << end;
+  EXPECT_GE(field("missile"), 2) << end;
+  EXPECT_GE(field("options"), 2) << end;
+  EXPECT_GE(field("laser"), 1) << end;
+
+  for (const char* bad : {"speed=2", "score=1 lives=3 speed=99"}) {
+    const e2e::RunResult refused = e2e::RunProgram(
+        kDist + "/SkarnidOnline", {"--root", root, "--frames", "5", "--play-stage", stage.folder, "--autopilot", "--ship", bad});
+    EXPECT_EQ(refused.exitCode, 2) << bad << ": " << refused.output;
+    EXPECT_NE(refused.output.find("--ship"), std::string::npos) << refused.output;
+  }
+}
+
 // Time over ends the game of a ship that has no spare left, as it does one with spares: a copy
 // of the level 1 stage with a 5-second limit, flown with no spare ship.
 TEST(Autopilot, TimeOverEndsTheGameOfTheLastShip) {
