@@ -327,9 +327,9 @@ int Surface(StageBuilder& b) {
   b.ScrollSpeed(3600, 2);
   b.Trickle(3700, 4300, 150, 2, 240, 160);
   b.ScrollSpeed(4400, 1);
-  // The walker walks at 12/256 px per ms and drops 3 bombs after a volley (the level gives 17
+  // The walker walks at 12/256 px per ms and drops one bomb after a volley (the level gives 17
   // and 8).
-  MidBoss(b, 4600, 5, 12, 20);
+  MidBoss(b, 4600, 5, 12, 5);
   // The walker: 7 s between volleys (the level gives 2 s), its lasers at half their speed, no
   // heavy laser, 4 hits to its cores.
   b.SetBoss(5, "Parametro1Value", 70);
@@ -358,7 +358,7 @@ int Surface(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 3: cave
 int Cave(StageBuilder& b) {
-  b.ShotBonus(8);
+  b.ShotBonus(14);
   b.Ground(0, 9000, 1, 1);
   b.Ground(896, 1664, 2, 1);
   b.Ground(1664, 2432, 1, 2);
@@ -388,11 +388,13 @@ int Cave(StageBuilder& b) {
   b.Grounded(3000, 28, "C", 1, 4, 3);
   b.Base(3200, 14, Place::Floor, "A", 0, kAhead, 3, 150);
   b.HideLayer(3400, 2, 8);
-  MidBoss(b, 3600, 4);
-  // The beetle: its two small lasers every 2.5 s instead of 0.5 s, no heavy lasers, no shot back
-  // at each hit (its spine fan stays), 4 hits to its cores.
-  b.SetBoss(4, "Laser1Delay", 2500);
-  b.SetBoss(4, "Laser2Delay", 2500);
+  MidBoss(b, 3600, 4, -1, 46);   // the level's shot chance for its spine fan
+  // The beetle: its two small lasers every 4 s instead of 0.5 s and at half their speed, no
+  // heavy lasers, no shot back at each hit (its spine fan stays), 4 hits to its cores.
+  b.SetBoss(4, "Laser1Delay", 4000);
+  b.SetBoss(4, "Laser2Delay", 4000);
+  b.SetBoss(4, "Laser1Speed", 25);
+  b.SetBoss(4, "Laser2Speed", 18);
   b.SetBoss(4, "Laser03", 0);
   b.SetBoss(4, "Laser04", 0);
   b.SetBoss(4, "NormalShoot", 0);
@@ -407,7 +409,7 @@ int Cave(StageBuilder& b) {
   b.Trickle(5000, 5500, 125, 11, 260, 150, "A");
   b.ScrollSpeed(5600, 1);
   b.Base(5650, 9, Place::Ceiling, "B");
-  b.Grounded(5800, 8, "B", 3);
+  b.Grounded(5800, 8, "B", 1);
   b.Base(6000, 6, Place::Floor, "B", 0, kAhead, 1);
   b.Air(6400, 29, 200, 5, "B", 50, 40);
   b.Growth(6500, 2, 2, true);
@@ -417,7 +419,6 @@ int Cave(StageBuilder& b) {
   b.Air(1100, 11, 200, 5, "A", 40, 30);
   b.Air(3300, 12, 250, 4, "B", 60, -40, 8);
   b.Air(5300, 29, 150, 5, "B", 50, 30);
-  b.Trickle(6000, 6600, 250, 11, 250, 150);
   // The crab drifts and its arms reach at 7/256 px per ms (the level gives 18).
   BossArena(b, 7300, 7, 7);
   // The crab: no heavy laser, its small ones every 4 s, no shot back at each hit, 3 hits to its
@@ -432,7 +433,7 @@ int Cave(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 4: space station
 int Station(StageBuilder& b) {
-  b.ShotBonus(20);
+  b.ShotBonus(28);
   b.AimedShots(30, 14);   // the level gives 49 and 11
   b.Ground(0, 9000, 1, 1);
   b.Ground(1536, 2304, 1, 2);
@@ -461,7 +462,7 @@ int Station(StageBuilder& b) {
   b.Gate(3700);
   b.Base(3100, 4, Place::Ceiling, "C");
   b.Air(3300, 15, 350, 5, "B", 30, -40);
-  MidBoss(b, 3900, 6);
+  MidBoss(b, 3900, 6, -1, 49);   // the level's shot chance: a dart volley every 1.7 s
   b.StopFor(4200, 6);
   b.Air(4200, 18, 250, 3, "B", 120);
   b.Air(4250, 20, 200, 2, "A", 150, 120);
@@ -484,14 +485,15 @@ int Station(StageBuilder& b) {
   b.Air(5200, 1, 200, 4, "B", 50);
   b.Trickle(6100, 6800, 160, 19, 250, 150);
   BossArena(b, 7300, 9);
-  b.SetBoss(9, "NHits", 32);   // its level would give the pods 20
+  b.SetBoss(9, "NHits", 40);   // its level would give the pods 20
   b.Ground(6912, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
 
 // ---------------------------------------------------------------- level 5: the fleet
 int Fleet(StageBuilder& b) {
-  b.ShotBonus(6);
+  b.ShotBonus(16);
+  b.AimedShots(35, 13);   // the level gives 44 and 12
   b.Ground(0, 9000, 1, 0);
   b.Ground(1024, 1920, 2, 0);
   b.Ground(2560, 3328, 1, 2);
@@ -549,18 +551,18 @@ int Fleet(StageBuilder& b) {
   b.Air(1100, 19, 300, 4, "B", 60, -50);
   b.Air(3100, 7, 200, 5, "D", 44, 0, 30);
   b.Trickle(5600, 6500, 450, 27, 300, 150);
-  b.Air(6800, 22, 300, 5, "A");
+  b.Air(6800, 22, 300, 3, "A");
   // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
-  // It moves at 14/256 px per ms (the level gives 21).
-  BossArena(b, 7300, 3, 14);
-  // The turret fortress: its lasers every 4.5 s and at half their speed, no shot back at each
-  // hit, 8 hits to its cores (the level gives 14).
-  b.SetBoss(3, "Laser1Delay", 4500);
-  b.SetBoss(3, "Laser2Delay", 4500);
+  // It moves at 10/256 px per ms (the level gives 21).
+  BossArena(b, 7300, 3, 10);
+  // The turret fortress: its lasers every 6 s and at half their speed, no shot back at each
+  // hit, 6 hits to its cores (the level gives 14).
+  b.SetBoss(3, "Laser1Delay", 6000);
+  b.SetBoss(3, "Laser2Delay", 6000);
   b.SetBoss(3, "Laser1Speed", 25);
   b.SetBoss(3, "Laser2Speed", 18);
   b.SetBoss(3, "NormalShoot", 0);
-  b.SetBoss(3, "NHits", 8);
+  b.SetBoss(3, "NHits", 6);
   b.Ground(6400, 7040, 1, 0);
   b.Ground(7040, 9000, 0, 0);
   return 7300 + kBossAhead;
@@ -568,7 +570,8 @@ int Fleet(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 6: the core
 int Core(StageBuilder& b) {
-  b.ShotBonus(12);
+  b.ShotBonus(20);
+  b.AimedShots(25, 15);   // the level gives 39 and 13
   b.Ground(0, 9000, 1, 1);
   b.Ground(768, 1536, 2, 1);
   b.Ground(1536, 2304, 1, 2);
@@ -622,10 +625,9 @@ int Core(StageBuilder& b) {
   b.Air(6300, 18, 250, 2, "A", 150);
   b.Air(6500, 30, 220, 5, "A", 44, 40);
   b.Air(3750, 22, 250, 5, "A");
-  b.Trickle(1200, 1900, 140, 30, 250, 150);
+  b.Trickle(1200, 1900, 350, 30, 250, 150);
   b.Trickle(5800, 6700, 250, 15, 250, 180);
   BossArena(b, 7300, 11);
-  b.SetBoss(11, "NHits", 75);   // its level would give the maw 90
   b.Ground(6144, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
