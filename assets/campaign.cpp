@@ -358,7 +358,7 @@ int Surface(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 3: cave
 int Cave(StageBuilder& b) {
-  b.ShotBonus(14);
+  b.ShotBonus(20);
   b.Ground(0, 9000, 1, 1);
   b.Ground(896, 1664, 2, 1);
   b.Ground(1664, 2432, 1, 2);
@@ -388,7 +388,7 @@ int Cave(StageBuilder& b) {
   b.Grounded(3000, 28, "C", 1, 4, 3);
   b.Base(3200, 14, Place::Floor, "A", 0, kAhead, 3, 150);
   b.HideLayer(3400, 2, 8);
-  MidBoss(b, 3600, 4, -1, 46);   // the level's shot chance for its spine fan
+  MidBoss(b, 3600, 4, -1, 20);   // fewer spine fans than the level's shot chance (46) gives
   // The beetle: its two small lasers every 4 s instead of 0.5 s and at half their speed, no
   // heavy lasers, no shot back at each hit (its spine fan stays), 4 hits to its cores.
   b.SetBoss(4, "Laser1Delay", 4000);
@@ -410,7 +410,6 @@ int Cave(StageBuilder& b) {
   b.ScrollSpeed(5600, 1);
   b.Base(5650, 9, Place::Ceiling, "B");
   b.Grounded(5800, 8, "B", 1);
-  b.Base(6000, 6, Place::Floor, "B", 0, kAhead, 1);
   b.Air(6400, 29, 200, 5, "B", 50, 40);
   b.Growth(6500, 2, 2, true);
   b.Grounded(6700, 25, "A", 2, 10);
@@ -433,7 +432,7 @@ int Cave(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 4: space station
 int Station(StageBuilder& b) {
-  b.ShotBonus(28);
+  b.ShotBonus(32);
   b.AimedShots(30, 14);   // the level gives 49 and 11
   b.Ground(0, 9000, 1, 1);
   b.Ground(1536, 2304, 1, 2);
@@ -462,7 +461,7 @@ int Station(StageBuilder& b) {
   b.Gate(3700);
   b.Base(3100, 4, Place::Ceiling, "C");
   b.Air(3300, 15, 350, 5, "B", 30, -40);
-  MidBoss(b, 3900, 6, -1, 49);   // the level's shot chance: a dart volley every 1.7 s
+  MidBoss(b, 3900, 6, -1, 30);   // a dart volley every 2.3 s (the level's shot chance gives 1.7 s)
   b.StopFor(4200, 6);
   b.Air(4200, 18, 250, 3, "B", 120);
   b.Air(4250, 20, 200, 2, "A", 150, 120);
@@ -492,7 +491,7 @@ int Station(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 5: the fleet
 int Fleet(StageBuilder& b) {
-  b.ShotBonus(16);
+  b.ShotBonus(22);
   b.AimedShots(35, 13);   // the level gives 44 and 12
   b.Ground(0, 9000, 1, 0);
   b.Ground(1024, 1920, 2, 0);
@@ -570,7 +569,7 @@ int Fleet(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 6: the core
 int Core(StageBuilder& b) {
-  b.ShotBonus(20);
+  b.ShotBonus(14);
   b.AimedShots(25, 15);   // the level gives 39 and 13
   b.Ground(0, 9000, 1, 1);
   b.Ground(768, 1536, 2, 1);
@@ -586,7 +585,7 @@ int Core(StageBuilder& b) {
   b.Air(700, 22, 220, 5, "C");
   b.Base(850, 10, Place::Floor);
   b.Air(1000, 17, 150, 5, "B", 36, 40);
-  b.Air(1150, 11, 300, 5, "A", 40, -30);
+  b.Air(1150, 11, 300, 3, "A", 40, -30);
   b.Base(1300, 7, Place::Air, "B", 260);
   b.Air(1450, 18, 200, 2, "B", 200);
   b.Grounded(1600, 28, "A", 2, 4, 1);

@@ -183,13 +183,15 @@ int BusiestFrame(const Flight& f) {
   return best;
 }
 
-// The pictures nearest the start, the middle of the way to the boss, the busiest moment and the
-// last boss of a photographed flight: its stage's row of the contact sheet, written to
+// The pictures nearest the start, the middle of the way to the boss, the busiest moment, the
+// first boss (where the campaign's flights without cheats lose most ships: the mid-boss, or a lone
+// boss's first volley) and the last boss of a photographed flight: its stage's row of the
+// contact sheet, written to
 // contact_sheets/stages/ (named by level and stage). Then every row there, in that order, makes
 // contact_sheets/stages.png: the stages' tests run side by side, and the last to finish lays
 // the whole sheet (each writes it to a file of its own first and renames it into place).
 void WriteContactSheet(const Flight& f) {
-  constexpr int kW = 360, kH = 240, kColumns = 4;
+  constexpr int kW = 360, kH = 240, kColumns = 5;
   SDL_Surface* row = SDL_CreateRGBSurfaceWithFormat(0, kColumns * kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(row, nullptr, 0xFF202020);
   auto nearestShot = [&f](int frame) {
@@ -202,8 +204,15 @@ void WriteContactSheet(const Flight& f) {
   const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
   int boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
   if (bossDown > bossFrame && bossFrame > 0) boss = std::max(bossFrame, std::min(boss, bossDown - 2000 / f.stepMs));
+  // The first boss 8 s after it came, or 2 s before it fell; a lone boss 1 s after its first volley.
+  const int firstBoss = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""});
+  const int firstDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""});
+  const int volley = FrameOf(f.trace, {"\"event\":\"boss_volley\""});
+  int hardest = firstBoss + 8000 / f.stepMs;
+  if (firstDown > firstBoss) hardest = std::max(firstBoss, std::min(hardest, firstDown - 2000 / f.stepMs));
+  if (firstBoss == bossFrame && volley > 0) hardest = volley + 1000 / f.stepMs;
   const int start = 40;
-  const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), boss};
+  const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), hardest, boss};
   for (int column = 0; column < kColumns; ++column) {
     SDL_Surface* shot = IMG_Load(nearestShot(frames[column]).c_str());
     if (!shot) continue;
