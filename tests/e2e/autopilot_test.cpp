@@ -412,9 +412,13 @@ TEST(Autopilot, AFlightGivenAShipStartsWithItsWeaponsAndScore) {
   const auto ends = e2e::FindLines(e2e::ReadLines(root + "/flight.trace"), {"\"event\":\"autopilot_end\""});
   ASSERT_EQ(ends.size(), 1u);
   const std::string& end = ends[0];
-  const auto field = [&end](const std::string& key) {
-    const size_t at = end.find(" " + key + "=");
-    return at == std::string::npos ? -1 : std::atoi(end.c_str() + at + key.size() + 2);
+  const size_t shipAt = end.find("\"ship\":\"");
+  ASSERT_NE(shipAt, std::string::npos) << end;
+  std::string ship = end.substr(shipAt + 7);   // from the value's opening quote
+  ship[0] = ' ';
+  const auto field = [&ship](const std::string& key) {
+    const size_t at = ship.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(ship.c_str() + at + key.size() + 2);
   };
   EXPECT_NE(end.find("\"cleared\":true"), std::string::npos) << end;
   EXPECT_GT(field("score"), 12345) << end;
