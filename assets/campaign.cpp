@@ -552,16 +552,15 @@ int Fleet(StageBuilder& b) {
   b.Trickle(5600, 6500, 450, 27, 300, 150);
   b.Air(6800, 22, 300, 3, "A");
   // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
-  // It moves at 10/256 px per ms (the level gives 21).
-  BossArena(b, 7300, 3, 10);
+  BossArena(b, 7300, 3);
   // The turret fortress: its lasers every 6 s and at half their speed, no shot back at each
-  // hit, 6 hits to its cores (the level gives 14).
+  // hit, 8 hits to its cores (the level gives 14).
   b.SetBoss(3, "Laser1Delay", 6000);
   b.SetBoss(3, "Laser2Delay", 6000);
   b.SetBoss(3, "Laser1Speed", 25);
   b.SetBoss(3, "Laser2Speed", 18);
   b.SetBoss(3, "NormalShoot", 0);
-  b.SetBoss(3, "NHits", 6);
+  b.SetBoss(3, "NHits", 8);
   b.Ground(6400, 7040, 1, 0);
   b.Ground(7040, 9000, 0, 0);
   return 7300 + kBossAhead;
