@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "assets/rng.h"
 #include "platform/ini.h"
@@ -136,12 +137,15 @@ public:
     enemies_.push_back(e);
   }
   // A boss created at scroll position `pos` with the scroll stopped until it dies; the boss
-  // that ends the stage carries FinFase.
-  void Boss(int pos, int kind, bool endsStage) {
+  // that ends the stage carries FinFase. `speed` and `shots` (the event's Velocidad and
+  // ProbDisparo) over the level's when given.
+  void Boss(int pos, int kind, bool endsStage, int speed = -1, int shots = -1) {
     // The walker's y is its ground line: it stands on the floor; the gate fortress fills the height.
     const int y = kind == 5 ? FloorTop(pos + kBossAhead + 80) - 144 : kind == 6 ? 60 : 150;
     stage::TEvento e = Enemy(pos, 'M', kind, "A", pos + kBossAhead, y, -1, -1);
     e.FinFase = endsStage;
+    if (speed >= 0) e.Velocidad = speed;
+    if (shots >= 0) e.ProbDisparo = shots;
     enemies_.push_back(e);
     // The stop comes a little after the boss, so the boss is alive when the stop looks for it.
     Stage(pos + 12, 9, e.Valor);
@@ -212,6 +216,11 @@ public:
   std::string MapText() const { return stage::FormatMap(stage::kEditorVersion, objects_); }
   std::string EventsText() {
     std::vector<stage::TEvento> enemies = enemies_, events = stageEvents_;
+    // A boss reads its parameters from its event, not from the stage's Enemigos.ini: a
+    // Parametro1Value set for its kind goes into the event.
+    for (stage::TEvento& e : enemies)
+      for (const BossSetting& s : bossSettings_)
+        if (e.Clase == "M" && e.Numero == s.kind && std::string(s.key) == "Parametro1Value") e.Param1 = s.value;
     stage::RenumberIds(&enemies, &events);
     return stage::FormatEvents(enemies, events);
   }
@@ -224,6 +233,11 @@ public:
     int value;
   };
   void SetBoss(int kind, const char* key, int value) { bossSettings_.push_back({kind, key, value}); }
+  // More shots from the enemies made from here on: `bonus` over the shot chance the level gives.
+  void ShotBonus(int bonus) { shotBonus_ = bonus; }
+  // The aim (smaller is more precise) and speed of the stage's aimed shots over the level's.
+  void AimedShots(int precision, int speed) { aim_ = {precision, speed}; }
+  std::optional<std::pair<int, int>> Aim() const { return aim_; }
   const std::vector<BossSetting>& BossSettings() const { return bossSettings_; }
 
 private:
@@ -249,7 +263,7 @@ private:
     const int speed = shared_.ReadInteger(section, "Velocidad", 16);
     const int shots = shared_.ReadInteger(section, "Disparo", 0);
     e.Velocidad = std::min(stage::kMaxEventValue, speed + speed * (level - 1) / 12);
-    e.ProbDisparo = shots == 0 ? 0 : std::min(90, shots + 3 * (level - 1));
+    e.ProbDisparo = shots == 0 ? 0 : std::min(90, shots + 3 * (level - 1) + shotBonus_);
     e.Param1 = param1 >= 0 ? param1 : shared_.ReadInteger(section, "Parametro1Value", 0);
     e.Param2 = param2 >= 0 ? param2 : shared_.ReadInteger(section, "Parametro2Value", 0);
     e.Valor = ++ids_;
@@ -266,20 +280,21 @@ private:
   std::vector<stage::TEvento> enemies_, stageEvents_;
   std::vector<std::pair<int, bool>> bossKinds_;
   std::vector<BossSetting> bossSettings_;
-  int ids_ = 0, groups_ = 0, capsules_ = 0;
+  int ids_ = 0, groups_ = 0, capsules_ = 0, shotBonus_ = 0;
+  std::optional<std::pair<int, int>> aim_;
 };
 
 // Every stage opens with its backdrop, and the boss's arena turns red with the boss's music.
 void Opening(StageBuilder& b) { b.ShowLayer(1, 1, 200); }
-void BossArena(StageBuilder& b, int pos, int kind) {
+void BossArena(StageBuilder& b, int pos, int kind, int speed = -1) {
   b.HideLayer(pos - 300, 2, 16);
   b.ShowLayer(pos - 200, 3, 6);
   b.Music(pos - 60, 2);
-  b.Boss(pos, kind, true);
+  b.Boss(pos, kind, true, speed);
 }
-void MidBoss(StageBuilder& b, int pos, int kind) {
+void MidBoss(StageBuilder& b, int pos, int kind, int speed = -1, int shots = -1) {
   b.Music(pos - 40, 2);
-  b.Boss(pos, kind, false);
+  b.Boss(pos, kind, false, speed, shots);
   b.Music(pos + 40, 1);
 }
 
@@ -302,8 +317,8 @@ int Surface(StageBuilder& b) {
   b.Grounded(1800, 9, "A", 2);
   b.Grounded(2100, 13, "A", 3);
   b.StopFor(2300, 6);
-  b.Air(2300, 14, 400, 4, "A", 50);
-  b.Air(2400, 4, 120, 5, "B", 44, 0, 60);
+  b.Air(2300, 14, 400, 2, "A", 50);
+  b.Air(2400, 4, 120, 3, "B", 44, 0, 60);
   b.ShowLayer(2600, 2, 16);
   b.Base(2700, 1, Place::Floor, "A", 0, kAhead, 100, 12);
   b.Base(3000, 7, Place::Air, "A", 220);
@@ -312,9 +327,13 @@ int Surface(StageBuilder& b) {
   b.ScrollSpeed(3600, 2);
   b.Trickle(3700, 4300, 150, 2, 240, 160);
   b.ScrollSpeed(4400, 1);
-  MidBoss(b, 4600, 5);
-  // The walker: 4 s between volleys (the level gives 2 s), no heavy laser, 4 hits to its cores.
-  b.SetBoss(5, "Parametro1Value", 40);
+  // The walker walks at 12/256 px per ms and drops one bomb after a volley (the level gives 17
+  // and 8).
+  MidBoss(b, 4600, 5, 12, 5);
+  // The walker: 7 s between volleys (the level gives 2 s), its lasers at half their speed, no
+  // heavy laser, 4 hits to its cores.
+  b.SetBoss(5, "Parametro1Value", 70);
+  b.SetBoss(5, "Laser2Speed", 18);
   b.SetBoss(5, "Laser01", 0);
   b.SetBoss(5, "NHits", 4);
   b.Grounded(4900, 6, "B", 3);
@@ -339,6 +358,7 @@ int Surface(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 3: cave
 int Cave(StageBuilder& b) {
+  b.ShotBonus(20);
   b.Ground(0, 9000, 1, 1);
   b.Ground(896, 1664, 2, 1);
   b.Ground(1664, 2432, 1, 2);
@@ -368,11 +388,13 @@ int Cave(StageBuilder& b) {
   b.Grounded(3000, 28, "C", 1, 4, 3);
   b.Base(3200, 14, Place::Floor, "A", 0, kAhead, 3, 150);
   b.HideLayer(3400, 2, 8);
-  MidBoss(b, 3600, 4);
-  // The beetle: its two small lasers every 2.5 s instead of 0.5 s, no heavy lasers, no shot back
-  // at each hit (its spine fan stays), 4 hits to its cores.
-  b.SetBoss(4, "Laser1Delay", 2500);
-  b.SetBoss(4, "Laser2Delay", 2500);
+  MidBoss(b, 3600, 4, -1, 20);   // fewer spine fans than the level's shot chance (46) gives
+  // The beetle: its two small lasers every 4 s instead of 0.5 s and at half their speed, no
+  // heavy lasers, no shot back at each hit (its spine fan stays), 4 hits to its cores.
+  b.SetBoss(4, "Laser1Delay", 4000);
+  b.SetBoss(4, "Laser2Delay", 4000);
+  b.SetBoss(4, "Laser1Speed", 25);
+  b.SetBoss(4, "Laser2Speed", 18);
   b.SetBoss(4, "Laser03", 0);
   b.SetBoss(4, "Laser04", 0);
   b.SetBoss(4, "NormalShoot", 0);
@@ -387,9 +409,7 @@ int Cave(StageBuilder& b) {
   b.Trickle(5000, 5500, 125, 11, 260, 150, "A");
   b.ScrollSpeed(5600, 1);
   b.Base(5650, 9, Place::Ceiling, "B");
-  b.Grounded(5800, 8, "B", 3);
-  b.Base(6000, 6, Place::Floor, "B", 0, kAhead, 1);
-  b.Air(6200, 26, 300, 2, "B", 100, -100);
+  b.Grounded(5800, 8, "B", 1);
   b.Air(6400, 29, 200, 5, "B", 50, 40);
   b.Growth(6500, 2, 2, true);
   b.Grounded(6700, 25, "A", 2, 10);
@@ -398,8 +418,8 @@ int Cave(StageBuilder& b) {
   b.Air(1100, 11, 200, 5, "A", 40, 30);
   b.Air(3300, 12, 250, 4, "B", 60, -40, 8);
   b.Air(5300, 29, 150, 5, "B", 50, 30);
-  b.Trickle(6000, 6600, 150, 11, 250, 150);
-  BossArena(b, 7300, 7);
+  // The crab drifts and its arms reach at 7/256 px per ms (the level gives 18).
+  BossArena(b, 7300, 7, 7);
   // The crab: no heavy laser, its small ones every 4 s, no shot back at each hit, 3 hits to its
   // cores (the level gives 12): its arms, which take the shots flying level with them, stay.
   b.SetBoss(7, "Laser2Delay", 4000);
@@ -412,6 +432,8 @@ int Cave(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 4: space station
 int Station(StageBuilder& b) {
+  b.ShotBonus(32);
+  b.AimedShots(30, 14);   // the level gives 49 and 11
   b.Ground(0, 9000, 1, 1);
   b.Ground(1536, 2304, 1, 2);
   b.Ground(3072, 3840, 2, 1);
@@ -420,7 +442,7 @@ int Station(StageBuilder& b) {
   Opening(b);
   b.Air(300, 19, 200, 4, "A", 60, 50);
   b.Air(550, 15, 150, 5, "A", 30, 40);
-  b.Grounded(800, 10, "A", 1, 20);
+  b.Grounded(2450, 10, "A", 1, 20);
   b.Base(900, 4, Place::Floor);
   b.Base(1100, 5, Place::Floor, "A", 0, kAhead + 120);
   b.Air(1200, 18, 200, 2, "A", 200);
@@ -439,7 +461,7 @@ int Station(StageBuilder& b) {
   b.Gate(3700);
   b.Base(3100, 4, Place::Ceiling, "C");
   b.Air(3300, 15, 350, 5, "B", 30, -40);
-  MidBoss(b, 3900, 6);
+  MidBoss(b, 3900, 6, -1, 30);   // a dart volley every 2.3 s (the level's shot chance gives 1.7 s)
   b.StopFor(4200, 6);
   b.Air(4200, 18, 250, 3, "B", 120);
   b.Air(4250, 20, 200, 2, "A", 150, 120);
@@ -457,17 +479,20 @@ int Station(StageBuilder& b) {
   b.Air(6700, 17, 200, 5, "B", 36, 40);
   b.Air(2050, 15, 260, 5, "A", 30, -30);
   b.Air(5900, 19, 150, 5, "A", 50, 40);
-  b.Air(700, 19, 350, 5, "B", 50, -40);
+  b.Air(700, 19, 350, 3, "B", 50, -40);
   b.Air(2600, 15, 380, 5, "A", 30, -40);
   b.Air(5200, 1, 200, 4, "B", 50);
   b.Trickle(6100, 6800, 160, 19, 250, 150);
   BossArena(b, 7300, 9);
+  b.SetBoss(9, "NHits", 40);   // its level would give the pods 20
   b.Ground(6912, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
 
 // ---------------------------------------------------------------- level 5: the fleet
 int Fleet(StageBuilder& b) {
+  b.ShotBonus(22);
+  b.AimedShots(35, 13);   // the level gives 44 and 12
   b.Ground(0, 9000, 1, 0);
   b.Ground(1024, 1920, 2, 0);
   b.Ground(2560, 3328, 1, 2);
@@ -486,7 +511,7 @@ int Fleet(StageBuilder& b) {
   b.Air(2000, 7, 350, 5, "B", 44, 0, 40);
   b.Air(2200, 22, 200, 5, "B");
   b.StopFor(2400, 6);
-  b.Air(2400, 27, 300, 4, "C", 60, 0, 3);
+  b.Air(2400, 27, 300, 2, "C", 60, 0, 3);
   b.Air(2450, 19, 400, 3, "B", 60, -60);
   b.ShowLayer(2700, 2, 16);
   b.Base(2900, 2, Place::Air, "B", 300);
@@ -494,10 +519,13 @@ int Fleet(StageBuilder& b) {
   b.Air(3200, 3, 250, 5, "C");
   b.Air(3400, 14, 380, 2, "A", 50);
   MidBoss(b, 3700, 10);
-  // The dasher: its lasers every 3 s instead of 0.5 s, only its two front emitters, no shot
-  // back at each hit, 3 hits to its cores.
-  b.SetBoss(10, "Laser1Delay", 3000);
-  b.SetBoss(10, "Laser2Delay", 3000);
+  // The dasher: its lasers every 4.5 s instead of 0.5 s and at half their speed (a volley fired
+  // as it dashes at the ship can be dodged), only its two front emitters, no shot back at each
+  // hit, 3 hits to its cores.
+  b.SetBoss(10, "Laser1Delay", 4500);
+  b.SetBoss(10, "Laser2Delay", 4500);
+  b.SetBoss(10, "Laser1Speed", 25);
+  b.SetBoss(10, "Laser2Speed", 18);
   b.SetBoss(10, "Laser03", 0);
   b.SetBoss(10, "Laser04", 0);
   b.SetBoss(10, "Laser05", 0);
@@ -522,13 +550,15 @@ int Fleet(StageBuilder& b) {
   b.Air(1100, 19, 300, 4, "B", 60, -50);
   b.Air(3100, 7, 200, 5, "D", 44, 0, 30);
   b.Trickle(5600, 6500, 450, 27, 300, 150);
-  b.Air(6800, 22, 300, 5, "A");
+  b.Air(6800, 22, 300, 3, "A");
   // The hull ends: the turret fortress waits in open space, where the ship can fly under it.
   BossArena(b, 7300, 3);
-  // The turret fortress: its lasers every 3 s, no shot back at each hit, 8 hits to its cores
-  // (the level gives 14).
-  b.SetBoss(3, "Laser1Delay", 3000);
-  b.SetBoss(3, "Laser2Delay", 3000);
+  // The turret fortress: its lasers every 6 s and at half their speed, no shot back at each
+  // hit, 8 hits to its cores (the level gives 14).
+  b.SetBoss(3, "Laser1Delay", 6000);
+  b.SetBoss(3, "Laser2Delay", 6000);
+  b.SetBoss(3, "Laser1Speed", 25);
+  b.SetBoss(3, "Laser2Speed", 18);
   b.SetBoss(3, "NormalShoot", 0);
   b.SetBoss(3, "NHits", 8);
   b.Ground(6400, 7040, 1, 0);
@@ -538,6 +568,8 @@ int Fleet(StageBuilder& b) {
 
 // ---------------------------------------------------------------- level 6: the core
 int Core(StageBuilder& b) {
+  b.ShotBonus(14);
+  b.AimedShots(25, 15);   // the level gives 39 and 13
   b.Ground(0, 9000, 1, 1);
   b.Ground(768, 1536, 2, 1);
   b.Ground(1536, 2304, 1, 2);
@@ -552,7 +584,7 @@ int Core(StageBuilder& b) {
   b.Air(700, 22, 220, 5, "C");
   b.Base(850, 10, Place::Floor);
   b.Air(1000, 17, 150, 5, "B", 36, 40);
-  b.Air(1150, 11, 300, 5, "A", 40, -30);
+  b.Air(1150, 11, 300, 3, "A", 40, -30);
   b.Base(1300, 7, Place::Air, "B", 260);
   b.Air(1450, 18, 200, 2, "B", 200);
   b.Grounded(1600, 28, "A", 2, 4, 1);
@@ -568,11 +600,13 @@ int Core(StageBuilder& b) {
   b.Stage(2900, 19, 16);   // the stars go out
   b.Base(3000, 5, Place::Floor, "A", 0, kAhead + 40);
   b.Base(3200, 8, Place::Air, "A", 260);
-  MidBoss(b, 3500, 8);
+  MidBoss(b, 3500, 8, 14);
   // The hexapod's curtain of lasers every 0.5 s from four emitters walls off the way to its
-  // joints: here from the two middle ones every 4 s. (With joints that broke with 2 hits, the
+  // joints: here from the two middle ones every 6 s at half their speed, and its arms reach at
+  // 14/256 px per ms (the level gives 22). (With joints that broke with 2 hits, the
   // invulnerable flights' boss hits at 10, 15 and 33 ms frames lay far more than 20 % apart.)
-  b.SetBoss(8, "Laser2Delay", 4000);
+  b.SetBoss(8, "Laser2Delay", 6000);
+  b.SetBoss(8, "Laser2Speed", 18);
   b.SetBoss(8, "Laser03", 0);
   b.SetBoss(8, "Laser04", 0);
   b.Gate(4300);
@@ -589,10 +623,9 @@ int Core(StageBuilder& b) {
   b.Air(6300, 18, 250, 2, "A", 150);
   b.Air(6500, 30, 220, 5, "A", 44, 40);
   b.Air(3750, 22, 250, 5, "A");
-  b.Trickle(1200, 1900, 140, 30, 250, 150);
+  b.Trickle(1200, 1900, 350, 30, 250, 150);
   b.Trickle(5800, 6700, 250, 15, 250, 180);
   BossArena(b, 7300, 11);
-  b.SetBoss(11, "NHits", 60);   // its level would give the maw 90
   b.Ground(6144, 9000, 1, 1);
   return 7300 + kBossAhead;
 }
@@ -622,12 +655,16 @@ platform::IniFile FreshIni(const std::string& dir, const char* name) {
 }
 
 // Config.ini: level, enemy shots, time, music, stars and clouds, and the three layers.
-bool WriteConfig(const CampaignStage& s, int length, const std::string& dir) {
+bool WriteConfig(const CampaignStage& s, const StageBuilder& builder, int length, const std::string& dir) {
   platform::IniFile ini = FreshIni(dir, "Config.ini");
   stage::StageConfig c;
   c.Nivel = static_cast<int16_t>(s.level);
   c.PrecisionDisparo = static_cast<int16_t>(64 - 5 * (s.level - 1));   // smaller is more precise
   c.VelocidadDisparo = static_cast<int16_t>(8 + s.level - 1);
+  if (const auto aim = builder.Aim()) {
+    c.PrecisionDisparo = static_cast<int16_t>(aim->first);
+    c.VelocidadDisparo = static_cast<int16_t>(aim->second);
+  }
   // The scroll's time over the stage at 47 px/s, and the stops and fights, which grow with the
   // level's tougher bosses; an invulnerable autopilot clears each stage in at most about 3/4 of it.
   const double scrollSeconds = length / (6.0 * 1000 / 128);
@@ -710,7 +747,7 @@ bool WriteCampaignStages(const std::string& distDir, std::vector<platform::DxgEn
     const std::vector<StagePicture> pictures = SceneryPictures(s.scenery, backdrop);
     if (!platform::WriteFileBytes(platform::ResolvePath(dir, "mapa.pmg"), builder.MapText()) ||
         !platform::WriteFileBytes(platform::ResolvePath(dir, "eventos.pme"), builder.EventsText()) ||
-        !WriteConfig(s, length, dir) || !WriteGraphics(pictures, dir) ||
+        !WriteConfig(s, builder, length, dir) || !WriteGraphics(pictures, dir) ||
         !WriteEnemyRecords(s, builder, shared, dir)) {
       if (error) *error = std::string("cannot write the files of the stage ") + s.folder;
       return false;

@@ -8,13 +8,16 @@
 // played (offline or online). --view-stage scrolls the stage to its end with no ship and no enemies
 // (docs/stage-runtime.md). --replay plays a replay file again as fast as it can (headless, for the
 // lobby's verifier), or at its own pace with --watch (docs/replays.md); --record writes the replay
-// of the run's stage to FILE.
+// of the run's stage to FILE; --ship starts an autopilot flight with the weapons a flight of the
+// stage before ended with.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/replay/replay_file.h"
 #include "game/shell/startup.h"
 #include "platform/automation.h"
 
@@ -51,7 +54,8 @@ int Usage(const std::string& problem) {
                "SkarnidOnline: %s\n"
                "usage: SkarnidOnline [--root DIR] [--seed N] [--fixed-step MS] [--frames N] [--script FILE]\n"
                "                     [--screenshot N:FILE]... [--trace FILE] [--play-stage NAME [--from X] [--autopilot]]\n"
-               "                     [--view-stage NAME [--from X]] [--replay FILE [--watch]] [--autopilot] [--record FILE]\n",
+               "                     [--view-stage NAME [--from X]] [--replay FILE [--watch]] [--autopilot] [--record FILE]\n"
+               "                     [--ship FIELDS] (with --play-stage NAME --autopilot)\n",
                problem.c_str());
   return 2;
 }
@@ -62,12 +66,13 @@ int main(int argc, char** argv) {
   platform::AutomationOptions options;
   std::vector<std::string> rest;
   std::string error;
-  std::string playStage, viewStage;
+  std::string playStage, viewStage, shipText;
   game::ReplayFiles replays;
   if (!platform::ParseAutomationOptions(argc, argv, options, rest, error) ||
       !TakeOption("--play-stage", rest, playStage, error) || !TakeOption("--view-stage", rest, viewStage, error) ||
       !TakeOption("--replay", rest, replays.play, error, "a replay file") ||
-      !TakeOption("--record", rest, replays.record, error, "a file name"))
+      !TakeOption("--record", rest, replays.record, error, "a file name") ||
+      !TakeOption("--ship", rest, shipText, error, "a ship's fields"))
     return Usage(error);
   if (!playStage.empty() && !viewStage.empty()) return Usage("--play-stage and --view-stage exclude each other");
   if (!replays.play.empty() && (!playStage.empty() || !viewStage.empty()))
@@ -95,6 +100,12 @@ int main(int argc, char** argv) {
   if (flyStage) rest.erase(autopilot);
   if (flyStage && (!viewStage.empty() || !replays.play.empty()))
     return Usage("--autopilot excludes --view-stage and --replay");
+  std::optional<game::replay::ShipStart> ship;
+  if (!shipText.empty()) {
+    if (!flyStage || playStage.empty()) return Usage("--ship needs --play-stage NAME --autopilot");
+    if (!game::replay::ReadShipText(shipText, ship.emplace()))
+      return Usage("--ship needs a ship's fields as a flight's autopilot_end traces them");
+  }
   if (!rest.empty()) return Usage("unknown option " + rest.front());
   platform::Automation automation;
   if (!automation.Configure(options, error)) {
@@ -107,5 +118,5 @@ int main(int argc, char** argv) {
                              : flyStage              ? game::StageRun::Autopilot
                              : !stage.empty()        ? game::StageRun::Play
                                                      : game::StageRun::None;
-  return game::RunGame(automation, run, stage, from, replays);
+  return game::RunGame(automation, run, stage, from, replays, ship);
 }

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -48,7 +50,16 @@ bool OpenUrl(const std::string& url, std::string* error, const char* launcher) {
   return true;
 }
 
-bool SetProcessPriority(bool high) { return setpriority(PRIO_PROCESS, 0, high ? -10 : 0) == 0; }
+bool SetProcessPriority(bool high) {
+  // Normal priority is the one the process was started with: a game started under `nice` stays
+  // niced (setting 0 would undo it, for root even below the user's choice).
+  static const int started = [] {
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? value : 0;
+  }();
+  return setpriority(PRIO_PROCESS, 0, high ? std::min(started, -10) : started) == 0;
+}
 
 void TrimMemory() { malloc_trim(0); }
 

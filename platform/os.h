@@ -11,7 +11,8 @@ namespace platform {
 bool OpenUrl(const std::string& url, std::string* error = nullptr, const char* launcher = "xdg-open");
 bool IsWebUrl(const std::string& url);
 
-// High or normal scheduling priority for this process; a refusal (no permission) is ignored.
+// High or normal scheduling priority for this process (normal: the niceness it was started with);
+// a refusal (no permission) is ignored.
 // Returns whether the change was applied.
 bool SetProcessPriority(bool high);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Flies the shipped stages with the autopilot, headless, and prints a table of clears, ships lost
 # and time per stage (docs/autopilot.md keeps the latest table):
-#   scripts/autopilot-campaign.sh [--seeds N] [--first N] [--step MS] [--cheats] [--jobs N] [--keep DIR] [--dist DIR]
-#                                 [STAGE...]
+#   scripts/autopilot-campaign.sh [--seeds N] [--first N] [--step MS] [--cheats] [--carry] [--jobs N] [--keep DIR]
+#                                 [--dist DIR] [STAGE...]
 # Defaults: seeds 1-5 (--first sets the first seed), 15 ms frames (the game's own), no cheats,
 # two flights at a time, every stage folder of the program folder's Mapas in level order. With
 # --cheats the ship is invulnerable and fully armed (typed cheat words). The program folder is
@@ -10,11 +10,15 @@
 # runs in a folder of its own under a temporary folder, removed at the end unless --keep names a
 # folder to keep them in (each with its trace, flight.trace), and draws no frame (--draw shots
 # without screenshots: play is the same, about ten times faster). It prints a line per flight (how
-# it ended; the second, the ship's world x and the cause of each ship lost), then the table.
+# it ended; the second, the ship's world x and the cause of each ship lost), then the table and
+# where ships are lost. With --carry the stages are flown as a campaign is played: each seed's
+# flights one after the other in level order, a stage's flight starting with the weapons, options,
+# shield and bar the same seed's flight of the stage before ended with (--ship; the lives are a
+# fresh ship's, the first stage starts with a fresh ship).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist="$(pwd)/build/dist"
-seeds=5 first=1 step=15 cheats=0 jobs=2 keep= stages=()
+seeds=5 first=1 step=15 cheats=0 carry=0 jobs=2 keep= stages=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds="$2"; shift 2 ;;
@@ -23,6 +27,7 @@ while [ $# -gt 0 ]; do
     --dist) dist="$(cd "$2" && pwd)"; shift 2 ;;
     --step) step="$2"; shift 2 ;;
     --cheats) cheats=1; shift ;;
+    --carry) carry=1; shift ;;
     --jobs) jobs="$2"; shift 2 ;;
     -*) echo "autopilot-campaign: unknown option $1" >&2; exit 2 ;;
     *) stages+=("$1"); shift ;;
@@ -39,14 +44,15 @@ else
   work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 fi
 
-fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $work/STAGE-SEED.res
-  local stage="$1" seed="$2" dir="$work/$1-$2"
+fly() {  # stage seed [ship] -> a line "stage seed cleared lost seconds corehits" in $work/STAGE-SEED.res
+  local stage="$1" seed="$2" ship="${3:-}" dir="$work/$1-$2"
   rm -rf "$dir"; mkdir -p "$dir"
   for f in "$dist"/*; do ln -s "$f" "$dir/$(basename "$f")"; done
   printf '[Perfil]\r\nNombre=piloto\r\n[Pantalla]\r\nPantallaCompleta=0\r\n' > "$dir/Skarnid Online.ini"
   local frames=$(( ($(ini "$stage" Tiempo) + 60) * 1000 / step ))
   local args=(--root "$dir" --fixed-step "$step" --seed "$seed" --frames "$frames" --trace "$dir/flight.trace"
               --play-stage "$stage" --autopilot --draw shots)
+  [ -z "$ship" ] || args+=(--ship "$ship")
   if [ "$cheats" = 1 ]; then
     printf 'at 6 text "inmortal"\nat 7 key PRESS Return\nat 9 text "arsenal"\nat 10 key PRESS Return\n' > "$dir/cheats.script"
     args+=(--script "$dir/cheats.script")
@@ -59,6 +65,8 @@ fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $w
   hits=$(grep -c '"event":"core_hit"' "$t" || true)
   end=$(grep -m1 '"event":"autopilot_end"' "$t" | sed 's/{"frame":\([0-9]*\).*/\1/' || true)
   echo "$stage $seed $([ -n "$clear" ] && echo 1 || echo 0) $lost $(( ${clear:-0} * step / 1000 )) $hits" > "$dir.res"
+  # The world x of each ship lost, for the histogram.
+  grep '"event":"ship_destroyed"' "$t" | sed 's/.*"x":\(-*[0-9]*\).*/\1/' > "$dir.lost" || true
   # How the flight ended, and for each ship lost: the flight's second, the ship's world x (how far
   # into the stage) and the cause.
   {
@@ -75,12 +83,27 @@ fly() {  # stage seed -> a line "stage seed cleared lost seconds corehits" in $w
   } > "$dir.line"
 }
 
-for stage in "${stages[@]}"; do
+# A seed's campaign: each stage's flight with the ship the flight of the stage before ended with.
+campaign() {
+  local seed="$1" ship= stage
+  for stage in "${stages[@]}"; do
+    fly "$stage" "$seed" "$ship"
+    ship=$(grep -m1 '"event":"autopilot_end"' "$work/$stage-$seed/flight.trace" | sed -n 's/.*"ship":"\([^"]*\)".*/\1/p' || true)
+  done
+}
+if [ "$carry" = 1 ]; then
   for seed in $(seq "$first" $(( first + seeds - 1 ))); do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-    fly "$stage" "$seed" &
+    campaign "$seed" &
   done
-done
+else
+  for stage in "${stages[@]}"; do
+    for seed in $(seq "$first" $(( first + seeds - 1 ))); do
+      while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+      fly "$stage" "$seed" &
+    done
+  done
+fi
 wait
 
 for stage in "${stages[@]}"; do cat "$work/$stage"-*.line; done
@@ -92,4 +115,15 @@ for stage in "${stages[@]}"; do
     END { printf "%-12s %5s %5d/%-2d %10.1f %11s %10.0f\n", s, l, c, n, lost / n,
           c ? sprintf("%.0f s", t / c) : "-", hits / n }'
 done
-echo "($seeds seeds from $first, $step ms frames$([ "$cheats" = 1 ] && echo ', inmortal + arsenal'); ships lost and core hits per flight, clear time of the cleared flights)"
+echo "($seeds seeds from $first, $step ms frames$([ "$cheats" = 1 ] && echo ', inmortal + arsenal')$([ "$carry" = 1 ] && echo ', weapons carried from the stage before'); ships lost and core hits per flight, clear time of the cleared flights)"
+# Where ships are lost: per stage, the flights that lost a ship in each place 400 px wide, the
+# places 200 px apart (so that a boss's fight is not split in two); a place where more than half
+# of the flights do is marked with *.
+echo
+echo "where ships are lost (flights losing a ship at world x X to X+399, X every 200 px; * more than half):"
+for stage in "${stages[@]}"; do
+  for f in "$work/$stage"-*.lost; do awk '{ b = int($1 / 200); print b; print b - 1 }' "$f" | sort -un; done |
+    sort -n | uniq -c | awk -v s="$stage" -v n="$seeds" '
+      { line = line sprintf(" %d:%d%s", $2 * 200, $1, 2 * $1 > n ? "*" : "") }
+      END { printf "%-12s%s\n", s, line == "" ? " -" : line }'
+done

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include "game/player/jugador.h"
+#include "game/play/simulation.h"
+#include "game/replay/replay_state.h"
 #include "game/shell/flow.h"
 #include "game/shell/principal.h"
 #include "platform/draw.h"
@@ -112,6 +114,9 @@ bool Autoplay::Start(const std::string& folder) {
     return false;
   }
   flow.StartChosenStage(demo ? 0 : flyFrom_);
+  // The stage start (state 5, next) keeps the ship's levels and makes its options again.
+  if (TJugador* me = w_.LocalPlayer(); me && !demo && flyShip_)
+    replay::GiveShip(*me, *flyShip_, w_.Play().Config().Trucos.MaxOptions);
   phase_ = Phase::Playing;
   stage_ = folder;
   frames_ = lostMs_ = blinkMs_ = 0;
@@ -127,7 +132,12 @@ void Autoplay::End(const char* reason) {
   idleMs_ = 0;
   if (!demo) {
     cleared_ = sawClear_;
-    w_.Automation().TraceEvent("autopilot_end", {{"stage", stage_}, {"cleared", cleared_}, {"frames", frames_}});
+    const TJugador* me = w_.LocalPlayer();
+    w_.Automation().TraceEvent("autopilot_end",
+                               {{"stage", stage_},
+                                {"cleared", cleared_},
+                                {"frames", frames_},
+                                {"ship", me ? replay::ShipText(replay::ShipOf(*me, w_.NextExtraLife)) : ""}});
     w_.ExitConfirmed = true;
     w_.RequestClose();
     return;

@@ -11,8 +11,10 @@
 // The test flight (`SkarnidOnline --play-stage NAME --autopilot`): the first menu frame starts the
 // stage NAME with the autopilot; scripted keys and typed words go to the game as usual (cheat
 // words work), and the program ends when the stage is over: cleared (exit code 0) or lost (time
-// over or game over: exit code 1). Trace: "autopilot_start" (`stage`), "autopilot_end" (`stage`,
-// `cleared`, `frames`, `enemies_destroyed`).
+// over or game over: exit code 1). It may start with the weapons, options, shield and bar of a
+// ship a flight of the stage before ended with (--ship), as a campaign's next stage does. Trace:
+// "autopilot_start" (`stage`), "autopilot_end" (`stage`, `cleared`, `frames`, `ship`: the
+// ship's fields as a replay's "Ship" line holds them, what it would bring into a next stage).
 //
 // Every stage played (`SkarnidOnline --autopilot` without --play-stage): the game runs as the
 // player starts it (menus, rooms, online play driven by scripted keys) and the autopilot flies the
@@ -22,9 +24,11 @@
 // hooks.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/autopilot/autopilot.h"
+#include "game/replay/replay_file.h"
 
 union SDL_Event;
 
@@ -43,10 +47,12 @@ public:
   // Chains itself onto the window's input step, event filter and overlay hooks.
   void Install();
   // The test flight of `folder` instead of the demo (before the window runs), its scroll
-  // starting at `from`.
-  void FlyStage(const std::string& folder, double from = 0) {
+  // starting at `from`, the ship with the weapons, options, shield, bar and score of `ship` when
+  // given (its lives are the settings').
+  void FlyStage(const std::string& folder, double from = 0, std::optional<replay::ShipStart> ship = {}) {
     flyStage_ = folder;
     flyFrom_ = from;
+    flyShip_ = std::move(ship);
   }
   // Flies the ship of every stage played from here on (no demo).
   void FlyPlayedStages() { flyPlayed_ = true; }
@@ -77,6 +83,7 @@ private:
   Autopilot pilot_;
   std::string flyStage_;   // the test flight's stage; empty: the demo
   double flyFrom_ = 0;     // the test flight's start position
+  std::optional<replay::ShipStart> flyShip_;   // the ship the test flight starts with
   std::string stage_;      // the stage being flown
   Phase phase_ = Phase::None;
   Kept kept_;

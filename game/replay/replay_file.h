@@ -134,6 +134,10 @@ struct Replay {
 uint64_t TicketRandom(std::string_view ticket);
 // Whether `text` has a play ticket's form (32 lower-case hexadecimal characters).
 bool IsTicket(std::string_view text);
+// A ship's fields as the header's "Ship" line holds them ("score=0 lives=3 ... state=0"), and
+// back: false when a field is missing or out of range.
+std::string ShipText(const ShipStart& ship);
+bool ReadShipText(std::string_view text, ShipStart& ship);
 
 // The file's bytes.
 std::string Write(const Replay& replay);

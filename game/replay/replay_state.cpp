@@ -35,6 +35,8 @@ std::string UtcNow() {
   return text;
 }
 
+}  // namespace
+
 ShipStart ShipOf(const TJugador& p, int nextExtraLife) {
   return {p.Score,       p.Lives,        nextExtraLife,  p.ShipNumber,    p.PlayState,
           p.SpeedLevel,  p.MissileLevel, p.BeamLevel,    p.UpLaserLevel,  p.DiagonalLevel,
@@ -42,7 +44,6 @@ ShipStart ShipOf(const TJugador& p, int nextExtraLife) {
           p.MaxShots,    p.MainWeapon,   p.BarCursor};
 }
 
-// The score, weapons, options, shield and bar of a ship.
 void GiveShip(TJugador& me, const ShipStart& s, int maxOptions) {
   me.Score = s.score;
   me.SpeedLevel = static_cast<int16_t>(s.speed);
@@ -65,8 +66,6 @@ void GiveShip(TJugador& me, const ShipStart& s, int maxOptions) {
   me.BarCursor = static_cast<int16_t>(s.barCursor);
   me.BarText = BarTextFor(me, me.BarCursor, maxOptions);
 }
-
-}  // namespace
 
 uint8_t BitsOf(const platform::InputStates& states) {
   uint8_t bits = 0;

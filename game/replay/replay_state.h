@@ -23,6 +23,11 @@ namespace game::replay {
 uint8_t BitsOf(const platform::InputStates& states);
 platform::InputStates StatesOf(uint8_t bits);
 
+// What the ship `p` would bring into a next stage (its lives, score, weapons, options, shield, bar).
+ShipStart ShipOf(const TJugador& p, int nextExtraLife);
+// Gives the ship `me` the score, weapons, options, shield and bar of `s` (not its lives).
+void GiveShip(TJugador& me, const ShipStart& s, int maxOptions);
+
 // The stage, ship, settings, random generator, time limit and held keys of the stage about to
 // start (game flow state 5, in the input step of its first frame) into `r`.
 void TakeStart(TF_Principal& window, Replay& r);

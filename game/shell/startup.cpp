@@ -27,7 +27,7 @@ void PrepareProgramFolder(const std::string& programFolder) {
 }
 
 int RunGame(platform::Automation& automation, StageRun run, const std::string& stage, double from,
-            const ReplayFiles& replays) {
+            const ReplayFiles& replays, const std::optional<replay::ShipStart>& ship) {
   platform::CatchTermination();   // SIGTERM ends the game with its settings saved, without asking
   replay::Replay toPlay;
   if (run == StageRun::Replay) {
@@ -92,7 +92,7 @@ int RunGame(platform::Automation& automation, StageRun run, const std::string& s
       testPlay->Install();
       break;
     case StageRun::Autopilot:
-      window.Autopilot().FlyStage(stage, from);
+      window.Autopilot().FlyStage(stage, from, ship);
       break;
     case StageRun::FlyPlayed:
       window.Autopilot().FlyPlayedStages();

@@ -1,7 +1,10 @@
 #pragma once
 // The program entry of the game: prepares the program folder (data folders, the program's own
 // fonts), then creates the game window and runs it until it closes.
+#include <optional>
 #include <string>
+
+#include "game/replay/replay_file.h"
 
 namespace platform {
 class Automation;
@@ -35,7 +38,8 @@ struct ReplayFiles {
 // With a `run` on `stage`, from scroll position `from`: Play and Autopilot return 0 only when the
 // stage was cleared, View 1 when the stage could not be loaded or played; Replay 0 when the replay
 // was played to its end, 3 when it is malformed, 4 when its stage is missing or changed.
+// An Autopilot flight starts with the weapons, options, shield, bar and score of `ship` when given.
 int RunGame(platform::Automation& automation, StageRun run = StageRun::None, const std::string& stage = {},
-            double from = 0, const ReplayFiles& replays = {});
+            double from = 0, const ReplayFiles& replays = {}, const std::optional<replay::ShipStart>& ship = {});
 
 }  // namespace game

@@ -183,13 +183,15 @@ int BusiestFrame(const Flight& f) {
   return best;
 }
 
-// The pictures nearest the start, the middle of the way to the boss, the busiest moment and the
-// last boss of a photographed flight: its stage's row of the contact sheet, written to
+// The pictures nearest the start, the middle of the way to the boss, the busiest moment, the
+// first boss (where the campaign's flights without cheats lose most ships: the mid-boss, or a lone
+// boss's first volley) and the last boss of a photographed flight: its stage's row of the
+// contact sheet, written to
 // contact_sheets/stages/ (named by level and stage). Then every row there, in that order, makes
 // contact_sheets/stages.png: the stages' tests run side by side, and the last to finish lays
 // the whole sheet (each writes it to a file of its own first and renames it into place).
 void WriteContactSheet(const Flight& f) {
-  constexpr int kW = 360, kH = 240, kColumns = 4;
+  constexpr int kW = 360, kH = 240, kColumns = 5;
   SDL_Surface* row = SDL_CreateRGBSurfaceWithFormat(0, kColumns * kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(row, nullptr, 0xFF202020);
   auto nearestShot = [&f](int frame) {
@@ -202,8 +204,15 @@ void WriteContactSheet(const Flight& f) {
   const int bossDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""}, true);
   int boss = bossFrame > 0 ? bossFrame + 8000 / f.stepMs : f.Frames() - 1;
   if (bossDown > bossFrame && bossFrame > 0) boss = std::max(bossFrame, std::min(boss, bossDown - 2000 / f.stepMs));
+  // The first boss 8 s after it came, or 2 s before it fell; a lone boss 1 s after its first volley.
+  const int firstBoss = FrameOf(f.trace, {"\"event\":\"enemy_spawn\"", "\"class\":\"M\""});
+  const int firstDown = FrameOf(f.trace, {"\"event\":\"enemy_die\"", "\"class\":\"M\""});
+  const int volley = FrameOf(f.trace, {"\"event\":\"boss_volley\""});
+  int hardest = firstBoss + 8000 / f.stepMs;
+  if (firstDown > firstBoss) hardest = std::max(firstBoss, std::min(hardest, firstDown - 2000 / f.stepMs));
+  if (firstBoss == bossFrame && volley > 0) hardest = volley + 1000 / f.stepMs;
   const int start = 40;
-  const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), boss};
+  const int frames[kColumns] = {start, (start + boss) / 2, BusiestFrame(f), hardest, boss};
   for (int column = 0; column < kColumns; ++column) {
     SDL_Surface* shot = IMG_Load(nearestShot(frames[column]).c_str());
     if (!shot) continue;
@@ -377,6 +386,53 @@ TEST(Autopilot, SkippingTheDrawingChangesNothingOfPlay) {
   ASSERT_FALSE(e2e::FindLines(traces[0], {"\"step\":\"stage_clear\""}).empty()) << "a flight through the boss";
   ASSERT_EQ(traces[0].size(), traces[1].size());
   for (size_t i = 0; i < traces[0].size(); ++i) ASSERT_EQ(traces[0][i], traces[1][i]) << "line " << i + 1;
+}
+
+// A campaign's next stage starts with the ship the stage before ended with: a flight given a
+// ship (--ship, the fields autopilot_end traces) keeps its score and levels. Speed 4 is past what
+// the autopilot takes itself (speed up to 2, 3 when capsules carry the cursor past it); the
+// invulnerable ship never loses them, so its end shows at least them, and its score is the given
+// one and more. A malformed ship is refused before anything starts.
+TEST(Autopilot, AFlightGivenAShipStartsWithItsWeaponsAndScore) {
+  e2e::TempFolder temp("autopilot_ship");
+  const std::string root = temp / "game";
+  ASSERT_TRUE(MakeFlightFolder(root));
+  ASSERT_TRUE(platform::WriteFileBytes(root + "/cheats.script", "at 6 text \"inmortal\"\nat 7 key PRESS Return\n"));
+  const Stage stage = ShippedStages().front();
+  const std::string given =
+      "score=12345 lives=3 next_life=100000 number=1 speed=4 missile=2 beam=1 up=0 diagonal=0 ripple=0 laser=1 "
+      "options=2 shield=0 strength=0 shots=4 weapon=0 cursor=0 state=0";
+  const e2e::RunResult run = e2e::RunProgram(
+      kDist + "/SkarnidOnline",
+      {"--root", root, "--fixed-step", "50", "--seed", "1", "--frames", std::to_string((stage.timeLimit + 60) * 20),
+       "--trace", root + "/flight.trace", "--script", root + "/cheats.script", "--draw", "shots", "--play-stage",
+       stage.folder, "--autopilot", "--ship", given},
+      "", kFlightSeconds);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto ends = e2e::FindLines(e2e::ReadLines(root + "/flight.trace"), {"\"event\":\"autopilot_end\""});
+  ASSERT_EQ(ends.size(), 1u);
+  const std::string& end = ends[0];
+  const size_t shipAt = end.find("\"ship\":\"");
+  ASSERT_NE(shipAt, std::string::npos) << end;
+  std::string ship = end.substr(shipAt + 7);   // from the value's opening quote
+  ship[0] = ' ';
+  const auto field = [&ship](const std::string& key) {
+    const size_t at = ship.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(ship.c_str() + at + key.size() + 2);
+  };
+  EXPECT_NE(end.find("\"cleared\":true"), std::string::npos) << end;
+  EXPECT_GT(field("score"), 12345) << end;
+  EXPECT_GE(field("speed"), 4) << end;
+  EXPECT_GE(field("missile"), 2) << end;
+  EXPECT_GE(field("options"), 2) << end;
+  EXPECT_GE(field("laser"), 1) << end;
+
+  for (const char* bad : {"speed=2", "score=1 lives=3 speed=99"}) {
+    const e2e::RunResult refused = e2e::RunProgram(
+        kDist + "/SkarnidOnline", {"--root", root, "--frames", "5", "--play-stage", stage.folder, "--autopilot", "--ship", bad});
+    EXPECT_EQ(refused.exitCode, 2) << bad << ": " << refused.output;
+    EXPECT_NE(refused.output.find("--ship"), std::string::npos) << refused.output;
+  }
 }
 
 // Time over ends the game of a ship that has no spare left, as it does one with spares: a copy
