@@ -292,6 +292,7 @@ uint64_t TicketRandom(std::string_view ticket) {
   std::from_chars(digest.data(), digest.data() + 16, state, 16);
   return state;
 }
+
 std::string ShipText(const ShipStart& ship) { return ShipFields(ship); }
 bool ReadShipText(std::string_view text, ShipStart& ship) { return ReadShip(text, ship); }
 
